@@ -1,0 +1,10 @@
+#include "AppInfo.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    AppInfo::ensureDataDir();
+    return 0;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Provider.h"
+
+#include <QString>
+
+#include <optional>
+
+// Why a run gave no answer; errorDescription() is what the user sees.
+struct AIError {
+    enum class Kind { needsLogin, failed, timeout };
+
+    Kind kind = Kind::failed;
+    Provider provider = Provider::none; // for needsLogin
+    QString message;                    // for failed
+
+    static AIError needsLogin(Provider provider) { return {Kind::needsLogin, provider, {}}; }
+    static AIError failed(const QString& message) { return {Kind::failed, Provider::none, message}; }
+    static AIError timeout() { return {Kind::timeout, Provider::none, {}}; }
+
+    QString errorDescription() const;
+    bool operator==(const AIError&) const = default;
+};
+
+// Either the answer text or an AIError.
+struct RunResult {
+    QString answer;
+    std::optional<AIError> error;
+
+    bool ok() const { return !error.has_value(); }
+    static RunResult success(const QString& answer) { return {answer, std::nullopt}; }
+    static RunResult failure(const AIError& error) { return {{}, error}; }
+};
+
+// Runs one AI command-line tool non-interactively. Stateless; safe from any thread.
+namespace AIRunner {
+
+// Blocks the calling thread until the tool answered or the limit passed. The working
+// directory is the data folder.
+RunResult run(Provider provider, const QString& path, const QString& prompt,
+              double timeoutSeconds, bool lean);
+// The connection test: the fixed test prompt, 120 seconds, lean; claude retried without
+// the lean options when it rejects one.
+RunResult test(Provider provider, const QString& path);
+// The claude retry rule shared by the test and the guide queue.
+bool isUnknownOption(Provider provider, const RunResult& result);
+
+QString testPrompt();
+
+} // namespace AIRunner

@@ -1,0 +1,7 @@
+#include "Notifications.h"
+
+Notifications& Notifications::instance()
+{
+    static Notifications notifications;
+    return notifications;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+// Where guides come from: one of three command-line tools, a web chat, or nothing.
+enum class Provider { claude, codex, gemini, web, none };
+
+QString rawValue(Provider provider);
+std::optional<Provider> providerFromRaw(const QString& raw);
+QString displayName(Provider provider);
+QList<Provider> allProviders();
+QList<Provider> cliCases();
+bool isCli(Provider provider);
+
+// Absolute path of the provider's executable, or nothing. May block on the login shell.
+std::optional<QString> detectPath(Provider provider);
+// Whether a path from outside is acceptable as this provider's tool.
+bool accepts(Provider provider, const QString& path);
+// The web chat address ("claude" → Claude, anything else → ChatGPT) carrying the prompt in "q".
+std::optional<QUrl> webURL(const QString& target, const QString& prompt);

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "Provider.h"
+#include "Todo.h"
+#include "TodoFile.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QSettings>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+// The one source of truth of the running app: the to-dos and the user's settings.
+// Main thread only. Every change of the list is saved at once.
+class Store : public QObject {
+    Q_OBJECT
+public:
+    // `base` is the folder that holds the data folder "Ruk"; `settings` is kept, not owned.
+    Store(const QString& base, QSettings* settings, QObject* parent = nullptr);
+
+    // Where new and re-requested guides are handed; set once by whoever owns the queue.
+    void setEnqueue(std::function<void(const QUuid&)> enqueue);
+    // Hands every open pending to-do to the queue, unless the file is blocked.
+    void enqueuePending();
+
+    const QList<Todo>& todos() const { return m_todos; }
+    void setTodos(const QList<Todo>& todos);
+    bool saveFailed() const { return m_saveFailed; }
+    std::optional<QString> fileNotice() const { return m_fileNotice; }
+    void setFileNotice(const std::optional<QString>& notice);
+    QString timesText() const { return m_timesText; }
+    Provider provider() const { return m_provider; }
+    void setProvider(Provider provider);
+    std::optional<QString> providerPath() const { return m_providerPath; }
+    void setProviderPath(const std::optional<QString>& path);
+    QString webTarget() const { return m_webTarget; }
+    void setWebTarget(const QString& target);
+    bool onboarded() const { return m_onboarded; }
+    void setOnboarded(bool onboarded);
+
+    QList<Todo> openTodos() const;
+    QList<Todo> doneTodos() const;
+    QList<Todo> activeTodos() const;
+    QList<Todo> scheduledTodos() const;
+    bool usesCLI() const;
+
+    QString dir() const { return m_dir; }
+    const TodoFile& file() const { return m_file; }
+    QSettings& defaults() const { return *m_settings; }
+
+    void save();
+    void add(const QString& text, bool withAI, const std::optional<QDateTime>& remindAt);
+    void toggle(const QUuid& id);
+    void edit(const QUuid& id, const QString& text, const std::optional<QDateTime>& remindAt);
+    void remove(const QUuid& id); // "delete"
+    void clearDone();
+    void regenerate(const QUuid& id);
+    void schedule(const QSet<QUuid>& ids, const std::optional<QDateTime>& at);
+    bool setTimes(const QString& text);
+    std::optional<Todo> todo(const QUuid& id) const;
+    // Replaces the first to-do with this id and saves; used by the guide write-back.
+    void replaceTodo(const Todo& todo);
+    std::optional<QDateTime> nextReminder(const QDateTime& after) const;
+
+signals:
+    void todosChanged();
+    void saveFailedChanged();
+    void fileNoticeChanged();
+    void timesTextChanged();
+    void providerChanged();
+    void providerPathChanged();
+    void webTargetChanged();
+    void onboardedChanged();
+
+private:
+    void setTimesText(const QString& text);
+
+    QString m_dir;
+    TodoFile m_file;
+    QSettings* m_settings;
+    std::function<void(const QUuid&)> m_enqueue;
+    QList<Todo> m_todos;
+    bool m_saveFailed = false;
+    std::optional<QString> m_fileNotice;
+    QString m_timesText;
+    Provider m_provider = Provider::none;
+    std::optional<QString> m_providerPath;
+    QString m_webTarget;
+    bool m_onboarded = false;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <compare>
+#include <optional>
+
+// The daily reminder times as one line of free text ("9:00,13:00,18:00", "오후 6시").
+namespace TimeList {
+
+struct Time {
+    int h = 0;
+    int m = 0;
+    auto operator<=>(const Time&) const = default;
+};
+
+std::optional<QList<Time>> parse(const QString& text);
+QString format(const QList<Time>& times);
+QString repair(const QString& text);
+
+} // namespace TimeList
