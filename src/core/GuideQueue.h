@@ -1,8 +1,16 @@
 #pragma once
 
+#include "AIRunner.h"
+#include "Provider.h"
+
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUuid>
+
+#include <memory>
+#include <optional>
+#include <thread>
 
 class Store;
 
@@ -13,11 +21,37 @@ class GuideQueue : public QObject {
 public:
     // The store is read and written only on the main thread, through queued hops.
     explicit GuideQueue(Store* store, QObject* parent = nullptr);
+    // Never waits for a running tool: the worker is left to finish it and then ends
+    // without touching the store or this object.
     ~GuideQueue() override;
 
     // Returns at once; may be called from any thread.
     void enqueue(const QUuid& id);
 
+    // The limit of each tool run, 240 seconds unless changed (tests shorten it).
+    void setTimeLimit(double seconds);
+
     // The prompt for a to-do text, dated today in the local zone.
     static QString guidePrompt(const QString& text);
+
+private:
+    struct Shared;
+    // What one guide run needs from the store, read on the main thread.
+    struct Request {
+        std::optional<QString> text; // absent: the to-do is gone or no longer pending
+        Provider provider = Provider::none;
+        std::optional<QString> path;
+    };
+
+    static void work(std::shared_ptr<Shared> shared, GuideQueue* queue);
+    static std::optional<Request> request(const std::shared_ptr<Shared>& shared, GuideQueue* queue,
+                                          const QUuid& id);
+    static std::optional<RunResult> runTool(const std::shared_ptr<Shared>& shared,
+                                            const Request& request);
+    Request read(const QUuid& id) const;
+    void writeBack(const QUuid& id, const QString& text, const RunResult& result);
+
+    QPointer<Store> m_store;
+    std::shared_ptr<Shared> m_shared;
+    std::thread m_worker;
 };

@@ -79,6 +79,11 @@ signals:
 
 private:
     void setTimesText(const QString& text);
+    void setSaveFailed(bool failed);
+    // Saves, then announces the list when it really changed.
+    void saveList(bool changed);
+    void enqueueGuide(const QUuid& id);
+    qsizetype indexOf(const QUuid& id) const;
 
     QString m_dir;
     TodoFile m_file;

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QLatin1StringView>
+
+// The settings keys the store reads and writes, and the values used when a key is absent.
+namespace Settings {
+
+inline constexpr QLatin1StringView timesText{"timesText"};
+inline constexpr QLatin1StringView provider{"provider"};
+inline constexpr QLatin1StringView providerPath{"providerPath"};
+inline constexpr QLatin1StringView webTarget{"webTarget"};
+inline constexpr QLatin1StringView onboarded{"onboarded"};
+
+inline constexpr QLatin1StringView defaultTimesText{"9:00,13:00,18:00"};
+inline constexpr QLatin1StringView defaultWebTarget{"chatgpt"};
+
+} // namespace Settings

@@ -1,0 +1,327 @@
+#include "Store.h"
+
+#include "Notifications.h"
+#include "Settings.h"
+#include "TimeList.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Provider storedProvider(const QSettings& settings)
+{
+    return providerFromRaw(settings.value(Settings::provider).toString()).value_or(Provider::none);
+}
+
+std::optional<QString> storedProviderPath(const QSettings& settings)
+{
+    if (!settings.contains(Settings::providerPath))
+        return std::nullopt;
+    return settings.value(Settings::providerPath).toString();
+}
+
+} // namespace
+
+Store::Store(const QString& base, QSettings* settings, QObject* parent)
+    : QObject(parent)
+    , m_dir(base + u"/Ruk"_s)
+    , m_file(m_dir)
+    , m_settings(settings)
+{
+    // A failure here shows up in the file's own load and save results.
+    QDir().mkpath(m_dir);
+    m_timesText = TimeList::repair(
+        m_settings->value(Settings::timesText, QString(Settings::defaultTimesText)).toString());
+    m_provider = storedProvider(*m_settings);
+    m_providerPath = storedProviderPath(*m_settings);
+    m_webTarget =
+        m_settings->value(Settings::webTarget, QString(Settings::defaultWebTarget)).toString();
+    m_onboarded = m_settings->value(Settings::onboarded, false).toBool();
+
+    TodoFile::LoadResult loaded = m_file.load();
+    m_todos = std::move(loaded.todos);
+    m_fileNotice = std::move(loaded.notice);
+    m_saveFailed = m_file.writeFailed();
+}
+
+void Store::setEnqueue(std::function<void(const QUuid&)> enqueue)
+{
+    m_enqueue = std::move(enqueue);
+}
+
+void Store::enqueuePending()
+{
+    if (m_file.blocked())
+        return;
+    for (const Todo& todo : std::as_const(m_todos)) {
+        if (!todo.done && todo.guideState == GuideState::pending)
+            enqueueGuide(todo.id);
+    }
+}
+
+void Store::setTodos(const QList<Todo>& todos)
+{
+    const bool changed = todos != m_todos;
+    m_todos = todos;
+    saveList(changed);
+}
+
+void Store::setFileNotice(const std::optional<QString>& notice)
+{
+    if (notice == m_fileNotice)
+        return;
+    m_fileNotice = notice;
+    emit fileNoticeChanged();
+}
+
+void Store::setProvider(Provider provider)
+{
+    if (provider == m_provider)
+        return;
+    m_provider = provider;
+    m_settings->setValue(Settings::provider, rawValue(provider));
+    emit providerChanged();
+}
+
+void Store::setProviderPath(const std::optional<QString>& path)
+{
+    if (path == m_providerPath)
+        return;
+    m_providerPath = path;
+    if (path)
+        m_settings->setValue(Settings::providerPath, *path);
+    else
+        m_settings->remove(Settings::providerPath);
+    emit providerPathChanged();
+}
+
+void Store::setWebTarget(const QString& target)
+{
+    if (target == m_webTarget)
+        return;
+    m_webTarget = target;
+    m_settings->setValue(Settings::webTarget, target);
+    emit webTargetChanged();
+}
+
+void Store::setOnboarded(bool onboarded)
+{
+    if (onboarded == m_onboarded)
+        return;
+    m_onboarded = onboarded;
+    m_settings->setValue(Settings::onboarded, onboarded);
+    emit onboardedChanged();
+}
+
+void Store::setTimesText(const QString& text)
+{
+    if (text == m_timesText)
+        return;
+    m_timesText = text;
+    m_settings->setValue(Settings::timesText, text);
+    emit timesTextChanged();
+}
+
+QList<Todo> Store::openTodos() const
+{
+    QList<Todo> result;
+    std::copy_if(m_todos.cbegin(), m_todos.cend(), std::back_inserter(result),
+                 [](const Todo& t) { return !t.done; });
+    return result;
+}
+
+QList<Todo> Store::doneTodos() const
+{
+    QList<Todo> result;
+    std::copy_if(m_todos.cbegin(), m_todos.cend(), std::back_inserter(result),
+                 [](const Todo& t) { return t.done; });
+    return result;
+}
+
+QList<Todo> Store::activeTodos() const
+{
+    QList<Todo> result;
+    std::copy_if(m_todos.cbegin(), m_todos.cend(), std::back_inserter(result),
+                 [](const Todo& t) { return !t.done && !t.remindAt; });
+    return result;
+}
+
+QList<Todo> Store::scheduledTodos() const
+{
+    QList<Todo> result;
+    std::copy_if(m_todos.cbegin(), m_todos.cend(), std::back_inserter(result),
+                 [](const Todo& t) { return !t.done && t.remindAt; });
+    std::stable_sort(result.begin(), result.end(),
+                     [](const Todo& a, const Todo& b) { return *a.remindAt < *b.remindAt; });
+    return result;
+}
+
+bool Store::usesCLI() const
+{
+    return isCli(m_provider) && m_providerPath.has_value();
+}
+
+void Store::save()
+{
+    m_file.save(m_todos);
+    setSaveFailed(m_file.writeFailed());
+}
+
+void Store::add(const QString& text, bool withAI, const std::optional<QDateTime>& remindAt)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    Todo todo;
+    todo.id = QUuid::createUuid();
+    todo.text = trimmed;
+    todo.createdAt = QDateTime::currentDateTimeUtc();
+    todo.remindAt = remindAt;
+    const bool wantsGuide = withAI && usesCLI();
+    if (wantsGuide)
+        todo.guideState = GuideState::pending;
+    m_todos.prepend(todo);
+    saveList(true);
+    if (wantsGuide)
+        enqueueGuide(todo.id);
+}
+
+void Store::toggle(const QUuid& id)
+{
+    const qsizetype i = indexOf(id);
+    if (i < 0)
+        return;
+    Todo& todo = m_todos[i];
+    todo.done = !todo.done;
+    todo.doneAt = todo.done ? std::optional(QDateTime::currentDateTimeUtc()) : std::nullopt;
+    todo.remindAt.reset();
+    saveList(true);
+}
+
+void Store::edit(const QUuid& id, const QString& text, const std::optional<QDateTime>& remindAt)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    const qsizetype i = indexOf(id);
+    if (i < 0)
+        return;
+    const Todo before = m_todos.at(i);
+    Todo& todo = m_todos[i];
+    if (trimmed != todo.text) {
+        // A guide answers the old text, so it goes with it.
+        todo.text = trimmed;
+        todo.guide.reset();
+        todo.guideState = GuideState::none;
+    }
+    todo.remindAt = todo.done ? std::nullopt : remindAt;
+    saveList(todo != before);
+}
+
+void Store::remove(const QUuid& id)
+{
+    const auto removed = m_todos.removeIf([&id](const Todo& t) { return t.id == id; });
+    saveList(removed > 0);
+}
+
+void Store::clearDone()
+{
+    const auto removed = m_todos.removeIf([](const Todo& t) { return t.done; });
+    saveList(removed > 0);
+}
+
+void Store::regenerate(const QUuid& id)
+{
+    if (!usesCLI())
+        return;
+    const qsizetype i = indexOf(id);
+    if (i >= 0) {
+        Todo& todo = m_todos[i];
+        todo.guideState = GuideState::pending;
+        todo.guide.reset();
+        saveList(true);
+    }
+    enqueueGuide(id);
+}
+
+void Store::schedule(const QSet<QUuid>& ids, const std::optional<QDateTime>& at)
+{
+    if (ids.isEmpty())
+        return;
+    // Only remindAt is touched, so comparing it is the same as comparing whole lists.
+    QList<Todo> copy = m_todos;
+    bool changed = false;
+    for (Todo& todo : copy) {
+        if (todo.done || !ids.contains(todo.id) || todo.remindAt == at)
+            continue;
+        todo.remindAt = at;
+        changed = true;
+    }
+    if (!changed)
+        return;
+    m_todos = std::move(copy);
+    saveList(true);
+}
+
+bool Store::setTimes(const QString& text)
+{
+    const std::optional<QList<TimeList::Time>> times = TimeList::parse(text);
+    if (!times)
+        return false;
+    const QString formatted = TimeList::format(*times);
+    if (formatted == m_timesText)
+        return true;
+    setTimesText(formatted);
+    emit Notifications::instance().rukTimesChanged();
+    return true;
+}
+
+std::optional<Todo> Store::todo(const QUuid& id) const
+{
+    const qsizetype i = indexOf(id);
+    if (i < 0)
+        return std::nullopt;
+    return m_todos.at(i);
+}
+
+void Store::replaceTodo(const Todo& todo)
+{
+    const qsizetype i = indexOf(todo.id);
+    if (i < 0)
+        return;
+    const bool changed = m_todos.at(i) != todo;
+    m_todos[i] = todo;
+    saveList(changed);
+}
+
+void Store::setSaveFailed(bool failed)
+{
+    if (failed == m_saveFailed)
+        return;
+    m_saveFailed = failed;
+    emit saveFailedChanged();
+}
+
+void Store::saveList(bool changed)
+{
+    save();
+    if (changed)
+        emit todosChanged();
+}
+
+void Store::enqueueGuide(const QUuid& id)
+{
+    if (m_enqueue)
+        m_enqueue(id);
+}
+
+qsizetype Store::indexOf(const QUuid& id) const
+{
+    const auto it =
+        std::find_if(m_todos.cbegin(), m_todos.cend(), [&id](const Todo& t) { return t.id == id; });
+    return it == m_todos.cend() ? -1 : it - m_todos.cbegin();
+}
