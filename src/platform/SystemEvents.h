@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// Where the system's time zone is read from; tests point it at a folder of their own.
+struct ZoneSources {
+    // The folder holding the zone files: a replaced /etc/localtime link shows only here.
+    QString folder = QStringLiteral("/etc");
+    QStringList files = {QStringLiteral("/etc/localtime"), QStringLiteral("/etc/timezone")};
+    // Also listen to the session manager and the time daemon on the system bus.
+    bool systemBus = true;
+};
+
+// The machine woke from sleep, the clock was set, or the time zone changed.
+// Sources that are missing (no system bus in a container) are skipped silently.
+class SystemEvents : public QObject {
+    Q_OBJECT
+public:
+    // The platform's implementation, listening from the moment it exists.
+    static std::unique_ptr<SystemEvents> create(const ZoneSources& zone = {});
+
+signals:
+    void woke();
+    void clockChanged();
+    // Emitted after the C library has re-read the zone, so local times use the new one.
+    void timeZoneChanged();
+
+protected:
+    SystemEvents() = default;
+};
