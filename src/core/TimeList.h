@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHashFunctions>
 #include <QList>
 #include <QString>
 
@@ -14,6 +15,11 @@ struct Time {
     int m = 0;
     auto operator<=>(const Time&) const = default;
 };
+
+inline size_t qHash(const Time& t, size_t seed = 0) noexcept
+{
+    return qHashMulti(seed, t.h, t.m);
+}
 
 std::optional<QList<Time>> parse(const QString& text);
 QString format(const QList<Time>& times);
