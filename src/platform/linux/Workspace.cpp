@@ -1,0 +1,82 @@
+#include "Workspace.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <array>
+#include <utility>
+
+namespace Workspace {
+
+namespace {
+
+// Detached, with its output dropped: the desktop's helpers chatter on stderr.
+bool startQuietly(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    return process.startDetached();
+}
+
+bool xdgOpen(const QString& target)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    return !program.isEmpty() && startQuietly(program, {target});
+}
+
+} // namespace
+
+bool openUrl(const QUrl& url)
+{
+    return url.isValid() && xdgOpen(url.toString(QUrl::FullyEncoded));
+}
+
+bool openFile(const QString& path)
+{
+    return !path.isEmpty() && xdgOpen(path);
+}
+
+QStringList terminalCommand(const QString& script)
+{
+    // $TERMINAL follows the common convention of the "-e" flag (i3-sensible-terminal).
+    const QString chosen = qEnvironmentVariable("TERMINAL");
+    if (!chosen.isEmpty()) {
+        const QString program = QStandardPaths::findExecutable(chosen);
+        if (!program.isEmpty())
+            return {program, QStringLiteral("-e"), script};
+    }
+    // xdg-terminal-exec takes the command as it is; the others need their own flag.
+    static const std::array<std::pair<const char*, const char*>, 6> known = {{
+        {"xdg-terminal-exec", nullptr},
+        {"x-terminal-emulator", "-e"},
+        {"gnome-terminal", "--"},
+        {"konsole", "-e"},
+        {"xfce4-terminal", "-x"},
+        {"xterm", "-e"},
+    }};
+    for (const auto& [name, flag] : known) {
+        const QString program = QStandardPaths::findExecutable(QLatin1String(name));
+        if (program.isEmpty())
+            continue;
+        QStringList command{program};
+        if (flag)
+            command << QLatin1String(flag);
+        command << script;
+        return command;
+    }
+    return {};
+}
+
+bool openInTerminal(const QString& script)
+{
+    QStringList command = terminalCommand(script);
+    if (command.isEmpty())
+        return false;
+    const QString program = command.takeFirst();
+    return startQuietly(program, command);
+}
+
+} // namespace Workspace

@@ -1,0 +1,63 @@
+#include "AppInfo.h"
+#include "SetupPrompt.h"
+
+#include <QTest>
+
+namespace {
+
+// The whole prompt as an agent receives it; {앱 이름} is where the app's name goes.
+const QString expectedTemplate = QString::fromUtf8(
+    "나는 리눅스 트레이 앱 \"{앱 이름}\"을 쓰고 있어. 이 앱은 내가 적은 할 일마다 너(AI CLI)를 "
+    "비대화 모드로 실행해서 처리 방법을 받아 와. 내 구독 계정으로 동작하도록 {앱 이름}에 연결해 "
+    "줘. 파일은 고치지 말고 아래 순서대로 명령만 실행해.\n"
+    "\n"
+    "1. 지금 너는 어떤 CLI인지 확인해: claude(Claude Code) / codex(Codex CLI) / gemini(Gemini "
+    "CLI)\n"
+    "2. `command -v <CLI이름>` 으로 실행 파일의 절대 경로를 확인해. 안 나오면 설치 방법을 알려 "
+    "주고 멈춰.\n"
+    "3. 비대화 모드가 로그인된 상태로 동작하는지 테스트해:\n"
+    "   - claude: `echo \"hi\" | claude -p`\n"
+    "   - codex: `codex exec --skip-git-repo-check \"hi\"`\n"
+    "   - gemini: `gemini -p \"hi\"`\n"
+    "   로그인 오류가 나면 로그인 방법(claude는 /login, codex는 `codex login`, gemini는 `gemini` "
+    "실행 후 Google 로그인)을 알려 주고 멈춰.\n"
+    "4. 성공하면 이 명령으로 {앱 이름}에 연결해 (<...> 부분을 채워서):\n"
+    "   xdg-open \"ramong://connect?provider=<claude|codex|gemini>&path=<2번에서 찾은 절대 "
+    "경로>\"\n"
+    "5. {앱 이름}에 확인 창이 뜨면 '연결'을 누르라고 나에게 알려 주고, 결과를 한두 줄로 정리해 "
+    "줘.");
+
+QString expected(const QString& name)
+{
+    return QString(expectedTemplate).replace(QStringLiteral("{앱 이름}"), name);
+}
+
+} // namespace
+
+class TestSetupPrompt : public QObject {
+    Q_OBJECT
+private slots:
+    void textIsExactForTheAppName()
+    {
+        QCOMPARE(SetupPrompt::text(), expected(QStringLiteral("라몽")));
+        QCOMPARE(SetupPrompt::text().count(AppInfo::name()), 4);
+        QVERIFY(!SetupPrompt::text().endsWith(u'\n'));
+    }
+
+    // The particles after the name are fixed text, whatever name is inserted.
+    void particlesStayWhateverTheName()
+    {
+        QCOMPARE(SetupPrompt::build(QStringLiteral("Todo")), expected(QStringLiteral("Todo")));
+        QVERIFY(SetupPrompt::build(QStringLiteral("Todo")).contains(u"\"Todo\"을 쓰고"));
+    }
+
+    void linkUsesTheRamongSchemeAndXdgOpen()
+    {
+        QVERIFY(SetupPrompt::text().contains(
+            u"\n   xdg-open \"ramong://connect?provider=<claude|codex|gemini>&path="));
+        QVERIFY(!SetupPrompt::text().contains(u"맥"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSetupPrompt)
+#include "tst_SetupPrompt.moc"
