@@ -9,11 +9,13 @@
 #include <QUuid>
 
 #include <optional>
+#include <string_view>
 
 enum class GuideState { none, pending, ready, failed };
 
 QString guideStateString(GuideState state);
 std::optional<GuideState> guideStateFromString(const QString& text);
+std::string_view guideStateUtf8(GuideState state);
 
 // One to-do. Dates are UTC; the file keeps whole seconds.
 struct Todo {
@@ -33,4 +35,5 @@ QJsonObject encodeTodo(const Todo& todo);
 // Tolerant reading: fails only for a non-object or a missing / non-string "text".
 std::optional<Todo> decodeTodo(const QJsonValue& value);
 // The file document: a pretty-printed array, keys ascending, dates whole-second UTC with "Z".
+// Empty (never a valid document) when a date cannot be written: invalid, or beyond year 9999.
 QByteArray encodeTodoList(const QList<Todo>& todos);

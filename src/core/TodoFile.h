@@ -28,6 +28,8 @@ public:
     bool writeFailed() const { return m_writeFailed; }
 
 private:
+    void backupIfNeeded();
+
     QString m_url;
     QString m_backupUrl;
     std::optional<QByteArray> m_lastGood;

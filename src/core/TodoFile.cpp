@@ -1,0 +1,186 @@
+#include "TodoFile.h"
+
+#include "AppInfo.h"
+#include "TodoJson.h"
+
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// The whole file, with spare room after it so the parser can work in place.
+std::optional<QByteArray> readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return std::nullopt;
+    constexpr qsizetype padding = TodoJson::readPadding;
+    QByteArray data(qMax<qint64>(file.size(), 0) + padding, Qt::Uninitialized);
+    qsizetype used = 0;
+    for (;;) {
+        if (data.size() - used <= padding)
+            data.resize(data.size() * 2);
+        const qint64 n = file.read(data.data() + used, data.size() - used - padding);
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        used += qsizetype(n);
+    }
+    std::memset(data.data() + used, 0, std::size_t(padding));
+    data.truncate(used);
+    return data;
+}
+
+struct Salvaged {
+    QList<Todo> todos;
+    bool intact = false;
+};
+
+// Every readable to-do in file order; intact only for an array with no unreadable element.
+Salvaged salvage(const std::optional<QByteArray>& data)
+{
+    if (!data)
+        return {};
+    const std::optional<TodoJson::Elements> elements = TodoJson::readList(*data);
+    if (!elements)
+        return {};
+    Salvaged result{{}, true};
+    result.todos.reserve(elements->size());
+    for (const std::optional<Todo>& todo : *elements) {
+        if (todo)
+            result.todos.append(*todo);
+        else
+            result.intact = false;
+    }
+    return result;
+}
+
+// Temporary file, flushed to disk, renamed over the target: a crash leaves old or new, never half.
+bool writeAtomically(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+// Never over an existing name. QFile::rename would fall back to copying, and warn on stderr.
+bool moveWithoutReplacing(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
+        0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // File systems without RENAME_NOREPLACE: a hard link refuses an existing name too.
+    return ::link(source.constData(), target.constData()) == 0 && ::unlink(source.constData()) == 0;
+}
+
+QString brokenFileName()
+{
+    const QString tag = QUuid::createUuid().toString(QUuid::WithoutBraces).left(4).toUpper();
+    return QStringLiteral("todos.broken-%1-%2.json")
+        .arg(QString::number(QDateTime::currentSecsSinceEpoch()), tag);
+}
+
+} // namespace
+
+TodoFile::TodoFile(const QString& dir)
+    : m_url(dir + QStringLiteral("/todos.json"))
+    , m_backupUrl(dir + QStringLiteral("/todos.backup.json"))
+{
+}
+
+TodoFile::LoadResult TodoFile::load()
+{
+    // A dangling link counts as a file: it is the user's, and reading it fails.
+    const QFileInfo info(m_url);
+    if (!info.exists() && !info.isSymLink()) {
+        const QList<Todo> restored = salvage(readFile(m_backupUrl)).todos;
+        if (restored.isEmpty())
+            return {};
+        save(restored);
+        return {restored, QStringLiteral("할 일 파일이 없어져서 백업에서 %1개를 되살렸어요.")
+                              .arg(restored.size())};
+    }
+
+    const std::optional<QByteArray> data = readFile(m_url);
+    if (!data) {
+        m_blocked = true;
+        return {{},
+                QStringLiteral("할 일 파일을 열 수 없어 저장을 중단했습니다. 파일 접근 권한을 "
+                               "확인한 뒤 %1을 다시 실행하십시오.")
+                    .arg(AppInfo::name())};
+    }
+
+    Salvaged salvaged = salvage(data);
+    if (salvaged.intact) {
+        m_lastGood = *data;
+        return {salvaged.todos, std::nullopt};
+    }
+
+    const QString brokenName = brokenFileName();
+    if (!moveWithoutReplacing(m_url, info.absolutePath() + u'/' + brokenName)) {
+        m_blocked = true;
+        return {salvaged.todos,
+                QStringLiteral("할 일 파일을 읽지 못해 원본 보호를 위해 저장을 중단했습니다. "
+                               "%1을 다시 실행하십시오.")
+                    .arg(AppInfo::name())};
+    }
+
+    QList<Todo> todos = std::move(salvaged.todos);
+    QSet<QUuid> ids;
+    for (const Todo& todo : todos)
+        ids.insert(todo.id);
+    for (const Todo& todo : salvage(readFile(m_backupUrl)).todos) {
+        if (!ids.contains(todo.id))
+            todos.append(todo);
+    }
+    save(todos);
+    return {todos,
+            QStringLiteral("할 일 파일이 깨져 있어서 %1개를 되살렸어요. 원본은 %2에 남겨 뒀어요.")
+                .arg(QString::number(todos.size()), brokenName)};
+}
+
+bool TodoFile::save(const QList<Todo>& todos)
+{
+    if (m_blocked)
+        return false;
+    m_writeFailed = true;
+    const QByteArray document = encodeTodoList(todos);
+    if (document.isEmpty())
+        return false;
+    backupIfNeeded();
+    if (!writeAtomically(m_url, document))
+        return false;
+    m_lastGood = document;
+    m_writeFailed = false;
+    return true;
+}
+
+void TodoFile::backupIfNeeded()
+{
+    // The backup keeps the content as it stood before the first save of each calendar day.
+    if (!m_lastGood)
+        return;
+    const QDateTime modified = QFileInfo(m_backupUrl).lastModified();
+    if (modified.isValid() && modified.toLocalTime().date() == QDate::currentDate())
+        return;
+    writeAtomically(m_backupUrl, *m_lastGood);
+}

@@ -1,0 +1,340 @@
+#include "AppInfo.h"
+#include "TodoFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QDateTime utc(const char* text)
+{
+    return QDateTime::fromString(QLatin1String(text), Qt::ISODate);
+}
+
+Todo todo(const QString& text, const QUuid& id = QUuid::createUuid())
+{
+    Todo t;
+    t.id = id;
+    t.text = text;
+    t.createdAt = utc("2025-03-01T00:30:00Z");
+    return t;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void write(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+void setModified(const QString& path, const QDateTime& when)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
+QStringList brokenFiles(const QString& dir)
+{
+    return QDir(dir).entryList({QStringLiteral("todos.broken-*")}, QDir::Files);
+}
+
+QList<Todo> texts(const QStringList& list)
+{
+    QList<Todo> todos;
+    for (const QString& text : list)
+        todos << todo(text);
+    return todos;
+}
+
+QStringList textsOf(const QList<Todo>& todos)
+{
+    QStringList list;
+    for (const Todo& t : todos)
+        list << t.text;
+    return list;
+}
+
+// Root ignores permissions, so failures come from the kernel's path length limit instead: in a
+// folder this deep "todos.json" still fits into PATH_MAX (4096), while the longer temporary and
+// todos.broken-… names beside it do not, so creating or renaming to them fails for everyone.
+QString deepFolder(const QTemporaryDir& base)
+{
+    QString path = base.path();
+    const int target = 4096 - 1 - int(sizeof("/todos.json")) - 5;
+    while (path.size() < target)
+        path += u'/' + QString(qMin(200, target - int(path.size()) - 1), u'd');
+    if (!QDir().mkpath(path))
+        return {};
+    return path;
+}
+
+} // namespace
+
+class TestTodoFile : public QObject {
+    Q_OBJECT
+private slots:
+    void freshStartWritesNoBackup()
+    {
+        QTemporaryDir dir;
+        TodoFile file(dir.path());
+        QCOMPARE(file.url(), dir.filePath(QStringLiteral("todos.json")));
+        QCOMPARE(file.backupUrl(), dir.filePath(QStringLiteral("todos.backup.json")));
+        const auto result = file.load();
+        QVERIFY(result.todos.isEmpty());
+        QVERIFY(!result.notice);
+        QVERIFY(!QFile::exists(file.url()));
+
+        QVERIFY(file.save(texts({QStringLiteral("하나")})));
+        QVERIFY(!QFile::exists(file.backupUrl()));
+        const QByteArray first = readAll(file.url());
+        QVERIFY(file.save(texts({QStringLiteral("둘")})));
+        QCOMPARE(readAll(file.backupUrl()), first);
+    }
+
+    void savesTheDocument()
+    {
+        QTemporaryDir dir;
+        TodoFile file(dir.path());
+        file.load();
+        const QList<Todo> list = texts({QStringLiteral("첫째 \"할 일\""), QStringLiteral("둘째")});
+        QVERIFY(file.save(list));
+        QVERIFY(!file.writeFailed());
+        QCOMPARE(readAll(file.url()), encodeTodoList(list));
+
+        TodoFile again(dir.path());
+        const auto result = again.load();
+        QCOMPARE(result.todos, list);
+        QVERIFY(!result.notice);
+    }
+
+    void emptyArrayIsIntactAndIgnoresBackup()
+    {
+        QTemporaryDir dir;
+        TodoFile file(dir.path());
+        write(file.url(), "[]");
+        write(file.backupUrl(), encodeTodoList(texts({QStringLiteral("백업")})));
+        const auto result = file.load();
+        QVERIFY(result.todos.isEmpty());
+        QVERIFY(!result.notice);
+        QVERIFY(brokenFiles(dir.path()).isEmpty());
+        QCOMPARE(readAll(file.url()), QByteArray("[]"));
+    }
+
+    void missingFileRestoresBackup()
+    {
+        QTemporaryDir dir;
+        TodoFile file(dir.path());
+        const QList<Todo> backup = texts({QStringLiteral("가"), QStringLiteral("나")});
+        write(file.backupUrl(), encodeTodoList(backup));
+        const auto result = file.load();
+        QCOMPARE(result.todos, backup);
+        QCOMPARE(result.notice, QStringLiteral("할 일 파일이 없어져서 백업에서 2개를 되살렸어요."));
+        QCOMPARE(readAll(file.url()), encodeTodoList(backup));
+        QCOMPARE(readAll(file.backupUrl()), encodeTodoList(backup));
+    }
+
+    void missingFileWithUnusableBackup()
+    {
+        QTemporaryDir dir;
+        TodoFile file(dir.path());
+        write(file.backupUrl(), "not json");
+        const auto result = file.load();
+        QVERIFY(result.todos.isEmpty());
+        QVERIFY(!result.notice);
+        QVERIFY(!QFile::exists(file.url()));
+    }
+
+    void damagedFileIsKeptAndSalvaged_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QByteArray>("backup"); // empty: no backup file
+        QTest::addColumn<QStringList>("expected");
+
+        const QUuid shared = QUuid::createUuid();
+        const QByteArray sharedId = shared.toString(QUuid::WithoutBraces).toUpper().toLatin1();
+        const QByteArray backup = encodeTodoList(
+            {todo(QStringLiteral("백업의 같은 id"), shared), todo(QStringLiteral("백업만"))});
+
+        QTest::newRow("zero bytes, backup")
+            << QByteArray() << backup
+            << QStringList{QStringLiteral("백업의 같은 id"), QStringLiteral("백업만")};
+        QTest::newRow("zero bytes, no backup") << QByteArray() << QByteArray() << QStringList{};
+        QTest::newRow("bad json, unusable backup")
+            << QByteArray("[{") << QByteArray("{}") << QStringList{};
+        QTest::newRow("one element without text")
+            << QByteArray(R"([{"text":"첫째","id":")" + sharedId +
+                          R"("},{"id":"x"},{"text":"셋째"}])")
+            << backup
+            << QStringList{QStringLiteral("첫째"), QStringLiteral("셋째"),
+                           QStringLiteral("백업만")};
+        QTest::newRow("element not an object")
+            << QByteArray(R"([{"text":"첫째"},42])") << QByteArray()
+            << QStringList{QStringLiteral("첫째")};
+    }
+
+    void damagedFileIsKeptAndSalvaged()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QByteArray, backup);
+        QFETCH(QStringList, expected);
+
+        QTemporaryDir dir;
+        TodoFile file(dir.path());
+        write(file.url(), content);
+        if (!backup.isEmpty())
+            write(file.backupUrl(), backup);
+        const qint64 before = QDateTime::currentSecsSinceEpoch();
+        const auto result = file.load();
+
+        QCOMPARE(textsOf(result.todos), expected);
+        const QStringList broken = brokenFiles(dir.path());
+        QCOMPARE(broken.size(), 1);
+        const auto match =
+            QRegularExpression(QStringLiteral("^todos\\.broken-(\\d+)-([0-9A-F]{4})\\.json$"))
+                .match(broken.first());
+        QVERIFY2(match.hasMatch(), qPrintable(broken.first()));
+        QVERIFY(match.captured(1).toLongLong() >= before);
+        QVERIFY(match.captured(1).toLongLong() <= QDateTime::currentSecsSinceEpoch());
+        QCOMPARE(readAll(dir.filePath(broken.first())), content);
+        QCOMPARE(
+            result.notice,
+            QStringLiteral("할 일 파일이 깨져 있어서 %1개를 되살렸어요. 원본은 %2에 남겨 뒀어요.")
+                .arg(expected.size())
+                .arg(broken.first()));
+        QCOMPARE(readAll(file.url()), encodeTodoList(result.todos));
+        QVERIFY(!file.blocked());
+        if (!backup.isEmpty())
+            QCOMPARE(readAll(file.backupUrl()), backup);
+    }
+
+    void unreadableFileBlocks()
+    {
+        // A folder where the file should be: opening it fails even for root.
+        QTemporaryDir dir;
+        TodoFile file(dir.path());
+        QVERIFY(QDir().mkdir(file.url()));
+        write(file.backupUrl(), encodeTodoList(texts({QStringLiteral("백업")})));
+        const auto result = file.load();
+        QVERIFY(result.todos.isEmpty());
+        QCOMPARE(result.notice,
+                 QStringLiteral(
+                     "할 일 파일을 열 수 없어 저장을 중단했습니다. 파일 접근 권한을 확인한 뒤 ") +
+                     AppInfo::name() + QStringLiteral("을 다시 실행하십시오."));
+        QVERIFY(file.blocked());
+        QVERIFY(!file.save(texts({QStringLiteral("새 할 일")})));
+        QVERIFY(!file.writeFailed());
+        QVERIFY(QFileInfo(file.url()).isDir());
+        QVERIFY(brokenFiles(dir.path()).isEmpty());
+    }
+
+    void danglingLinkIsUnreadable()
+    {
+        QTemporaryDir dir;
+        TodoFile file(dir.path());
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("elsewhere.json")), file.url()));
+        write(file.backupUrl(), encodeTodoList(texts({QStringLiteral("백업")})));
+        QVERIFY(file.load().todos.isEmpty());
+        QVERIFY(file.blocked());
+        QVERIFY(QFileInfo(file.url()).isSymLink());
+    }
+
+    void damagedFileThatCannotMoveBlocks()
+    {
+        QTemporaryDir base;
+        const QString dir = deepFolder(base);
+        QVERIFY(!dir.isEmpty());
+        TodoFile file(dir);
+        const QByteArray content = R"([{"text":"읽힘"},{"text":1}])";
+        write(file.url(), content);
+        const auto result = file.load();
+        QCOMPARE(textsOf(result.todos), QStringList{QStringLiteral("읽힘")});
+        QCOMPARE(result.notice,
+                 QStringLiteral("할 일 파일을 읽지 못해 원본 보호를 위해 저장을 중단했습니다. ") +
+                     AppInfo::name() + QStringLiteral("을 다시 실행하십시오."));
+        QVERIFY(file.blocked());
+        QVERIFY(!file.save(result.todos));
+        QVERIFY(!file.writeFailed());
+        QCOMPARE(readAll(file.url()), content);
+    }
+
+    void failedWriteKeepsOldFile()
+    {
+        // The temporary file beside "todos.json" cannot be created in this folder.
+        QTemporaryDir base;
+        const QString dir = deepFolder(base);
+        QVERIFY(!dir.isEmpty());
+        TodoFile file(dir);
+        const QByteArray content = encodeTodoList(texts({QStringLiteral("그대로")}));
+        write(file.url(), content);
+        QCOMPARE(file.load().todos.size(), 1);
+        QVERIFY(!file.save(texts({QStringLiteral("새것")})));
+        QVERIFY(file.writeFailed());
+        QCOMPARE(readAll(file.url()), content);
+        QVERIFY(!file.blocked());
+    }
+
+    void writeFailedClearsOnNextGoodSave()
+    {
+        QTemporaryDir dir;
+        TodoFile file(dir.path());
+        file.load();
+        Todo bad = todo(QStringLiteral("날짜 없음"));
+        bad.createdAt = QDateTime();
+        QVERIFY(!file.save({bad}));
+        QVERIFY(file.writeFailed());
+        QVERIFY(!QFile::exists(file.url()));
+        QVERIFY(file.save(texts({QStringLiteral("좋음")})));
+        QVERIFY(!file.writeFailed());
+    }
+
+    void backupOncePerDay()
+    {
+        QTemporaryDir dir;
+        TodoFile file(dir.path());
+        const QByteArray original = encodeTodoList(texts({QStringLiteral("원본")}));
+        write(file.url(), original);
+        file.load();
+
+        QVERIFY(file.save(texts({QStringLiteral("첫 저장")})));
+        QCOMPARE(readAll(file.backupUrl()), original);
+        QVERIFY(file.save(texts({QStringLiteral("둘째 저장")})));
+        QCOMPARE(readAll(file.backupUrl()), original);
+
+        // The next day the backup takes the content as it stood before that day's first save.
+        const QByteArray beforeToday = readAll(file.url());
+        setModified(file.backupUrl(), QDateTime::currentDateTime().addDays(-1));
+        QVERIFY(file.save(texts({QStringLiteral("다음 날")})));
+        QCOMPARE(readAll(file.backupUrl()), beforeToday);
+        QCOMPARE(QFileInfo(file.backupUrl()).lastModified().date(), QDate::currentDate());
+        QVERIFY(file.save(texts({QStringLiteral("다음 날 또")})));
+        QCOMPARE(readAll(file.backupUrl()), beforeToday);
+    }
+
+    void backupFromLastIntactRead()
+    {
+        // An intact file read at start is known good; a stale backup is replaced by it.
+        QTemporaryDir dir;
+        TodoFile file(dir.path());
+        const QByteArray original = R"([{"text":"손으로 쓴 파일"}])";
+        write(file.url(), original);
+        write(file.backupUrl(), "[]");
+        setModified(file.backupUrl(), QDateTime::currentDateTime().addDays(-3));
+        QCOMPARE(file.load().todos.size(), 1);
+        QVERIFY(file.save({}));
+        QCOMPARE(readAll(file.backupUrl()), original);
+        QCOMPARE(readAll(file.url()), QByteArray("[\n]\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTodoFile)
+#include "tst_TodoFile.moc"
