@@ -1,0 +1,183 @@
+#include "Scheduler.h"
+
+#include "IsoDate.h"
+#include "LocalTime.h"
+#include "Notifications.h"
+#include "Store.h"
+#include "SystemEvents.h"
+#include "WallClockTimer.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The one claimed slot, so that a daily time fires once even when the app restarts.
+const QString lastKey = u"lastFiredSlot"_s;
+
+QList<TimeList::Time> dailyTimes(const Store& store)
+{
+    return TimeList::parse(store.timesText()).value_or(QList<TimeList::Time>());
+}
+
+std::optional<QDateTime> firstAfter(const QList<QDateTime>& candidates, const QDateTime& now)
+{
+    std::optional<QDateTime> best;
+    for (const QDateTime& t : candidates) {
+        if (t > now && (!best || t < *best))
+            best = t;
+    }
+    return best;
+}
+
+std::optional<QDateTime> earlier(const std::optional<QDateTime>& a,
+                                 const std::optional<QDateTime>& b)
+{
+    if (!a || !b)
+        return a ? a : b;
+    return std::min(*a, *b);
+}
+
+std::optional<QDateTime> firstOwnReminder(const Store& store)
+{
+    const QList<Todo> scheduled = store.scheduledTodos();
+    if (scheduled.isEmpty())
+        return std::nullopt;
+    return scheduled.first().remindAt;
+}
+
+} // namespace
+
+Scheduler::Scheduler(Store& store, QObject* parent)
+    : Scheduler(store, WallClockTimer::create(), nullptr, parent)
+{
+}
+
+Scheduler::Scheduler(Store& store, std::unique_ptr<WallClockTimer> timer,
+                     std::unique_ptr<SystemEvents> events, QObject* parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_timer(std::move(timer))
+    , m_events(std::move(events))
+    , m_clock([] { return QDateTime::currentDateTimeUtc(); })
+{
+    connect(m_timer.get(), &WallClockTimer::timeout, this, &Scheduler::refresh);
+}
+
+Scheduler::~Scheduler() = default;
+
+void Scheduler::setClock(Clock clock)
+{
+    m_clock = std::move(clock);
+}
+
+QList<QDateTime> Scheduler::slotsAround(const QList<TimeList::Time>& times, const QDateTime& around,
+                                        int adjacentDay)
+{
+    const QDate day = LocalTime::dayOf(around);
+    QList<QDate> days{day};
+    if (const QDate other = day.addDays(adjacentDay); other.isValid())
+        days << other;
+    QList<QDateTime> result;
+    for (const QDate& d : std::as_const(days)) {
+        for (const TimeList::Time& time : times) {
+            if (const std::optional<QDateTime> slot = LocalTime::at(d, time.h, time.m))
+                result << *slot;
+        }
+    }
+    return result;
+}
+
+std::optional<QDateTime> Scheduler::lastSlot(const QDateTime& now) const
+{
+    std::optional<QDateTime> best;
+    for (const QDateTime& t : slotsAround(dailyTimes(m_store), now, -1)) {
+        if (t <= now && (!best || t > *best))
+            best = t;
+    }
+    return best;
+}
+
+bool Scheduler::claim(const QDateTime& slot)
+{
+    const QString text = IsoDate::format(slot).value_or(slot.toUTC().toString(Qt::ISODate));
+    QSettings& defaults = m_store.defaults();
+    if (defaults.value(lastKey).toString() == text)
+        return false;
+    defaults.setValue(lastKey, text);
+    return true;
+}
+
+void Scheduler::check(const QDateTime& now)
+{
+    QSet<QUuid> due;
+    for (const Todo& todo : m_store.scheduledTodos()) {
+        if (*todo.remindAt > now)
+            break; // sorted by time
+        due.insert(todo.id);
+    }
+    QSet<QUuid> fire = due;
+
+    // A time missed by more than the grace (asleep, not running) is claimed but stays quiet.
+    const std::optional<QDateTime> slot = lastSlot(now);
+    if (slot && claim(*slot) && slot->msecsTo(now) < grace * 1000) {
+        for (const Todo& todo : m_store.activeTodos()) {
+            if (todo.createdAt <= *slot)
+                fire.insert(todo.id);
+        }
+    }
+
+    m_store.schedule(due, std::nullopt);
+    if (!fire.isEmpty())
+        emit onFire(fire);
+}
+
+void Scheduler::skipPast(const QDateTime& now)
+{
+    if (const std::optional<QDateTime> slot = lastSlot(now))
+        claim(*slot);
+}
+
+void Scheduler::refresh()
+{
+    m_timer->stop();
+    const QDateTime at = now();
+    check(at);
+    const std::optional<QDateTime> next = earlier(
+        firstAfter(slotsAround(dailyTimes(m_store), at, +1), at), firstOwnReminder(m_store));
+    if (next)
+        m_timer->arm(*next);
+}
+
+std::optional<QDateTime> Scheduler::armedFor() const
+{
+    return m_timer->armedFor();
+}
+
+void Scheduler::start()
+{
+    if (m_started || m_store.file().blocked())
+        return;
+    m_started = true;
+    if (!m_events)
+        m_events = SystemEvents::create();
+    // Queued, so each runs from the main loop once the change has been applied.
+    for (auto signal :
+         {&SystemEvents::woke, &SystemEvents::clockChanged, &SystemEvents::timeZoneChanged})
+        connect(m_events.get(), signal, this, &Scheduler::refresh, Qt::QueuedConnection);
+    connect(&m_store, &Store::todosChanged, this, &Scheduler::refresh, Qt::QueuedConnection);
+    connect(&Notifications::instance(), &Notifications::rukTimesChanged, this, [this] {
+        skipPast(now());
+        refresh();
+    });
+    refresh();
+}
+
+std::optional<QDateTime> Store::nextReminder(const QDateTime& after) const
+{
+    std::optional<QDateTime> slot;
+    if (!activeTodos().isEmpty())
+        slot = firstAfter(Scheduler::slotsAround(dailyTimes(*this), after, +1), after);
+    return earlier(slot, firstOwnReminder(*this));
+}
