@@ -1,10 +1,71 @@
 #include "AppInfo.h"
+#include "CommandLine.h"
+#include "RunningAlert.h"
+#include "SingleInstance.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+QStringList argumentsOf(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+// Popup placement, the key grab and the clipboard need X11, so a Wayland session runs us on
+// XWayland, unless the user chose a platform or there is no XWayland to run on.
+void preferXWayland()
+{
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        !qEnvironmentVariableIsEmpty("DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+// Test hook: RUK_TEST_FORWARD_LOG names a file that gets every argument list handed over by
+// a later start as one JSON line.
+void logHandOffsForTests(SingleInstance& instance)
+{
+    const QString log = qEnvironmentVariable("RUK_TEST_FORWARD_LOG");
+    if (log.isEmpty())
+        return;
+    QObject::connect(&instance, &SingleInstance::argumentsReceived, &instance,
+                     [log](const QStringList& arguments) {
+                         QFile file(log);
+                         if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+                             file.write(QJsonDocument(QJsonArray::fromStringList(arguments))
+                                            .toJson(QJsonDocument::Compact) +
+                                        '\n');
+                     });
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    AppInfo::ensureDataDir();
+    const QStringList arguments = argumentsOf(argc, argv);
+    const CommandLine commandLine = CommandLine::parse(arguments);
+
+    preferXWayland();
+    QCoreApplication::setOrganizationName(QStringLiteral("Ruk"));
+    QCoreApplication::setApplicationName(QStringLiteral("Ruk"));
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+
+    SingleInstance instance;
+    if (instance.claim() == SingleInstance::Role::secondary) {
+        // The running copy owns the to-dos; this start touches nothing and only passes on.
+        if (!commandLine.handsOff() || !instance.forward(arguments))
+            RunningAlert::exec();
+        return 0;
+    }
+    logHandOffsForTests(instance);
+
+    app.exec();
     return 0;
 }

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QStringList>
+
+// What the command line asks for. Options match only as whole arguments, anywhere in the list.
+struct CommandLine {
+    bool testConnect = false;
+    bool onboarding = false;
+    bool remindNow = false;
+    bool showPopover = false;
+    bool hasLink = false; // a ramong:// or ruk:// link, scheme in any case
+
+    static CommandLine parse(const QStringList& arguments);
+
+    // Whether a second start should hand its arguments to the running copy.
+    bool handsOff() const { return hasLink || onboarding || remindNow || showPopover; }
+};

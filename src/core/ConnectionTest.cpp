@@ -1,0 +1,30 @@
+#include "ConnectionTest.h"
+
+namespace ConnectionTest {
+
+QString notInstalledLine(Provider provider)
+{
+    return QStringLiteral("%1: 설치 안 됨\n").arg(rawValue(provider));
+}
+
+QString resultLine(Provider provider, const QString& path, const RunResult& result)
+{
+    if (result.ok())
+        return QStringLiteral("%1: 연결됨 (%2) → %3\n")
+            .arg(rawValue(provider), path, result.answer.trimmed());
+    return QStringLiteral("%1: 실패 (%2) → %3\n")
+        .arg(rawValue(provider), path, result.error->errorDescription());
+}
+
+void run(const std::function<void(const QString& line)>& print)
+{
+    for (const Provider provider : cliCases()) {
+        const std::optional<QString> path = detectPath(provider);
+        if (!path)
+            print(notInstalledLine(provider));
+        else
+            print(resultLine(provider, *path, AIRunner::test(provider, *path)));
+    }
+}
+
+} // namespace ConnectionTest

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "AIRunner.h"
+#include "Provider.h"
+
+#include <QString>
+
+#include <functional>
+
+// The headless connection test: one line per command-line tool, in the order of cliCases().
+namespace ConnectionTest {
+
+QString notInstalledLine(Provider provider);
+QString resultLine(Provider provider, const QString& path, const RunResult& result);
+
+// Finds and tests each tool strictly one after another, handing every line (ended by "\n")
+// to `print` as soon as it is known. Blocks for as long as the tools take.
+void run(const std::function<void(const QString& line)>& print);
+
+} // namespace ConnectionTest

@@ -1,0 +1,204 @@
+#include "SingleInstance.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QThread>
+#include <QTimer>
+#include <QtEndian>
+
+#include <cerrno>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qsizetype headerSize = 4;
+constexpr char ack = '\x01';
+
+// The folder, created 0700 when missing; refused unless it is a real folder of ours.
+bool prepareDirectory(const QString& dir)
+{
+    const QByteArray native = QFile::encodeName(dir);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat info {};
+    if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != ::geteuid())
+        return false;
+    return (info.st_mode & 0077) == 0 || ::chmod(native.constData(), 0700) == 0;
+}
+
+bool peerIsThisUser(const QLocalSocket& socket)
+{
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    const int fd = int(socket.socketDescriptor());
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof peer &&
+           peer.uid == ::geteuid();
+}
+
+void drop(QLocalSocket* socket)
+{
+    socket->abort();
+    socket->deleteLater();
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(QObject* parent)
+    : QObject(parent)
+{
+}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::directory()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime))
+        return runtime + QStringLiteral("/ramong");
+    // /tmp is shared, so the folder is only used after prepareDirectory proved it ours.
+    return QStringLiteral("/tmp/ramong-%1").arg(::geteuid());
+}
+
+QString SingleInstance::socketPath()
+{
+    return directory() + QStringLiteral("/instance.sock");
+}
+
+SingleInstance::Role SingleInstance::claim()
+{
+    const QString dir = directory();
+    if (!prepareDirectory(dir))
+        return Role::unguarded;
+
+    m_lock = std::make_unique<QLockFile>(dir + QStringLiteral("/instance.lock"));
+    // Held for the whole run, so its age says nothing; a dead holder still makes it stale.
+    m_lock->setStaleLockTime(0);
+    const bool locked = m_lock->tryLock(0);
+    if (!locked && m_lock->error() == QLockFile::LockFailedError)
+        return Role::secondary;
+
+    // A copy may still be listening even though its lock file is gone.
+    QLocalSocket probe;
+    probe.connectToServer(socketPath());
+    if (probe.waitForConnected(1000)) {
+        m_lock.reset();
+        return Role::secondary;
+    }
+    // Nobody answers, so a socket file left there belongs to a copy that died.
+    QLocalServer::removeServer(socketPath());
+    if (listen() || locked)
+        return Role::primary;
+    return Role::unguarded;
+}
+
+bool SingleInstance::listen()
+{
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::accept);
+    if (m_server->listen(socketPath()))
+        return true;
+    delete m_server;
+    m_server = nullptr;
+    return false;
+}
+
+void SingleInstance::accept()
+{
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        if (!peerIsThisUser(*socket)) {
+            drop(socket);
+            continue;
+        }
+        // Bounded buffering: the socket stops reading once a whole message could be there.
+        socket->setReadBufferSize(headerSize + maxMessageSize);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        QTimer::singleShot(readTimeoutMs, socket, [socket] { drop(socket); });
+        readFrom(socket);
+    }
+}
+
+void SingleInstance::readFrom(QLocalSocket* socket)
+{
+    if (socket->bytesAvailable() < headerSize)
+        return;
+    const QByteArray header = socket->peek(headerSize);
+    const quint32 size = qFromBigEndian<quint32>(header.constData());
+    if (size > quint32(maxMessageSize)) {
+        drop(socket);
+        return;
+    }
+    if (socket->bytesAvailable() < headerSize + qsizetype(size))
+        return;
+    socket->skip(headerSize);
+    const std::optional<QStringList> arguments = decodeBody(socket->read(size));
+    if (!arguments) {
+        drop(socket);
+        return;
+    }
+    // One message per connection: whatever follows it is not read.
+    disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+    emit argumentsReceived(*arguments);
+    socket->write(&ack, 1);
+    socket->disconnectFromServer();
+}
+
+bool SingleInstance::forward(const QStringList& arguments)
+{
+    const QByteArray message = encodeMessage(arguments);
+    if (message.size() > headerSize + maxMessageSize)
+        return false;
+
+    // The running copy may hold the lock but not listen yet: it is still starting.
+    QLocalSocket socket;
+    const QDeadlineTimer deadline(5000);
+    for (;;) {
+        socket.connectToServer(socketPath());
+        if (socket.waitForConnected(500))
+            break;
+        socket.abort();
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(100);
+    }
+    socket.write(message);
+    while (socket.bytesAvailable() < 1) {
+        if (!socket.waitForReadyRead(3000))
+            return false;
+    }
+    char reply = 0;
+    return socket.read(&reply, 1) == 1 && reply == ack;
+}
+
+QByteArray SingleInstance::encodeMessage(const QStringList& arguments)
+{
+    const QByteArray body =
+        QJsonDocument(QJsonArray::fromStringList(arguments)).toJson(QJsonDocument::Compact);
+    QByteArray message(headerSize, Qt::Uninitialized);
+    qToBigEndian<quint32>(quint32(body.size()), message.data());
+    return message + body;
+}
+
+std::optional<QStringList> SingleInstance::decodeBody(const QByteArray& body)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return std::nullopt;
+    QStringList arguments;
+    for (const QJsonValue& value : document.array()) {
+        if (!value.isString())
+            return std::nullopt;
+        arguments.append(value.toString());
+    }
+    return arguments;
+}

@@ -1,0 +1,415 @@
+#include "SingleInstance.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+#include <functional>
+#include <memory>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString binary = QStringLiteral(RUK_BINARY_DIR "/src/app/ramong");
+
+QList<QByteArray> lines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> result = file.readAll().split('\n');
+    result.removeAll(QByteArray());
+    return result;
+}
+
+} // namespace
+
+// Real copies of ramong sharing one temporary runtime folder.
+class TestSingleInstance : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QList<QProcess*> m_processes;
+
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+    QString runtimeDir() const { return path(u"run"_s); }
+    QString socketPath() const { return runtimeDir() + u"/ramong/instance.sock"_s; }
+    QString forwardLog() const { return path(u"forwarded.jsonl"_s); }
+    QString alertLog() const { return path(u"alerts.jsonl"_s); }
+
+    // Each copy gets its own home, so a second start that touched data would show there.
+    QProcessEnvironment environment(const QString& home) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QDir().mkpath(path(home));
+        env.insert(u"HOME"_s, path(home));
+        env.insert(u"XDG_CONFIG_HOME"_s, path(home) + u"/config"_s);
+        env.insert(u"XDG_DATA_HOME"_s, path(home) + u"/data"_s);
+        env.insert(u"XDG_RUNTIME_DIR"_s, runtimeDir());
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        env.insert(u"RUK_TEST_FORWARD_LOG"_s, forwardLog());
+        env.insert(u"RUK_TEST_ALERT_LOG"_s, alertLog());
+        env.insert(u"RUK_TEST_ALERT_AUTOCLOSE_MS"_s, u"300"_s);
+        return env;
+    }
+
+    QProcess* start(const QStringList& arguments = {}, const QString& home = u"home"_s,
+                    const std::function<void(QProcessEnvironment&)>& adjust = {},
+                    const QString& program = binary)
+    {
+        auto* process = new QProcess(this);
+        m_processes.append(process);
+        QProcessEnvironment env = environment(home);
+        if (adjust)
+            adjust(env);
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->start(program, arguments);
+        return process;
+    }
+
+    bool listening() const
+    {
+        QLocalSocket probe;
+        probe.connectToServer(socketPath());
+        return probe.waitForConnected(200);
+    }
+
+    QProcess* startPrimary()
+    {
+        QProcess* process = start();
+        if (!QTest::qWaitFor([&] { return listening(); }, 10000))
+            return nullptr;
+        return process;
+    }
+
+    static bool finishedCleanly(QProcess* process)
+    {
+        return process->waitForFinished(20000) && process->exitStatus() == QProcess::NormalExit &&
+               process->exitCode() == 0;
+    }
+
+    // Sends raw bytes as a client would; true when the running copy acknowledged them.
+    bool sendRaw(const QByteArray& bytes, bool* droppedUs = nullptr)
+    {
+        QLocalSocket socket;
+        socket.connectToServer(socketPath());
+        if (!socket.waitForConnected(2000))
+            return false;
+        socket.write(bytes);
+        socket.waitForBytesWritten(2000);
+        bool acked = false;
+        if (socket.waitForReadyRead(5000))
+            acked = socket.read(1) == "\x01";
+        if (droppedUs)
+            *droppedUs = socket.state() == QLocalSocket::UnconnectedState ||
+                         socket.waitForDisconnected(5000);
+        return acked;
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        QVERIFY(QDir().mkpath(runtimeDir()));
+        QVERIFY(QFile::setPermissions(runtimeDir(),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+
+    void cleanup()
+    {
+        for (QProcess* process : std::as_const(m_processes)) {
+            if (process->state() != QProcess::NotRunning) {
+                process->terminate();
+                if (!process->waitForFinished(5000))
+                    process->kill();
+                process->waitForFinished(5000);
+            }
+        }
+        qDeleteAll(m_processes);
+        m_processes.clear();
+        m_dir.reset();
+    }
+
+    void plainSecondStartShowsTheAlertAndLeavesTheRunningCopyAlone()
+    {
+        QProcess* primary = startPrimary();
+        QVERIFY(primary);
+        QVERIFY(QFileInfo(runtimeDir() + u"/ramong"_s).permissions() ==
+                (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
+                 QFile::WriteUser | QFile::ExeUser));
+
+        QProcess* second = start({}, u"second-home"_s);
+        QVERIFY(finishedCleanly(second));
+
+        const QList<QByteArray> alerts = lines(alertLog());
+        QCOMPARE(alerts.size(), 1);
+        const QJsonObject alert = QJsonDocument::fromJson(alerts.first()).object();
+        QCOMPARE(alert[u"visible"_s].toBool(), true);
+        QCOMPARE(alert[u"title"_s].toString(), u"라몽"_s);
+        QCOMPARE(alert[u"text"_s].toString(), u"라몽 실행 중"_s);
+        QCOMPARE(alert[u"informativeText"_s].toString(),
+                 u"할 일과 예약을 보호하려면 실행 중인 앱을 먼저 종료한 뒤 라몽을 여십시오."_s);
+        QCOMPARE(alert[u"buttons"_s].toArray().size(), 1);
+        QCOMPARE(alert[u"defaultIsOk"_s].toBool(), true);
+
+        QVERIFY(lines(forwardLog()).isEmpty());
+        QVERIFY(QDir(path(u"second-home"_s)).isEmpty());
+        QCOMPARE(primary->state(), QProcess::Running);
+        QVERIFY(listening());
+    }
+
+    void alertOnX11IsDismissedByARealKeyPress()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY") ||
+            QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
+            QSKIP("needs an X server and xdotool");
+        QProcess* primary = startPrimary();
+        QVERIFY(primary);
+
+        QProcess* second = start({}, u"second-home"_s, [](QProcessEnvironment& env) {
+            env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+            env.remove(u"RUK_TEST_ALERT_AUTOCLOSE_MS"_s);
+        });
+
+        auto xdotool = [](const QStringList& arguments) {
+            QProcess tool;
+            tool.start(u"xdotool"_s, arguments);
+            tool.waitForFinished(15000);
+            return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+        };
+        QVERIFY(second->waitForStarted(5000));
+        const QString window =
+            xdotool({u"search"_s, u"--sync"_s, u"--onlyvisible"_s, u"--pid"_s,
+                     QString::number(second->processId()), u"--name"_s, u"^라몽$"_s})
+                .section(u'\n', 0, 0);
+        QVERIFY2(!window.isEmpty(), "the alert window did not appear");
+        QVERIFY2(!second->waitForFinished(300), "the alert did not wait for the user");
+        xdotool({u"windowfocus"_s, u"--sync"_s, window});
+        xdotool({u"key"_s, u"Return"_s});
+        QVERIFY(finishedCleanly(second));
+        QCOMPARE(primary->state(), QProcess::Running);
+    }
+
+    void secondStartHandsOverItsArguments_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("handsOff");
+
+        QTest::newRow("link") << QStringList{u"ramong://connect?provider=claude&path=/x"_s} << true;
+        QTest::newRow("link, scheme in capitals")
+            << QStringList{u"RAMONG://connect?provider=codex"_s} << true;
+        QTest::newRow("short scheme, mixed case") << QStringList{u"Ruk://connect"_s} << true;
+        QTest::newRow("show popover") << QStringList{u"--show-popover"_s} << true;
+        QTest::newRow("remind now") << QStringList{u"--remind-now"_s} << true;
+        QTest::newRow("onboarding") << QStringList{u"--onboarding"_s} << true;
+        QTest::newRow("blanks, Korean, newlines, empty and other arguments kept in order")
+            << QStringList{u"first arg"_s,
+                           u"ramong://connect?provider=gemini&path=/home/사용자/my tools/gemini"_s,
+                           u"두 줄\n짜리"_s,
+                           QString(),
+                           u"--remind-now"_s,
+                           u"\"quoted\" \\ back"_s}
+            << true;
+        QTest::newRow("option with a value is no option")
+            << QStringList{u"--show-popover=1"_s, u"--onboardingx"_s} << false;
+        QTest::newRow("link scheme not at the start")
+            << QStringList{u"x ramong://connect"_s} << false;
+        QTest::newRow("other scheme") << QStringList{u"https://connect"_s} << false;
+    }
+
+    void secondStartHandsOverItsArguments()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, handsOff);
+        QProcess* primary = startPrimary();
+        QVERIFY(primary);
+
+        QVERIFY(finishedCleanly(start(arguments, u"second-home"_s)));
+
+        const QList<QByteArray> forwarded = lines(forwardLog());
+        if (handsOff) {
+            QCOMPARE(forwarded.size(), 1);
+            QCOMPARE(QJsonDocument::fromJson(forwarded.first()).array().toVariantList(),
+                     QVariant(arguments).toList());
+            QVERIFY(lines(alertLog()).isEmpty());
+        } else {
+            QVERIFY(forwarded.isEmpty());
+            QCOMPARE(lines(alertLog()).size(), 1);
+        }
+        QCOMPARE(primary->state(), QProcess::Running);
+    }
+
+    void socketLeftByAKilledCopyDoesNotBlockTheNextStart()
+    {
+        QProcess* crashed = startPrimary();
+        QVERIFY(crashed);
+        ::kill(pid_t(crashed->processId()), SIGKILL);
+        QVERIFY(crashed->waitForFinished(5000));
+        QVERIFY(QFileInfo::exists(socketPath()));
+        QVERIFY(!listening());
+
+        QProcess* next = startPrimary();
+        QVERIFY(next);
+        QVERIFY(finishedCleanly(start({u"--show-popover"_s}, u"second-home"_s)));
+        QCOMPARE(lines(forwardLog()).size(), 1);
+        QCOMPARE(next->state(), QProcess::Running);
+    }
+
+    void copiesStartedTogetherLeaveExactlyOneRunning()
+    {
+        constexpr int copies = 5;
+        QList<QProcess*> started;
+        for (int i = 0; i < copies; ++i)
+            started.append(start());
+        for (QProcess* process : started)
+            QVERIFY(process->waitForStarted(5000));
+
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return std::count_if(started.begin(), started.end(), [](QProcess* p) {
+                           return p->state() == QProcess::NotRunning;
+                       }) == copies - 1;
+            },
+            30000));
+        QTest::qWait(500);
+        QList<QProcess*> running;
+        for (QProcess* process : started) {
+            if (process->state() == QProcess::Running)
+                running.append(process);
+            else
+                QCOMPARE(process->exitCode(), 0);
+        }
+        QCOMPARE(running.size(), 1);
+        QCOMPARE(lines(alertLog()).size(), copies - 1);
+        QVERIFY(listening());
+    }
+
+    void foreignMessagesAreDroppedWithoutHarm_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        auto header = [](quint32 size) {
+            QByteArray bytes(4, Qt::Uninitialized);
+            qToBigEndian(size, bytes.data());
+            return bytes;
+        };
+        QTest::newRow("announces 4 GiB") << header(0xFFFFFFFFu) + QByteArray(1000, 'x');
+        QTest::newRow("one byte over the bound")
+            << header(SingleInstance::maxMessageSize + 1) +
+                   QByteArray(SingleInstance::maxMessageSize + 1, ' ');
+        QTest::newRow("not JSON") << header(5) + "hello";
+        QTest::newRow("object, not array") << header(8) + "{\"a\":1}";
+        QTest::newRow("array with a number") << header(9) + "[\"a\", 1]";
+        QTest::newRow("half a header") << QByteArray("\0\0", 2);
+        QTest::newRow("body shorter than announced") << header(100) + "[\"a\"]";
+        QTest::newRow("silent") << QByteArray();
+    }
+
+    void foreignMessagesAreDroppedWithoutHarm()
+    {
+        QFETCH(QByteArray, bytes);
+        QProcess* primary = startPrimary();
+        QVERIFY(primary);
+
+        bool dropped = false;
+        QVERIFY(!sendRaw(bytes, &dropped));
+        QVERIFY(dropped);
+        QVERIFY(lines(forwardLog()).isEmpty());
+        QCOMPARE(primary->state(), QProcess::Running);
+
+        // A good message right after still gets through.
+        QVERIFY(sendRaw(SingleInstance::encodeMessage({u"--remind-now"_s})));
+        QCOMPARE(lines(forwardLog()), QList<QByteArray>{"[\"--remind-now\"]"});
+    }
+
+    void clientOfAnotherUserIsDropped()
+    {
+        // Root passes the folder and socket permissions, so only the peer check stops it.
+        if (::geteuid() != 0 || QStandardPaths::findExecutable(u"setpriv"_s).isEmpty())
+            QSKIP("needs root and setpriv to run the copy as another user");
+        const uid_t nobody = 65534;
+        auto asNobody = [&](const QStringList& arguments) {
+            return start(
+                QStringList{u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s, binary} +
+                    arguments,
+                u"home"_s, {}, u"setpriv"_s);
+        };
+        QVERIFY(::chmod(QFile::encodeName(m_dir->path()).constData(), 0755) == 0);
+        QVERIFY(::chown(QFile::encodeName(runtimeDir()).constData(), nobody, nobody) == 0);
+        QFile(forwardLog()).open(QIODevice::WriteOnly);
+        QVERIFY(::chown(QFile::encodeName(forwardLog()).constData(), nobody, nobody) == 0);
+        QProcess check;
+        check.start(u"setpriv"_s, {u"--reuid=65534"_s, u"test"_s, u"-x"_s, binary});
+        if (!check.waitForFinished(5000) || check.exitCode() != 0)
+            QSKIP("the binary is out of reach of another user here");
+
+        QProcess* primary = asNobody({});
+        QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(socketPath()); }, 10000));
+
+        bool dropped = false;
+        QVERIFY(!sendRaw(SingleInstance::encodeMessage({u"--remind-now"_s}), &dropped));
+        QVERIFY(dropped);
+        QCOMPARE(primary->state(), QProcess::Running);
+        QVERIFY(lines(forwardLog()).isEmpty());
+
+        QVERIFY(finishedCleanly(asNobody({u"--show-popover"_s})));
+        QCOMPARE(lines(forwardLog()), QList<QByteArray>{"[\"--show-popover\"]"});
+    }
+
+    void messageAtTheBoundIsAccepted()
+    {
+        QProcess* primary = startPrimary();
+        QVERIFY(primary);
+        // The body ["…"] is the argument plus four bytes.
+        const QString argument(SingleInstance::maxMessageSize - 4, u'a');
+        const QByteArray message = SingleInstance::encodeMessage({argument});
+        QCOMPARE(message.size(), 4 + SingleInstance::maxMessageSize);
+        QVERIFY(sendRaw(message));
+        QCOMPARE(lines(forwardLog()).size(), 1);
+    }
+
+    void runtimeFolderIsMadePrivateOrRefused()
+    {
+        // A folder of ours with loose permissions is tightened.
+        const QByteArray folder = QFile::encodeName(runtimeDir() + u"/ramong"_s);
+        QVERIFY(::mkdir(folder.constData(), 0777) == 0);
+        QVERIFY(::chmod(folder.constData(), 0777) == 0);
+        QProcess* primary = startPrimary();
+        QVERIFY(primary);
+        struct stat info {};
+        QVERIFY(::stat(folder.constData(), &info) == 0);
+        QCOMPARE(info.st_mode & 0777, 0700u);
+    }
+
+    void symlinkedRuntimeFolderIsNotUsed()
+    {
+        // Someone else's folder behind a link must not receive our socket.
+        QVERIFY(QDir().mkpath(path(u"elsewhere"_s)));
+        QVERIFY(QFile::link(path(u"elsewhere"_s), runtimeDir() + u"/ramong"_s));
+        QProcess* first = start();
+        QVERIFY(first->waitForStarted(5000));
+        QTest::qWait(1500);
+        QVERIFY(QDir(path(u"elsewhere"_s)).isEmpty());
+        // Without a guard both copies run, and nobody is told a copy is running.
+        QProcess* second = start();
+        QVERIFY(!second->waitForFinished(1500));
+        QCOMPARE(first->state(), QProcess::Running);
+        QVERIFY(lines(alertLog()).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSingleInstance)
+#include "tst_SingleInstance.moc"
