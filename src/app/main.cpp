@@ -1,5 +1,6 @@
 #include "AppInfo.h"
 #include "CommandLine.h"
+#include "ConnectionTest.h"
 #include "RunningAlert.h"
 #include "SingleInstance.h"
 
@@ -7,6 +8,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+
+#include <cstdio>
 
 namespace {
 
@@ -16,6 +19,18 @@ QStringList argumentsOf(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     return arguments;
+}
+
+// Headless: a core application at most, so it runs with no display and no session bus.
+int runConnectionTest(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ConnectionTest::run([](const QString& line) {
+        const QByteArray bytes = line.toUtf8();
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+        std::fflush(stdout);
+    });
+    return 0;
 }
 
 // Popup placement, the key grab and the clipboard need X11, so a Wayland session runs us on
@@ -50,6 +65,8 @@ int main(int argc, char** argv)
 {
     const QStringList arguments = argumentsOf(argc, argv);
     const CommandLine commandLine = CommandLine::parse(arguments);
+    if (commandLine.testConnect)
+        return runConnectionTest(argc, argv);
 
     preferXWayland();
     QCoreApplication::setOrganizationName(QStringLiteral("Ruk"));

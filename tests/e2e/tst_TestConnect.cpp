@@ -1,0 +1,229 @@
+#include "LoginShell.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString binary = QStringLiteral(RUK_BINARY_DIR "/src/app/ramong");
+
+// Stand-ins for the real tools, speaking the same arguments and channels.
+const QByteArray claudeAnswers = R"(#!/bin/sh
+cat >/dev/null
+pwd > "$HOME/claude-cwd"
+printf '  연결됨  \n'
+)";
+const QByteArray claudeRejectsLeanOptions = R"(#!/bin/sh
+cat >/dev/null
+for a in "$@"; do
+  [ "$a" = --strict-mcp-config ] && { echo "error: unknown option '--strict-mcp-config'" >&2; exit 1; }
+done
+echo 연결됨
+)";
+const QByteArray codexAnswersInItsFile = R"(#!/bin/sh
+cat >/dev/null
+echo "progress chatter"
+while [ $# -gt 0 ]; do [ "$1" = -o ] && printf '연결됨\n' > "$2"; shift; done
+)";
+const QByteArray codexFails = R"(#!/bin/sh
+cat >/dev/null
+echo "stream error: model overloaded" >&2
+exit 3
+)";
+const QByteArray geminiAnswers = R"(#!/bin/sh
+echo 연결됨
+)";
+const QByteArray geminiWantsLogin = R"(#!/bin/sh
+echo "Please log in to continue" >&2
+exit 1
+)";
+
+// Start-up files of the common login shells: noise first, then the tool's folder on PATH.
+const QByteArray noisyProfile = R"(echo "Welcome to this machine"
+echo "/not/the/tool"
+echo "noise on stderr" >&2
+export PATH="$HOME/only-in-profile:$PATH"
+)";
+
+void writeExecutable(const QString& path, const QByteArray& text)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+    QVERIFY(file.setPermissions(file.permissions() | QFile::ExeOwner | QFile::ExeUser));
+}
+
+} // namespace
+
+class TestTestConnect : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<QTemporaryDir> m_home;
+
+    QString home() const { return m_home->path(); }
+
+    // No display, no session bus, no platform choice: the test mode must need none of them.
+    QProcessEnvironment headless() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& name :
+             {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"DBUS_SESSION_BUS_ADDRESS"_s,
+              u"QT_QPA_PLATFORM"_s, u"XDG_DATA_HOME"_s, u"XDG_CONFIG_HOME"_s})
+            env.remove(name);
+        env.insert(u"HOME"_s, home());
+        env.insert(u"XDG_RUNTIME_DIR"_s, home() + u"/run"_s);
+        env.insert(u"RUK_TEST_ALERT_LOG"_s, home() + u"/alerts.jsonl"_s);
+        env.insert(u"RUK_TEST_ALERT_AUTOCLOSE_MS"_s, u"300"_s);
+        return env;
+    }
+
+    struct Run {
+        int exitCode = -1;
+        QString output;
+        QByteArray error;
+    };
+
+    Run testConnect(const QStringList& extra = {})
+    {
+        QProcess process;
+        process.setProcessEnvironment(headless());
+        process.start(binary, QStringList{u"--test-connect"_s} + extra);
+        process.closeWriteChannel();
+        Run run;
+        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+            return run;
+        run.exitCode = process.exitCode();
+        run.output = QString::fromUtf8(process.readAllStandardOutput());
+        run.error = process.readAllStandardError();
+        return run;
+    }
+
+private slots:
+    void init()
+    {
+        m_home = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_home->isValid());
+        QVERIFY(QDir().mkpath(home() + u"/run"_s));
+        QFile::setPermissions(home() + u"/run"_s,
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    void cleanup() { m_home.reset(); }
+
+    void printsOneLinePerTool_data()
+    {
+        QTest::addColumn<QByteArray>("claude");
+        QTest::addColumn<QByteArray>("codex");
+        QTest::addColumn<QByteArray>("gemini");
+        QTest::addColumn<bool>("geminiOnlyInProfile");
+        QTest::addColumn<QString>("expected"); // {bin} and {profile} stand for the folders
+
+        QTest::newRow("none installed") << QByteArray() << QByteArray() << QByteArray() << false
+                                        << u"claude: 설치 안 됨\n"
+                                           "codex: 설치 안 됨\n"
+                                           "gemini: 설치 안 됨\n"_s;
+        QTest::newRow("one answers, one fails, one missing")
+            << claudeAnswers << codexFails << QByteArray() << false
+            << u"claude: 연결됨 ({bin}/claude) → 연결됨\n"
+               "codex: 실패 ({bin}/codex) → stream error: model overloaded\n"
+               "gemini: 설치 안 됨\n"_s;
+        QTest::newRow("all answer, gemini found through the login shell")
+            << claudeAnswers << codexAnswersInItsFile << geminiAnswers << true
+            << u"claude: 연결됨 ({bin}/claude) → 연결됨\n"
+               "codex: 연결됨 ({bin}/codex) → 연결됨\n"
+               "gemini: 연결됨 ({profile}/gemini) → 연결됨\n"_s;
+        QTest::newRow("claude retried without the lean options, gemini wants a login")
+            << claudeRejectsLeanOptions << QByteArray() << geminiWantsLogin << false
+            << u"claude: 연결됨 ({bin}/claude) → 연결됨\n"
+               "codex: 설치 안 됨\n"
+               "gemini: 실패 ({bin}/gemini) → Gemini CLI 로그인이 필요해요.\n"_s;
+    }
+
+    void printsOneLinePerTool()
+    {
+        QFETCH(QByteArray, claude);
+        QFETCH(QByteArray, codex);
+        QFETCH(QByteArray, gemini);
+        QFETCH(bool, geminiOnlyInProfile);
+        QFETCH(QString, expected);
+
+        const QString bin = home() + u"/.local/bin"_s;
+        const QString profile = home() + u"/only-in-profile"_s;
+        if (geminiOnlyInProfile) {
+            const QString shell = QFileInfo(LoginShell::path()).fileName();
+            if (!QStringList{u"bash"_s, u"sh"_s, u"dash"_s, u"zsh"_s}.contains(shell))
+                QSKIP("the login shell here reads start-up files this test does not write");
+            for (const QString& name : {u".bash_profile"_s, u".profile"_s, u".zprofile"_s})
+                writeExecutable(home() + u'/' + name, noisyProfile);
+        }
+        const QList<std::pair<QString, QByteArray>> tools = {
+            {u"claude"_s, claude}, {u"codex"_s, codex}, {u"gemini"_s, gemini}};
+        for (const auto& [name, script] : tools) {
+            if (!script.isEmpty())
+                writeExecutable((name == u"gemini" && geminiOnlyInProfile ? profile : bin) + u'/' +
+                                    name,
+                                script);
+        }
+
+        const Run run = testConnect();
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.output,
+                 QString(expected).replace(u"{bin}"_s, bin).replace(u"{profile}"_s, profile));
+        QCOMPARE(run.error, QByteArray());
+        QVERIFY(!QFileInfo::exists(home() + u"/alerts.jsonl"_s));
+
+        // The tools run in the data folder.
+        if (claude == claudeAnswers) {
+            QFile cwd(home() + u"/claude-cwd"_s);
+            QVERIFY(cwd.open(QIODevice::ReadOnly));
+            QCOMPARE(cwd.readAll().trimmed(), QFile::encodeName(home() + u"/.local/share/Ruk"_s));
+        }
+    }
+
+    void optionIsFoundAnywhereAndOnlyWhole()
+    {
+        writeExecutable(home() + u"/.local/bin/gemini"_s, geminiAnswers);
+        const Run run = testConnect({u"--onboarding"_s, u"--test-connect=no"_s, u"extra"_s});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.output, u"claude: 설치 안 됨\ncodex: 설치 안 됨\ngemini: 연결됨 ("_s + home() +
+                                 u"/.local/bin/gemini) → 연결됨\n"_s);
+        QCOMPARE(run.error, QByteArray());
+    }
+
+    void runsWhileAnotherCopyRuns()
+    {
+        QProcess running;
+        QProcessEnvironment env = headless();
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        running.setProcessEnvironment(env);
+        running.start(binary, {});
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                QLocalSocket probe;
+                probe.connectToServer(home() + u"/run/ramong/instance.sock"_s);
+                return probe.waitForConnected(200);
+            },
+            10000));
+
+        const Run run = testConnect();
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.output, u"claude: 설치 안 됨\ncodex: 설치 안 됨\ngemini: 설치 안 됨\n"_s);
+        QCOMPARE(run.error, QByteArray());
+        QVERIFY(!QFileInfo::exists(home() + u"/alerts.jsonl"_s));
+        QCOMPARE(running.state(), QProcess::Running);
+        running.terminate();
+        QVERIFY(running.waitForFinished(5000));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTestConnect)
+#include "tst_TestConnect.moc"
