@@ -1,0 +1,585 @@
+#include "Notifications.h"
+#include "Store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(std::optional<QDateTime>)
+
+namespace {
+
+QDateTime at(int hour, int minute = 0)
+{
+    return QDateTime(QDate(2025, 3, 1), QTime(hour, minute), Qt::UTC);
+}
+
+Todo makeTodo(const QString& text, bool done = false, GuideState state = GuideState::none,
+              std::optional<QDateTime> remindAt = std::nullopt)
+{
+    Todo todo;
+    todo.id = QUuid::createUuid();
+    todo.text = text;
+    todo.createdAt = at(8);
+    todo.done = done;
+    if (done)
+        todo.doneAt = at(9);
+    todo.remindAt = remindAt;
+    if (state == GuideState::ready || state == GuideState::failed)
+        todo.guide = u"안내"_s;
+    todo.guideState = state;
+    return todo;
+}
+
+QStringList textsOf(const QList<Todo>& todos)
+{
+    QStringList texts;
+    for (const Todo& t : todos)
+        texts.append(t.text);
+    return texts;
+}
+
+// One data folder and one settings file of the test's own, and a store on them.
+struct Fixture {
+    QTemporaryDir tmp;
+    std::unique_ptr<QSettings> settings;
+    std::unique_ptr<Store> store;
+    QList<QUuid> enqueued;
+
+    Fixture() { settings = freshSettings(); }
+
+    std::unique_ptr<QSettings> freshSettings() const
+    {
+        return std::make_unique<QSettings>(tmp.filePath(u"settings.ini"_s), QSettings::IniFormat);
+    }
+    QString dir() const { return tmp.filePath(u"Ruk"_s); }
+    QString filePath() const { return dir() + u"/todos.json"_s; }
+
+    void writeFile(const QList<Todo>& todos) const
+    {
+        QDir().mkpath(dir());
+        QFile file(filePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(encodeTodoList(todos));
+    }
+    // What a later start would read: the file as it is on disk now.
+    QList<Todo> onDisk() const { return TodoFile(dir()).load().todos; }
+
+    Store& open()
+    {
+        store.reset();
+        settings = freshSettings();
+        store = std::make_unique<Store>(tmp.path(), settings.get());
+        store->setEnqueue([this](const QUuid& id) { enqueued.append(id); });
+        return *store;
+    }
+    Store& openWithCli()
+    {
+        settings->setValue(u"provider"_s, u"claude"_s);
+        settings->setValue(u"providerPath"_s, u"/usr/bin/true"_s);
+        settings->sync();
+        return open();
+    }
+};
+
+} // namespace
+
+class TestStore : public QObject {
+    Q_OBJECT
+private slots:
+    void startCreatesDataFolderWithParents()
+    {
+        QTemporaryDir tmp;
+        QSettings settings(tmp.filePath(u"s.ini"_s), QSettings::IniFormat);
+        Store store(tmp.filePath(u"a/b"_s), &settings);
+        QCOMPARE(store.dir(), tmp.filePath(u"a/b/Ruk"_s));
+        QVERIFY(QFileInfo(store.dir()).isDir());
+        QVERIFY(store.todos().isEmpty());
+        QVERIFY(!store.fileNotice());
+    }
+
+    void blankTextIsIgnored_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("blanks") << u"   "_s;
+        QTest::newRow("line breaks and tabs") << u"\n\t \r\n"_s;
+        QTest::newRow("ideographic space") << u"\u3000"_s;
+    }
+    void blankTextIsIgnored()
+    {
+        QFETCH(QString, text);
+        Fixture f;
+        Store& store = f.openWithCli();
+        const Todo existing = makeTodo(u"그대로"_s, false, GuideState::ready);
+        store.setTodos({existing});
+        QFile::remove(f.filePath());
+        QSignalSpy changed(&store, &Store::todosChanged);
+
+        store.add(text, true, at(10));
+        store.edit(existing.id, text, at(11));
+
+        QCOMPARE(store.todos(), QList<Todo>{existing});
+        QVERIFY(!QFile::exists(f.filePath())); // nothing written
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(f.enqueued.isEmpty());
+    }
+
+    void addPutsTrimmedTextNewestFirstInListAndFile()
+    {
+        Fixture f;
+        Store& store = f.open();
+        QSignalSpy changed(&store, &Store::todosChanged);
+        store.add(u"  \n우유 사기\t "_s, false, std::nullopt);
+        store.add(u"전화하기"_s, false, at(10));
+
+        QCOMPARE(textsOf(store.todos()), (QStringList{u"전화하기"_s, u"우유 사기"_s}));
+        QCOMPARE(changed.count(), 2);
+        const Todo& newest = store.todos().first();
+        QCOMPARE(newest.remindAt, std::optional(at(10)));
+        QVERIFY(!newest.done && !newest.doneAt && !newest.guide);
+        QCOMPARE(newest.guideState, GuideState::none);
+        QVERIFY(qAbs(newest.createdAt.secsTo(QDateTime::currentDateTimeUtc())) < 5);
+        QVERIFY(newest.id != store.todos().last().id);
+
+        QFile file(f.filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), encodeTodoList(store.todos()));
+        QCOMPARE(textsOf(f.onDisk()), textsOf(store.todos()));
+    }
+
+    void addAsksForGuideOnlyWithCommandLineTool_data()
+    {
+        QTest::addColumn<QString>("provider");
+        QTest::addColumn<QString>("path"); // empty: no path stored
+        QTest::addColumn<bool>("withAI");
+        QTest::addColumn<bool>("pending");
+        QTest::newRow("claude with path") << u"claude"_s << u"/bin/claude"_s << true << true;
+        QTest::newRow("gemini with path") << u"gemini"_s << u"/bin/gemini"_s << true << true;
+        QTest::newRow("AI not asked for") << u"codex"_s << u"/bin/codex"_s << false << false;
+        QTest::newRow("claude without path") << u"claude"_s << QString() << true << false;
+        QTest::newRow("web") << u"web"_s << u"/bin/claude"_s << true << false;
+        QTest::newRow("none") << u"none"_s << u"/bin/claude"_s << true << false;
+        QTest::newRow("unknown provider") << u"grok"_s << u"/bin/grok"_s << true << false;
+    }
+    void addAsksForGuideOnlyWithCommandLineTool()
+    {
+        QFETCH(QString, provider);
+        QFETCH(QString, path);
+        QFETCH(bool, withAI);
+        QFETCH(bool, pending);
+        Fixture f;
+        f.settings->setValue(u"provider"_s, provider);
+        if (!path.isEmpty())
+            f.settings->setValue(u"providerPath"_s, path);
+        f.settings->sync();
+        Store& store = f.open();
+        // The queue is handed the id only once the new to-do is on disk.
+        QStringList onDiskAtEnqueue;
+        store.setEnqueue([&](const QUuid& id) {
+            f.enqueued.append(id);
+            onDiskAtEnqueue = textsOf(f.onDisk());
+        });
+
+        store.add(u"보고서 쓰기"_s, withAI, std::nullopt);
+
+        const Todo todo = store.todos().first();
+        QCOMPARE(todo.guideState, pending ? GuideState::pending : GuideState::none);
+        QCOMPARE(f.enqueued, pending ? QList<QUuid>{todo.id} : QList<QUuid>{});
+        if (pending)
+            QCOMPARE(onDiskAtEnqueue, QStringList{todo.text});
+    }
+
+    void toggleFlipsDoneAndAlwaysDropsReminder()
+    {
+        Fixture f;
+        Store& store = f.open();
+        store.add(u"산책"_s, false, at(10));
+        const QUuid id = store.todos().first().id;
+
+        store.toggle(id);
+        Todo todo = *store.todo(id);
+        QVERIFY(todo.done);
+        QVERIFY(todo.doneAt && qAbs(todo.doneAt->secsTo(QDateTime::currentDateTimeUtc())) < 5);
+        QVERIFY(!todo.remindAt);
+        QCOMPARE(f.onDisk().first().done, true);
+
+        store.toggle(id);
+        todo = *store.todo(id);
+        QVERIFY(!todo.done && !todo.doneAt && !todo.remindAt);
+        const Todo saved = f.onDisk().first();
+        QVERIFY(!saved.done && !saved.doneAt && !saved.remindAt);
+    }
+
+    void unknownIdChangesNothing()
+    {
+        Fixture f;
+        Store& store = f.openWithCli();
+        const QList<Todo> list{makeTodo(u"하나"_s), makeTodo(u"둘"_s, true)};
+        store.setTodos(list);
+        QFile::remove(f.filePath());
+        QSignalSpy changed(&store, &Store::todosChanged);
+        const QUuid unknown = QUuid::createUuid();
+
+        store.toggle(unknown);
+        store.edit(unknown, u"새 글"_s, at(10));
+        store.schedule({unknown}, at(10));
+        store.replaceTodo(makeTodo(u"없는 것"_s));
+        QVERIFY(!QFile::exists(f.filePath()));
+
+        // These two save anyway, and regenerate still hands the id on.
+        store.remove(unknown);
+        QVERIFY(QFile::exists(f.filePath()));
+        store.regenerate(unknown);
+        QCOMPARE(f.enqueued, QList<QUuid>{unknown});
+
+        QCOMPARE(store.todos(), list);
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(!store.todo(unknown));
+    }
+
+    void edit_data()
+    {
+        QTest::addColumn<bool>("done");
+        QTest::addColumn<QString>("newText");
+        QTest::addColumn<std::optional<QDateTime>>("remindAt");
+        QTest::addColumn<bool>("keepsGuide");
+        QTest::addColumn<std::optional<QDateTime>>("expectedRemindAt");
+        const std::optional<QDateTime> none;
+        QTest::newRow("same text, new time")
+            << false << u"원래 글"_s << std::optional(at(12)) << true << std::optional(at(12));
+        QTest::newRow("same text after trimming")
+            << false << u" 원래 글\n"_s << none << true << none;
+        QTest::newRow("new text") << false << u"바뀐 글"_s << std::optional(at(12)) << false
+                                  << std::optional(at(12));
+        QTest::newRow("done, same text")
+            << true << u"원래 글"_s << std::optional(at(12)) << true << none;
+        QTest::newRow("done, new text")
+            << true << u"바뀐 글"_s << std::optional(at(12)) << false << none;
+    }
+    void edit()
+    {
+        QFETCH(bool, done);
+        QFETCH(QString, newText);
+        QFETCH(std::optional<QDateTime>, remindAt);
+        QFETCH(bool, keepsGuide);
+        QFETCH(std::optional<QDateTime>, expectedRemindAt);
+        Fixture f;
+        Store& store = f.open();
+        const Todo before = makeTodo(u"원래 글"_s, done, GuideState::ready,
+                                     done ? std::nullopt : std::optional(at(9)));
+        store.setTodos({makeTodo(u"다른 것"_s), before});
+
+        store.edit(before.id, newText, remindAt);
+
+        const Todo after = *store.todo(before.id);
+        QCOMPARE(after.text, newText.trimmed());
+        QCOMPARE(after.remindAt, expectedRemindAt);
+        QCOMPARE(after.guide, keepsGuide ? before.guide : std::nullopt);
+        QCOMPARE(after.guideState, keepsGuide ? GuideState::ready : GuideState::none);
+        QCOMPARE(after.done, done);
+        QCOMPARE(f.onDisk(), store.todos());
+    }
+
+    void removeDropsEveryCopyOfTheIdAndClearDoneDropsDone()
+    {
+        Fixture f;
+        Todo twin = makeTodo(u"쌍둥이"_s);
+        const Todo open = makeTodo(u"열림"_s);
+        const Todo done = makeTodo(u"끝남"_s, true);
+        f.writeFile({twin, open, twin, done});
+        Store& store = f.open();
+        QCOMPARE(store.todos().size(), 4);
+
+        store.remove(twin.id);
+        QCOMPARE(store.todos(), (QList<Todo>{open, done}));
+        QCOMPARE(f.onDisk(), store.todos());
+
+        store.clearDone();
+        QCOMPARE(store.todos(), QList<Todo>{open});
+        QCOMPARE(f.onDisk(), store.todos());
+
+        QFile::remove(f.filePath());
+        store.clearDone(); // nothing done left: saves all the same
+        QCOMPARE(f.onDisk(), store.todos());
+    }
+
+    void regenerateNeedsCommandLineTool()
+    {
+        Fixture f;
+        const Todo failed = makeTodo(u"다시"_s, false, GuideState::failed);
+        f.writeFile({failed});
+        f.settings->setValue(u"provider"_s, u"web"_s);
+        Store& store = f.open();
+        store.regenerate(failed.id);
+        QCOMPARE(store.todos(), QList<Todo>{failed});
+        QVERIFY(f.enqueued.isEmpty());
+
+        store.setProvider(Provider::codex);
+        store.setProviderPath(u"/bin/codex"_s);
+        store.regenerate(failed.id);
+        const Todo todo = *store.todo(failed.id);
+        QCOMPARE(todo.guideState, GuideState::pending);
+        QVERIFY(!todo.guide);
+        QCOMPARE(f.enqueued, QList<QUuid>{failed.id});
+        QCOMPARE(f.onDisk(), QList<Todo>{todo});
+    }
+
+    void schedule_data()
+    {
+        QTest::addColumn<QList<int>>("picked"); // indexes into: open, open with 9:00, done
+        QTest::addColumn<std::optional<QDateTime>>("time");
+        QTest::addColumn<bool>("saves");
+        QTest::addColumn<QList<std::optional<QDateTime>>>("expected");
+        const std::optional<QDateTime> none;
+        const std::optional<QDateTime> nine = at(9);
+        const std::optional<QDateTime> ten = at(10);
+        QTest::newRow("nothing picked")
+            << QList<int>{} << ten << false << QList<std::optional<QDateTime>>{none, nine, none};
+        QTest::newRow("only done")
+            << QList<int>{2} << ten << false << QList<std::optional<QDateTime>>{none, nine, none};
+        QTest::newRow("already at that time")
+            << QList<int>{1} << nine << false << QList<std::optional<QDateTime>>{none, nine, none};
+        QTest::newRow("set, done skipped") << QList<int>{0, 1, 2} << ten << true
+                                           << QList<std::optional<QDateTime>>{ten, ten, none};
+        QTest::newRow("clear") << QList<int>{1} << none << true
+                               << QList<std::optional<QDateTime>>{none, none, none};
+    }
+    void schedule()
+    {
+        QFETCH(QList<int>, picked);
+        QFETCH(std::optional<QDateTime>, time);
+        QFETCH(bool, saves);
+        QFETCH(QList<std::optional<QDateTime>>, expected);
+        Fixture f;
+        Store& store = f.open();
+        store.setTodos({makeTodo(u"열림"_s), makeTodo(u"아홉 시"_s, false, GuideState::none, at(9)),
+                        makeTodo(u"끝남"_s, true)});
+        QFile::remove(f.filePath());
+        QSignalSpy changed(&store, &Store::todosChanged);
+        QSet<QUuid> ids;
+        for (int i : picked)
+            ids.insert(store.todos().at(i).id);
+
+        store.schedule(ids, time);
+
+        QList<std::optional<QDateTime>> times;
+        for (const Todo& t : store.todos())
+            times.append(t.remindAt);
+        QCOMPARE(times, expected);
+        QCOMPARE(QFile::exists(f.filePath()), saves);
+        QCOMPARE(changed.count(), saves ? 1 : 0);
+        if (saves)
+            QCOMPARE(f.onDisk(), store.todos());
+    }
+
+    void derivedLists()
+    {
+        Fixture f;
+        Store& store = f.open();
+        const Todo a = makeTodo(u"a 11시"_s, false, GuideState::none, at(11));
+        const Todo b = makeTodo(u"b 없음"_s);
+        const Todo c = makeTodo(u"c 10시"_s, false, GuideState::none, at(10));
+        const Todo d = makeTodo(u"d 끝"_s, true);
+        const Todo e = makeTodo(u"e 11시"_s, false, GuideState::none, at(11));
+        const Todo g = makeTodo(u"g 10시"_s, false, GuideState::none, at(10));
+        store.setTodos({a, b, c, d, e, g});
+
+        QCOMPARE(store.openTodos(), (QList<Todo>{a, b, c, e, g}));
+        QCOMPARE(store.doneTodos(), QList<Todo>{d});
+        QCOMPARE(store.activeTodos(), QList<Todo>{b});
+        // Equal times keep list order.
+        QCOMPARE(store.scheduledTodos(), (QList<Todo>{c, g, a, e}));
+    }
+
+    void setTimes_data()
+    {
+        QTest::addColumn<QString>("stored"); // "absent": no key
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("timesText");
+        QTest::addColumn<bool>("notified");
+        QTest::newRow("normalised")
+            << u"absent"_s << u"오후 6시, 9:00"_s << true << u"9:00,18:00"_s << true;
+        QTest::newRow("same after normalising")
+            << u"9:00,18:00"_s << u"9시,18시"_s << true << u"9:00,18:00"_s << false;
+        QTest::newRow("not a time")
+            << u"9:00,18:00"_s << u"아침"_s << false << u"9:00,18:00"_s << false;
+        QTest::newRow("empty clears") << u"absent"_s << QString() << true << QString() << true;
+        QTest::newRow("separators only") << u"9:00"_s << u" , ,"_s << true << QString() << true;
+    }
+    void setTimes()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, input);
+        QFETCH(bool, accepted);
+        QFETCH(QString, timesText);
+        QFETCH(bool, notified);
+        Fixture f;
+        if (stored != u"absent"_s)
+            f.settings->setValue(u"timesText"_s, stored);
+        f.settings->sync();
+        Store& store = f.open();
+        QSignalSpy notices(&Notifications::instance(), &Notifications::rukTimesChanged);
+        QSignalSpy changed(&store, &Store::timesTextChanged);
+
+        QCOMPARE(store.setTimes(input), accepted);
+
+        QCOMPARE(store.timesText(), timesText);
+        QCOMPARE(notices.count(), notified ? 1 : 0);
+        QCOMPARE(changed.count(), notified ? 1 : 0);
+        if (notified)
+            QCOMPARE(f.freshSettings()->value(u"timesText"_s), QVariant(timesText));
+    }
+
+    void settingsReadAtStart_data()
+    {
+        QTest::addColumn<QStringList>("stored"); // key=value pairs
+        QTest::addColumn<QString>("timesText");
+        QTest::addColumn<Provider>("provider");
+        QTest::addColumn<std::optional<QString>>("providerPath");
+        QTest::addColumn<QString>("webTarget");
+        QTest::addColumn<bool>("onboarded");
+        QTest::newRow("nothing stored") << QStringList{} << u"9:00,13:00,18:00"_s << Provider::none
+                                        << std::optional<QString>() << u"chatgpt"_s << false;
+        QTest::newRow("bad times repaired")
+            << QStringList{u"timesText=25:00"_s} << u"9:00,13:00,18:00"_s << Provider::none
+            << std::optional<QString>() << u"chatgpt"_s << false;
+        QTest::newRow("empty times stay empty")
+            << QStringList{u"timesText="_s} << QString() << Provider::none
+            << std::optional<QString>() << u"chatgpt"_s << false;
+        QTest::newRow("everything")
+            << QStringList{u"timesText=8:00"_s, u"provider=gemini"_s, u"providerPath=/opt/gemini"_s,
+                           u"webTarget=claude"_s, u"onboarded=true"_s}
+            << u"8:00"_s << Provider::gemini << std::optional(u"/opt/gemini"_s) << u"claude"_s
+            << true;
+        QTest::newRow("provider is case-sensitive")
+            << QStringList{u"provider=Claude"_s} << u"9:00,13:00,18:00"_s << Provider::none
+            << std::optional<QString>() << u"chatgpt"_s << false;
+    }
+    void settingsReadAtStart()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QString, timesText);
+        QFETCH(Provider, provider);
+        QFETCH(std::optional<QString>, providerPath);
+        QFETCH(QString, webTarget);
+        QFETCH(bool, onboarded);
+        Fixture f;
+        for (const QString& pair : stored)
+            f.settings->setValue(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+        f.settings->sync();
+        const QStringList keysBefore = f.settings->allKeys();
+
+        Store& store = f.open();
+
+        QCOMPARE(store.timesText(), timesText);
+        QCOMPARE(store.provider(), provider);
+        QCOMPARE(store.providerPath(), providerPath);
+        QCOMPARE(store.webTarget(), webTarget);
+        QCOMPARE(store.onboarded(), onboarded);
+        QCOMPARE(f.settings->allKeys(), keysBefore); // reading writes nothing back
+    }
+
+    void settingsRoundTripThroughFreshStore()
+    {
+        Fixture f;
+        Store& store = f.open();
+        QSignalSpy providerChanged(&store, &Store::providerChanged);
+        QSignalSpy pathChanged(&store, &Store::providerPathChanged);
+        QSignalSpy webChanged(&store, &Store::webTargetChanged);
+        QSignalSpy onboardedChanged(&store, &Store::onboardedChanged);
+        store.setProvider(Provider::codex);
+        store.setProvider(Provider::codex);
+        store.setProviderPath(u"/usr/local/bin/codex"_s);
+        store.setWebTarget(u"claude"_s);
+        store.setWebTarget(u"claude"_s);
+        store.setOnboarded(true);
+        QVERIFY(store.setTimes(u"7:30"_s));
+        QVERIFY(store.usesCLI());
+        QCOMPARE(providerChanged.count(), 1);
+        QCOMPARE(pathChanged.count(), 1);
+        QCOMPARE(webChanged.count(), 1);
+        QCOMPARE(onboardedChanged.count(), 1);
+
+        Store& reopened = f.open();
+        QCOMPARE(reopened.provider(), Provider::codex);
+        QCOMPARE(reopened.providerPath(), std::optional(u"/usr/local/bin/codex"_s));
+        QCOMPARE(reopened.webTarget(), u"claude"_s);
+        QVERIFY(reopened.onboarded());
+        QCOMPARE(reopened.timesText(), u"7:30"_s);
+        QCOMPARE(f.settings->value(u"provider"_s).toString(), u"codex"_s);
+
+        reopened.setProviderPath(std::nullopt);
+        QVERIFY(!reopened.usesCLI());
+        QVERIFY(!f.freshSettings()->contains(u"providerPath"_s));
+        QVERIFY(!f.open().providerPath());
+    }
+
+    void startUpHandsOpenPendingGuidesToTheQueue()
+    {
+        Fixture f;
+        const Todo first = makeTodo(u"열린 대기 1"_s, false, GuideState::pending);
+        const Todo done = makeTodo(u"끝난 대기"_s, true, GuideState::pending);
+        const Todo ready = makeTodo(u"준비됨"_s, false, GuideState::ready);
+        const Todo second = makeTodo(u"열린 대기 2"_s, false, GuideState::pending);
+        f.writeFile({first, done, ready, second});
+        Store& store = f.open();
+        QVERIFY(f.enqueued.isEmpty()); // not before the queue is there
+        store.enqueuePending();
+        QCOMPARE(f.enqueued, (QList<QUuid>{first.id, second.id}));
+    }
+
+    void blockedFileQueuesNothingAndWritesNothing()
+    {
+        Fixture f;
+        QVERIFY(QDir().mkpath(f.filePath())); // a folder where the file should be
+        Store& store = f.open();
+        QVERIFY(store.file().blocked());
+        QVERIFY(store.fileNotice());
+        QSignalSpy noticeChanged(&store, &Store::fileNoticeChanged);
+
+        store.setTodos({makeTodo(u"대기"_s, false, GuideState::pending)});
+        store.enqueuePending();
+        QVERIFY(f.enqueued.isEmpty());
+        QVERIFY(!store.saveFailed());
+        QVERIFY(QFileInfo(f.filePath()).isDir());
+
+        store.setFileNotice(std::nullopt);
+        store.setFileNotice(std::nullopt);
+        QCOMPARE(noticeChanged.count(), 1);
+    }
+
+    void saveFailureIsReportedUntilASaveSucceeds()
+    {
+        Fixture f;
+        Store& store = f.open();
+        store.add(u"처음"_s, false, std::nullopt);
+        QSignalSpy failedChanged(&store, &Store::saveFailedChanged);
+
+        // A plain file in place of the data folder makes every write fail.
+        QVERIFY(QDir(f.dir()).removeRecursively());
+        QFile blocker(f.dir());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        store.add(u"두 번째"_s, false, std::nullopt);
+        QVERIFY(store.saveFailed());
+        QCOMPARE(textsOf(store.todos()), (QStringList{u"두 번째"_s, u"처음"_s}));
+
+        QVERIFY(QFile::remove(f.dir()));
+        QVERIFY(QDir().mkpath(f.dir()));
+        store.save();
+        QVERIFY(!store.saveFailed());
+        QCOMPARE(failedChanged.count(), 2);
+        QCOMPARE(textsOf(f.onDisk()), textsOf(store.todos()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStore)
+#include "tst_Store.moc"
