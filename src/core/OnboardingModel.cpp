@@ -1,0 +1,222 @@
+#include "OnboardingModel.h"
+
+#include "AIRunner.h"
+#include "MainThread.h"
+#include "SetupPrompt.h"
+#include "Store.h"
+
+#include <QPointer>
+#include <QThreadPool>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+OnboardingModel* sharedModel = nullptr;
+
+// The label of the copy button turns back this long after a copy.
+constexpr int copiedMilliseconds = 2000;
+
+} // namespace
+
+std::optional<QString> ConnState::pathIfAny() const
+{
+    if (kind == Kind::checking || kind == Kind::notFound)
+        return std::nullopt;
+    return path;
+}
+
+OnboardingModel::OnboardingModel(Store* store, QObject* parent)
+    : QObject(parent)
+    , m_store(store)
+{
+    if (!sharedModel)
+        sharedModel = this;
+}
+
+OnboardingModel::~OnboardingModel()
+{
+    if (sharedModel == this)
+        sharedModel = nullptr;
+}
+
+OnboardingModel* OnboardingModel::shared()
+{
+    return sharedModel;
+}
+
+const QString& OnboardingModel::setupPrompt()
+{
+    return SetupPrompt::text();
+}
+
+ConnState OnboardingModel::state(Provider provider) const
+{
+    return m_states.value(provider, ConnState::checking());
+}
+
+void OnboardingModel::setClipboard(std::function<void(const QString&)> clipboard)
+{
+    m_clipboard = std::move(clipboard);
+}
+
+void OnboardingModel::scan()
+{
+    const Provider storedProvider = m_store->provider();
+    const std::optional<QString> storedPath = m_store->providerPath();
+    for (Provider provider : cliCases()) {
+        // A running test is not disturbed by a new search; its result is on its way.
+        if (m_states.contains(provider) && m_states[provider].kind == ConnState::Kind::testing)
+            continue;
+        setState(provider, ConnState::checking());
+        const std::optional<QString> known =
+            storedProvider == provider ? storedPath : std::optional<QString>();
+        QThreadPool::globalInstance()->start(
+            [model = QPointer<OnboardingModel>(this), provider, known] {
+                // The connected tool's path is trusted as stored, without looking at the disk.
+                const std::optional<QString> path = known ? known : detectPath(provider);
+                MainThread::post([model, provider, path] {
+                    if (model)
+                        model->searchFinished(provider, path);
+                });
+            });
+    }
+}
+
+void OnboardingModel::searchFinished(Provider provider, const std::optional<QString>& path)
+{
+    if (!path)
+        setState(provider, ConnState::notFound());
+    else if (m_store->provider() == provider && m_store->providerPath() == path)
+        setState(provider, ConnState::ok(*path));
+    else
+        setState(provider, ConnState::found(*path));
+}
+
+void OnboardingModel::connect(Provider provider, const QString& path,
+                              std::function<void(bool)> done)
+{
+    if (!isCli(provider)) {
+        if (done)
+            done(false);
+        return;
+    }
+    setState(provider, ConnState::testing(path));
+    QThreadPool::globalInstance()->start(
+        [model = QPointer<OnboardingModel>(this), provider, path, done = std::move(done)] {
+            const RunResult result = AIRunner::test(provider, path);
+            MainThread::post([model, provider, path, result, done] {
+                if (!model)
+                    return;
+                if (result.ok()) {
+                    model->setState(provider, ConnState::ok(path));
+                    model->m_store->setProvider(provider);
+                    model->m_store->setProviderPath(path);
+                    // Only one row shows as connected: the one the store now names.
+                    for (Provider other : cliCases()) {
+                        const ConnState state = model->state(other);
+                        if (other != provider && model->m_states.contains(other) &&
+                            state.kind == ConnState::Kind::ok)
+                            model->setState(other, ConnState::found(state.path));
+                    }
+                } else if (result.error->kind == AIError::Kind::needsLogin) {
+                    model->setState(provider, ConnState::needsLogin(path));
+                } else {
+                    model->setState(provider,
+                                    ConnState::failed(path, result.error->errorDescription()));
+                }
+                if (done)
+                    done(result.ok());
+            });
+        });
+}
+
+void OnboardingModel::autoConnect()
+{
+    auto candidates = std::make_shared<QList<Candidate>>();
+    for (Provider provider : cliCases()) {
+        if (!m_states.contains(provider))
+            continue;
+        if (const std::optional<QString> path = m_states[provider].pathIfAny())
+            candidates->append({provider, *path});
+    }
+    if (candidates->isEmpty()) {
+        setAutoMessage(u"설치된 AI CLI를 찾지 못했어요. 아래에서 설치하거나 웹 AI를 쓰세요."_s);
+        return;
+    }
+    setAutoRunning(true);
+    setAutoMessage(std::nullopt);
+    tryNext(candidates, 0);
+}
+
+void OnboardingModel::tryNext(const std::shared_ptr<const QList<Candidate>>& candidates,
+                              qsizetype index)
+{
+    if (index < candidates->size()) {
+        const Candidate& candidate = candidates->at(index);
+        const Provider provider = candidate.provider;
+        // The completion runs in this model's own result hand-off, so `this` is alive there.
+        connect(provider, candidate.path, [this, candidates, index, provider](bool ok) {
+            if (!ok) {
+                tryNext(candidates, index + 1);
+                return;
+            }
+            setAutoRunning(false);
+            setAutoMessage(u"✅ "_s + displayName(provider) + u"에 연결됐어요!"_s);
+        });
+        return;
+    }
+    setAutoRunning(false);
+    QStringList needLogin;
+    for (const Candidate& candidate : *candidates) {
+        if (state(candidate.provider).kind == ConnState::Kind::needsLogin)
+            needLogin << displayName(candidate.provider);
+    }
+    if (needLogin.isEmpty())
+        setAutoMessage(u"연결에 실패했어요. 각 항목의 오류를 확인하세요."_s);
+    else
+        setAutoMessage(needLogin.join(u", "_s) +
+                       u" 로그인이 필요해요. '로그인' 버튼을 누르세요."_s);
+}
+
+void OnboardingModel::copyPrompt()
+{
+    if (m_clipboard)
+        m_clipboard(setupPrompt());
+    setCopied(true);
+    // Every copy schedules its own reset, so the label turns back 2 seconds after the first.
+    QTimer::singleShot(copiedMilliseconds, this, [this] { setCopied(false); });
+}
+
+void OnboardingModel::setState(Provider provider, const ConnState& state)
+{
+    if (m_states.contains(provider) && m_states[provider] == state)
+        return;
+    m_states.insert(provider, state);
+    emit statesChanged();
+}
+
+void OnboardingModel::setAutoMessage(const std::optional<QString>& message)
+{
+    if (m_autoMessage == message)
+        return;
+    m_autoMessage = message;
+    emit autoMessageChanged();
+}
+
+void OnboardingModel::setAutoRunning(bool running)
+{
+    if (m_autoRunning == running)
+        return;
+    m_autoRunning = running;
+    emit autoRunningChanged();
+}
+
+void OnboardingModel::setCopied(bool copied)
+{
+    if (m_copied == copied)
+        return;
+    m_copied = copied;
+    emit copiedChanged();
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+
+class Store;
+
+// Sends one to-do to the web AI the user chose: its guide prompt travels in the chat address.
+namespace WebHandoff {
+
+// The chat address for the store's web target carrying the to-do's guide prompt.
+std::optional<QUrl> url(const Store& store, const QString& todoText);
+// Opens url() in the default browser; nothing happens when no address can be formed.
+void open(const Store& store, const QString& todoText);
+
+} // namespace WebHandoff

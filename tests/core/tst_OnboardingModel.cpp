@@ -1,0 +1,410 @@
+#include "OnboardingModel.h"
+#include "Store.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QThreadPool>
+
+#include <memory>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString show(const ConnState& state)
+{
+    using K = ConnState::Kind;
+    switch (state.kind) {
+    case K::found:
+        return u"found "_s + state.path;
+    case K::testing:
+        return u"testing "_s + state.path;
+    case K::needsLogin:
+        return u"needsLogin "_s + state.path;
+    case K::ok:
+        return u"ok "_s + state.path;
+    case K::failed:
+        return u"failed "_s + state.path + u" / "_s + state.message;
+    case K::checking:
+        return u"checking"_s;
+    case K::notFound:
+        return u"notFound"_s;
+    }
+    return {};
+}
+
+} // namespace
+
+// Stand-in tools are shell scripts in a temporary HOME's ~/.local/bin; each logs when its test
+// starts and ends, so the order and overlap of tests can be read back.
+class TestOnboardingModel : public QObject {
+    Q_OBJECT
+
+    std::optional<QTemporaryDir> m_root;
+    std::optional<QSettings> m_settings;
+    std::optional<Store> m_store;
+    std::optional<OnboardingModel> m_model;
+
+    QString root() const { return m_root->path(); }
+    QString bin() const { return root() + u"/home/.local/bin"_s; }
+    QString toolPath(Provider provider) const { return bin() + u'/' + rawValue(provider); }
+    QString logPath() const { return root() + u"/log"_s; }
+    QString releasePath() const { return root() + u"/release"_s; }
+
+    // kind: "pass", "fail", "login"; "slow-…" waits for release() first.
+    QString install(Provider provider, QString kind)
+    {
+        const QByteArray name = rawValue(provider).toUtf8();
+        QByteArray body =
+            "#!/bin/sh\necho 'start " + name + "' >> '" + QFile::encodeName(logPath()) + "'\n";
+        if (kind.startsWith(u"slow-"_s)) {
+            kind = kind.mid(5);
+            body +=
+                "while [ ! -e '" + QFile::encodeName(releasePath()) + "' ]; do sleep 0.05; done\n";
+        }
+        body += "sleep 0.1\necho 'end " + name + "' >> '" + QFile::encodeName(logPath()) + "'\n";
+        if (kind == u"pass"_s)
+            body += "echo '연결됨'\n";
+        else if (kind == u"fail"_s)
+            body += "echo 'boom' >&2\nexit 1\n";
+        else
+            body += "echo 'please log in first' >&2\nexit 1\n";
+        QFile file(toolPath(provider));
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        file.write(body);
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return file.fileName();
+    }
+
+    void release() { QFile(releasePath()).open(QIODevice::WriteOnly); }
+
+    QStringList log() const
+    {
+        QFile file(logPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+
+    bool scanSettled() const
+    {
+        for (Provider provider : cliCases()) {
+            if (!m_model->states().contains(provider) ||
+                m_model->state(provider).kind == ConnState::Kind::checking)
+                return false;
+        }
+        return true;
+    }
+
+    QStringList shownStates() const
+    {
+        QStringList shown;
+        for (Provider provider : cliCases())
+            shown << show(m_model->state(provider));
+        return shown;
+    }
+
+    void store(Provider provider, const std::optional<QString>& path)
+    {
+        m_store->setProvider(provider);
+        m_store->setProviderPath(path);
+    }
+
+    // Turns the placeholder HOME/ into the temporary home, for table rows written in advance.
+    QString expand(QString text) const { return text.replace(u"HOME/"_s, root() + u"/home/"_s); }
+
+private slots:
+    void init()
+    {
+        m_root.emplace();
+        QVERIFY(QDir().mkpath(bin()));
+        qputenv("HOME", QFile::encodeName(root() + u"/home"_s));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(root() + u"/data"_s));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(root() + u"/config"_s));
+        m_settings.emplace(root() + u"/settings.ini"_s, QSettings::IniFormat);
+        m_store.emplace(root() + u"/data"_s, &*m_settings);
+        m_model.emplace(&*m_store);
+    }
+
+    void cleanup()
+    {
+        // No stand-in may be left waiting; the pool is drained when the test ends.
+        release();
+        m_model.reset();
+        m_store.reset();
+        m_settings.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        m_root.reset();
+    }
+
+    void sharedIsTheAppsModel()
+    {
+        QCOMPARE(OnboardingModel::shared(), &*m_model);
+        {
+            OnboardingModel second(&*m_store);
+            QCOMPARE(OnboardingModel::shared(), &*m_model);
+        }
+        m_model.reset();
+        QCOMPARE(OnboardingModel::shared(), nullptr);
+    }
+
+    void scan_data()
+    {
+        QTest::addColumn<QStringList>("installed"); // providers with a passing stand-in
+        QTest::addColumn<QString>("storedProvider");
+        QTest::addColumn<QString>("storedPath"); // empty: none stored
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("nothing installed")
+            << QStringList{} << u"none"_s << QString()
+            << QStringList{u"notFound"_s, u"notFound"_s, u"notFound"_s};
+        QTest::newRow("installed tools are found")
+            << QStringList{u"claude"_s, u"gemini"_s} << u"none"_s << QString()
+            << QStringList{u"found HOME/.local/bin/claude"_s, u"notFound"_s,
+                           u"found HOME/.local/bin/gemini"_s};
+        // The connected tool's stored path is trusted, even when the file is gone.
+        QTest::newRow("stored codex with a missing file")
+            << QStringList{u"claude"_s} << u"codex"_s << u"/x/codex"_s
+            << QStringList{u"found HOME/.local/bin/claude"_s, u"ok /x/codex"_s, u"notFound"_s};
+        QTest::newRow("stored claude at its found place")
+            << QStringList{u"claude"_s} << u"claude"_s << u"HOME/.local/bin/claude"_s
+            << QStringList{u"ok HOME/.local/bin/claude"_s, u"notFound"_s, u"notFound"_s};
+        QTest::newRow("web provider shows found")
+            << QStringList{u"claude"_s, u"codex"_s, u"gemini"_s} << u"web"_s
+            << u"HOME/.local/bin/claude"_s
+            << QStringList{u"found HOME/.local/bin/claude"_s, u"found HOME/.local/bin/codex"_s,
+                           u"found HOME/.local/bin/gemini"_s};
+    }
+
+    void scan()
+    {
+        QFETCH(QStringList, installed);
+        QFETCH(QString, storedProvider);
+        QFETCH(QString, storedPath);
+        QFETCH(QStringList, expected);
+        for (const QString& name : installed)
+            install(*providerFromRaw(name), u"pass"_s);
+        store(*providerFromRaw(storedProvider),
+              storedPath.isEmpty() ? std::nullopt : std::optional<QString>(expand(storedPath)));
+
+        m_model->scan();
+        QCOMPARE(shownStates(), (QStringList{u"checking"_s, u"checking"_s, u"checking"_s}));
+        QTRY_VERIFY_WITH_TIMEOUT(scanSettled(), 20000);
+
+        for (QString& line : expected)
+            line = expand(line);
+        QCOMPARE(shownStates(), expected);
+        QVERIFY(log().isEmpty()); // searching never runs a tool
+    }
+
+    void scanLeavesARunningTestAlone()
+    {
+        const QString claude = install(Provider::claude, u"slow-pass"_s);
+        m_model->connect(Provider::claude, claude);
+        m_model->scan();
+        QCOMPARE(shownStates(),
+                 (QStringList{u"testing "_s + claude, u"checking"_s, u"checking"_s}));
+        QTRY_VERIFY_WITH_TIMEOUT(scanSettled(), 20000);
+        QCOMPARE(show(m_model->state(Provider::claude)), u"testing "_s + claude);
+
+        release();
+        QTRY_COMPARE_WITH_TIMEOUT(show(m_model->state(Provider::claude)), u"ok "_s + claude, 20000);
+    }
+
+    void connect_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("expected"); // PATH stands for the tool's path
+        QTest::addColumn<bool>("passed");
+        QTest::newRow("pass") << u"pass"_s << u"ok PATH"_s << true;
+        QTest::newRow("fail") << u"fail"_s << u"failed PATH / boom"_s << false;
+        QTest::newRow("login") << u"login"_s << u"needsLogin PATH"_s << false;
+    }
+
+    void connect()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, expected);
+        QFETCH(bool, passed);
+        const QString path = install(Provider::gemini, kind);
+        store(Provider::codex, u"/x/codex"_s);
+        QSignalSpy providerChanges(&*m_store, &Store::providerChanged);
+        QList<bool> results;
+        bool onMainThread = true;
+
+        m_model->connect(Provider::gemini, path, [&](bool ok) {
+            results << ok;
+            onMainThread = onMainThread && QThread::currentThread() == thread();
+        });
+        QCOMPARE(show(m_model->state(Provider::gemini)), u"testing "_s + path);
+        QTRY_COMPARE_WITH_TIMEOUT(results.size(), 1, 20000);
+
+        QCOMPARE(results.first(), passed);
+        QVERIFY(onMainThread);
+        QCOMPARE(show(m_model->state(Provider::gemini)), expected.replace(u"PATH"_s, path));
+        // The store is written only by a passing test.
+        QCOMPARE(m_store->provider(), passed ? Provider::gemini : Provider::codex);
+        QCOMPARE(m_store->providerPath(), passed ? path : u"/x/codex"_s);
+        QCOMPARE(providerChanges.size(), passed ? 1 : 0);
+        QSettings persisted(root() + u"/settings.ini"_s, QSettings::IniFormat);
+        QCOMPARE(persisted.value(u"provider"_s).toString(), passed ? u"gemini"_s : u"codex"_s);
+        QCOMPARE(m_model->states().keys(), QList<Provider>{Provider::gemini});
+    }
+
+    void successLeavesOneConnectedRow()
+    {
+        const QString gemini = install(Provider::gemini, u"pass"_s);
+        store(Provider::claude, u"/a/claude"_s);
+        m_model->scan();
+        QTRY_VERIFY_WITH_TIMEOUT(scanSettled(), 20000);
+        QCOMPARE(show(m_model->state(Provider::claude)), u"ok /a/claude"_s);
+
+        bool done = false;
+        m_model->connect(Provider::gemini, gemini, [&](bool) { done = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+
+        QCOMPARE(shownStates(),
+                 (QStringList{u"found /a/claude"_s, u"notFound"_s, u"ok "_s + gemini}));
+        QCOMPARE(m_store->provider(), Provider::gemini);
+        QCOMPARE(m_store->providerPath(), gemini);
+    }
+
+    void autoConnect_data()
+    {
+        QTest::addColumn<QStringList>("kinds"); // claude, codex, gemini; "" = not installed
+        QTest::addColumn<QStringList>("tested");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("connected");
+
+        QTest::newRow("claude fails, codex passes")
+            << QStringList{u"fail"_s, u"pass"_s, u"pass"_s} << QStringList{u"claude"_s, u"codex"_s}
+            << u"✅ Codex (ChatGPT)에 연결됐어요!"_s << u"codex"_s;
+        QTest::newRow("every one fails, gemini needs a login")
+            << QStringList{u"fail"_s, u"fail"_s, u"login"_s}
+            << QStringList{u"claude"_s, u"codex"_s, u"gemini"_s}
+            << u"Gemini CLI 로그인이 필요해요. '로그인' 버튼을 누르세요."_s << u"none"_s;
+        QTest::newRow("two need a login")
+            << QStringList{u"login"_s, u""_s, u"login"_s} << QStringList{u"claude"_s, u"gemini"_s}
+            << u"Claude Code, Gemini CLI 로그인이 필요해요. '로그인' 버튼을 누르세요."_s
+            << u"none"_s;
+        QTest::newRow("every one fails without a login problem")
+            << QStringList{u"fail"_s, u"fail"_s, u"fail"_s}
+            << QStringList{u"claude"_s, u"codex"_s, u"gemini"_s}
+            << u"연결에 실패했어요. 각 항목의 오류를 확인하세요."_s << u"none"_s;
+        QTest::newRow("first one passes")
+            << QStringList{u"pass"_s, u"pass"_s, u""_s} << QStringList{u"claude"_s}
+            << u"✅ Claude Code에 연결됐어요!"_s << u"claude"_s;
+    }
+
+    void autoConnect()
+    {
+        QFETCH(QStringList, kinds);
+        QFETCH(QStringList, tested);
+        QFETCH(QString, message);
+        QFETCH(QString, connected);
+        for (int i = 0; i < 3; ++i) {
+            if (!kinds[i].isEmpty())
+                install(cliCases()[i], kinds[i]);
+        }
+        m_model->scan();
+        QTRY_VERIFY_WITH_TIMEOUT(scanSettled(), 20000);
+        QSignalSpy running(&*m_model, &OnboardingModel::autoRunningChanged);
+
+        m_model->autoConnect();
+        QVERIFY(m_model->autoRunning());
+        QCOMPARE(m_model->autoMessage(), std::nullopt);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_model->autoRunning(), 60000);
+
+        QCOMPARE(running.size(), 2);
+        QCOMPARE(m_model->autoMessage(), message);
+        QCOMPARE(rawValue(m_store->provider()), connected);
+        // One test after another, in the fixed order, stopping at the first that passes.
+        QStringList expectedLog;
+        for (const QString& name : tested)
+            expectedLog << u"start "_s + name << u"end "_s + name;
+        QCOMPARE(log(), expectedLog);
+    }
+
+    void autoConnectWithNothingFound()
+    {
+        m_model->scan();
+        QTRY_VERIFY_WITH_TIMEOUT(scanSettled(), 20000);
+        QSignalSpy running(&*m_model, &OnboardingModel::autoRunningChanged);
+
+        m_model->autoConnect();
+
+        QCOMPARE(m_model->autoMessage(),
+                 u"설치된 AI CLI를 찾지 못했어요. 아래에서 설치하거나 웹 AI를 쓰세요."_s);
+        QVERIFY(!m_model->autoRunning());
+        QCOMPARE(running.size(), 0);
+    }
+
+    // A tool found while automatic connection runs is not added to the running attempt.
+    void autoConnectKeepsItsFirstCandidates()
+    {
+        install(Provider::claude, u"slow-fail"_s);
+        m_model->scan();
+        QTRY_VERIFY_WITH_TIMEOUT(scanSettled(), 20000);
+        m_model->autoConnect();
+        QTRY_VERIFY(log().contains(u"start claude"_s));
+
+        const QString codex = install(Provider::codex, u"pass"_s);
+        m_model->scan();
+        QTRY_COMPARE_WITH_TIMEOUT(show(m_model->state(Provider::codex)), u"found "_s + codex,
+                                  20000);
+        release();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_model->autoRunning(), 20000);
+
+        QCOMPARE(m_model->autoMessage(), u"연결에 실패했어요. 각 항목의 오류를 확인하세요."_s);
+        QCOMPARE(log(), (QStringList{u"start claude"_s, u"end claude"_s}));
+    }
+
+    void resultsForAGoneModelAreDropped()
+    {
+        const QString claude = install(Provider::claude, u"slow-pass"_s);
+        bool called = false;
+        m_model->connect(Provider::claude, claude, [&](bool) { called = true; });
+        m_model->scan();
+        m_model.reset();
+        release();
+        QTRY_VERIFY_WITH_TIMEOUT(log().contains(u"end claude"_s), 20000);
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+        QVERIFY(!called);
+        QCOMPARE(m_store->provider(), Provider::none);
+    }
+
+    void copyPromptTurnsBackTwoSecondsAfterTheFirstClick()
+    {
+        QStringList clipboard;
+        m_model->setClipboard([&clipboard](const QString& text) { clipboard << text; });
+        QSignalSpy copied(&*m_model, &OnboardingModel::copiedChanged);
+        QElapsedTimer clock;
+
+        clock.start();
+        m_model->copyPrompt();
+        QVERIFY(m_model->copied());
+        QTest::qWait(800);
+        m_model->copyPrompt();
+        QVERIFY(m_model->copied());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_model->copied(), 5000);
+        // Reset by the first click's timer; the second click's would come at 2.8 seconds.
+        QVERIFY2(clock.elapsed() < 2600, qPrintable(QString::number(clock.elapsed())));
+
+        QCOMPARE(clipboard,
+                 (QStringList{OnboardingModel::setupPrompt(), OnboardingModel::setupPrompt()}));
+        QCOMPARE(copied.size(), 2); // true, then false
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOnboardingModel)
+#include "tst_OnboardingModel.moc"
