@@ -39,12 +39,15 @@ std::optional<QDateTime> earlier(const std::optional<QDateTime>& a,
     return std::min(*a, *b);
 }
 
+// The head of the store's scheduledTodos, found without copying and sorting the list.
 std::optional<QDateTime> firstOwnReminder(const Store& store)
 {
-    const QList<Todo> scheduled = store.scheduledTodos();
-    if (scheduled.isEmpty())
-        return std::nullopt;
-    return scheduled.first().remindAt;
+    std::optional<QDateTime> first;
+    for (const Todo& todo : store.todos()) {
+        if (!todo.done && todo.remindAt && (!first || *todo.remindAt < *first))
+            first = todo.remindAt;
+    }
+    return first;
 }
 
 } // namespace
@@ -111,11 +114,11 @@ bool Scheduler::claim(const QDateTime& slot)
 
 void Scheduler::check(const QDateTime& now)
 {
+    // The store's scheduledTodos that are due; their order does not matter here.
     QSet<QUuid> due;
-    for (const Todo& todo : m_store.scheduledTodos()) {
-        if (*todo.remindAt > now)
-            break; // sorted by time
-        due.insert(todo.id);
+    for (const Todo& todo : m_store.todos()) {
+        if (!todo.done && todo.remindAt && *todo.remindAt <= now)
+            due.insert(todo.id);
     }
     QSet<QUuid> fire = due;
 
@@ -177,7 +180,8 @@ void Scheduler::start()
 std::optional<QDateTime> Store::nextReminder(const QDateTime& after) const
 {
     std::optional<QDateTime> slot;
-    if (!activeTodos().isEmpty())
+    const auto active = [](const Todo& todo) { return !todo.done && !todo.remindAt; };
+    if (std::any_of(m_todos.cbegin(), m_todos.cend(), active))
         slot = firstAfter(Scheduler::slotsAround(dailyTimes(*this), after, +1), after);
     return earlier(slot, firstOwnReminder(*this));
 }
