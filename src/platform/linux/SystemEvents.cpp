@@ -63,6 +63,8 @@ public:
 
     ~LinuxSystemEvents() override
     {
+        // The notifier must let go of the descriptor before it is closed.
+        delete m_clockNotifier;
         if (m_clockFd >= 0)
             close(m_clockFd);
     }
@@ -74,8 +76,8 @@ private:
     {
         if (m_clockFd < 0 || !armClock())
             return;
-        auto* notifier = new QSocketNotifier(m_clockFd, QSocketNotifier::Read, this);
-        connect(notifier, &QSocketNotifier::activated, this, [this] {
+        m_clockNotifier = new QSocketNotifier(m_clockFd, QSocketNotifier::Read, this);
+        connect(m_clockNotifier, &QSocketNotifier::activated, this, [this] {
             std::uint64_t expirations = 0;
             if (read(m_clockFd, &expirations, sizeof expirations) < 0 && errno == ECANCELED) {
                 armClock();
@@ -183,6 +185,7 @@ private:
 
     ZoneSources m_zone;
     int m_clockFd;
+    QSocketNotifier* m_clockNotifier = nullptr;
     QFileSystemWatcher* m_watcher = nullptr;
     QByteArray m_signature;
 };

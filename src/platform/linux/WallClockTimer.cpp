@@ -24,6 +24,8 @@ public:
 
     ~LinuxWallClockTimer() override
     {
+        // The notifier must let go of the descriptor before it is closed.
+        delete m_notifier;
         if (m_fd >= 0)
             close(m_fd);
     }
