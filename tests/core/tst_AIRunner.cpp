@@ -9,6 +9,9 @@
 #include <QTest>
 #include <QThread>
 
+#include <thread>
+#include <vector>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -511,18 +514,16 @@ private slots:
     {
         const QString path = tool(u"codex"_s, "out=; prev=; for a in \"$@\"; do [ \"$prev\" = -o ] "
                                               "&& out=$a; prev=$a; done\ncat > \"$out\"");
-        QList<QThread*> threads;
-        QList<RunResult> results(8);
+        // Plain threads: their start and join are visible to the thread sanitizer.
+        std::vector<std::thread> threads;
+        std::vector<RunResult> results(8);
         for (int i = 0; i < 8; ++i) {
-            threads << QThread::create([&, i] {
+            threads.emplace_back([&, i] {
                 results[i] = AIRunner::run(Provider::codex, path, u"prompt %1"_s.arg(i), 30, true);
             });
-            threads.last()->start();
         }
-        for (QThread* thread : threads) {
-            QVERIFY(thread->wait(60'000));
-            delete thread;
-        }
+        for (std::thread& thread : threads)
+            thread.join();
         // Each run has its own output file, so no answer reaches another run.
         for (int i = 0; i < 8; ++i)
             QCOMPARE(results[i].answer, u"prompt %1"_s.arg(i));
