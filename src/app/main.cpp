@@ -1,4 +1,3 @@
-#include "AppInfo.h"
 #include "CommandLine.h"
 #include "ConnectionTest.h"
 #include "RunningAlert.h"

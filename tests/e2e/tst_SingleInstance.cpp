@@ -394,6 +394,40 @@ private slots:
         QCOMPARE(info.st_mode & 0777, 0700u);
     }
 
+    void withoutRuntimeFolderAPrivateOneInTmpServes()
+    {
+        const QString fallback = u"/tmp/ramong-%1"_s.arg(::geteuid());
+        QLocalSocket probe;
+        probe.connectToServer(fallback + u"/instance.sock"_s);
+        if (probe.waitForConnected(200))
+            QSKIP("a copy of this user already runs on the fallback folder");
+        const bool existed = QFileInfo::exists(fallback);
+        const auto noRuntime = [](QProcessEnvironment& env) { env.remove(u"XDG_RUNTIME_DIR"_s); };
+
+        QProcess* primary = start({}, u"home"_s, noRuntime);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                QLocalSocket socket;
+                socket.connectToServer(fallback + u"/instance.sock"_s);
+                return socket.waitForConnected(200);
+            },
+            10000));
+        struct stat info {};
+        QVERIFY(::lstat(QFile::encodeName(fallback).constData(), &info) == 0);
+        QCOMPARE(info.st_mode & 0777, 0700u);
+        QCOMPARE(info.st_uid, ::geteuid());
+
+        QVERIFY(finishedCleanly(start({u"--onboarding"_s}, u"second-home"_s, noRuntime)));
+        QCOMPARE(lines(forwardLog()), QList<QByteArray>{"[\"--onboarding\"]"});
+        primary->terminate();
+        QVERIFY(primary->waitForFinished(5000));
+        if (!existed) {
+            QFile::remove(fallback + u"/instance.sock"_s);
+            QFile::remove(fallback + u"/instance.lock"_s);
+            QDir().rmdir(fallback);
+        }
+    }
+
     void symlinkedRuntimeFolderIsNotUsed()
     {
         // Someone else's folder behind a link must not receive our socket.
