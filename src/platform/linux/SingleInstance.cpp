@@ -56,7 +56,11 @@ SingleInstance::SingleInstance(QObject* parent)
 {
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    // Stop answering before the lock goes, so a new start never finds a lock-less listener.
+    delete m_server;
+}
 
 QString SingleInstance::directory()
 {
