@@ -28,6 +28,29 @@ QString loginHint()
     return u" 설정 → AI 연결에서 로그인한 뒤, 우클릭 → 다시 만들기"_s;
 }
 
+std::mutex& handOffLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+// Runs fn later on the context object's thread. Qt's event queue already orders the post
+// before the call, but its lock is invisible to the thread sanitizer; a lock of ours taken
+// on both sides shows it that order without changing it.
+template <typename Fn> void postToMain(QObject* context, Fn&& fn)
+{
+    std::lock_guard lock(handOffLock());
+    QMetaObject::invokeMethod(
+        context,
+        [fn = std::forward<Fn>(fn)]() mutable {
+            {
+                std::lock_guard seen(handOffLock());
+            }
+            fn();
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace
 
 // Everything the worker and the main thread share. The worker owns a reference of its
@@ -87,8 +110,13 @@ void GuideQueue::setTimeLimit(double seconds)
 
 QString GuideQueue::guidePrompt(const QString& text)
 {
-    const QString date = QLocale(QLocale::Korean, QLocale::SouthKorea)
-                             .toString(QDate::currentDate(), u"yyyy년 M월 d일 dddd"_s);
+    return guidePrompt(text, QDate::currentDate());
+}
+
+QString GuideQueue::guidePrompt(const QString& text, QDate today)
+{
+    const QString date =
+        QLocale(QLocale::Korean, QLocale::SouthKorea).toString(today, u"yyyy년 M월 d일 dddd"_s);
     return QStringList{
         u"오늘은 "_s + date + u"이야. 나는 아래 할 일을 메모해 뒀어."_s,
         QString(),
@@ -131,9 +159,8 @@ void GuideQueue::work(std::shared_ptr<Shared> shared, GuideQueue* queue)
             return;
         // Posting under the lock: the destructor cannot pass its flag in between, so the
         // event either lands before the object dies (and is dropped with it) or not at all.
-        QMetaObject::invokeMethod(
-            queue, [queue, id, text = *req->text, r = *result] { queue->writeBack(id, text, r); },
-            Qt::QueuedConnection);
+        postToMain(queue,
+                   [queue, id, text = *req->text, r = *result] { queue->writeBack(id, text, r); });
     }
 }
 
@@ -146,15 +173,12 @@ std::optional<GuideQueue::Request> GuideQueue::request(const std::shared_ptr<Sha
     if (shared->stopping)
         return std::nullopt;
     shared->reply.reset();
-    QMetaObject::invokeMethod(
-        queue,
-        [queue, shared, id] {
-            Request req = queue->read(id);
-            std::lock_guard replyLock(shared->mutex);
-            shared->reply = std::move(req);
-            shared->wake.notify_all();
-        },
-        Qt::QueuedConnection);
+    postToMain(queue, [queue, shared, id] {
+        Request req = queue->read(id);
+        std::lock_guard replyLock(shared->mutex);
+        shared->reply = std::move(req);
+        shared->wake.notify_all();
+    });
     shared->wake.wait(lock, [&] { return shared->stopping || shared->reply.has_value(); });
     if (shared->stopping)
         return std::nullopt;
@@ -166,7 +190,7 @@ std::optional<RunResult> GuideQueue::runTool(const std::shared_ptr<Shared>& shar
 {
     if (!req.path || !isCli(req.provider))
         return RunResult::failure(AIError::failed(noToolMessage()));
-    const QString prompt = guidePrompt(*req.text);
+    const QString prompt = guidePrompt(*req.text, req.today);
     double limit = defaultTimeLimit;
     {
         std::lock_guard lock(shared->mutex);
@@ -200,6 +224,7 @@ GuideQueue::Request GuideQueue::read(const QUuid& id) const
     const std::optional<Todo> todo = m_store->todo(id);
     if (todo && todo->guideState == GuideState::pending)
         req.text = todo->text;
+    req.today = QDate::currentDate();
     req.provider = m_store->provider();
     req.path = m_store->providerPath();
     return req;

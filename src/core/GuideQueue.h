@@ -3,6 +3,7 @@
 #include "AIRunner.h"
 #include "Provider.h"
 
+#include <QDate>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -41,7 +42,12 @@ private:
         std::optional<QString> text; // absent: the to-do is gone or no longer pending
         Provider provider = Provider::none;
         std::optional<QString> path;
+        // Taken with the rest, so the worker stays out of the C library's time-zone code,
+        // whose lock the thread sanitizer cannot see.
+        QDate today;
     };
+
+    static QString guidePrompt(const QString& text, QDate today);
 
     static void work(std::shared_ptr<Shared> shared, GuideQueue* queue);
     static std::optional<Request> request(const std::shared_ptr<Shared>& shared, GuideQueue* queue,
