@@ -25,7 +25,8 @@ public:
 
     // With the platform's timer, and its system events once started.
     explicit Scheduler(Store& store, QObject* parent = nullptr);
-    // With given platform services (tests, other platforms); takes both.
+    // With given platform services (tests, other platforms), owned from here on; without
+    // events, the platform's are created by start().
     Scheduler(Store& store, std::unique_ptr<WallClockTimer> timer,
               std::unique_ptr<SystemEvents> events, QObject* parent = nullptr);
     ~Scheduler() override;
