@@ -8,19 +8,31 @@
 
 namespace {
 
+QRegularExpression compiled(const QString& pattern, QRegularExpression::PatternOptions options)
+{
+    QRegularExpression re(pattern, options);
+    if (!re.isValid()) // a fixed literal: failing here is a programming error
+        std::abort();
+    return re;
+}
+
+constexpr auto kUnicode = QRegularExpression::UseUnicodePropertiesOption;
+
 const QRegularExpression& token()
 {
-    static const QRegularExpression re = [] {
-        QRegularExpression compiled(
-            QStringLiteral(
-                R"((오전|오후|am|pm)?\s*(?<!\d)(\d{1,2})(?!\d)(?:\s*[:;.：]\s*(\d{1,2})(?!\d)|\s*시(?:\s*(\d{1,2})\s*분|\s*(반))?)?(?:\s*(am|pm))?)"),
-            QRegularExpression::UseUnicodePropertiesOption |
-                QRegularExpression::CaseInsensitiveOption);
-        if (!compiled.isValid()) // a fixed literal: failing here is a programming error
-            std::abort();
-        return compiled;
-    }();
+    static const QRegularExpression re = compiled(
+        QStringLiteral(
+            R"((오전|오후|am|pm)?\s*(?<!\d)(\d{1,2})(?!\d)(?:\s*[:;.：]\s*(\d{1,2})(?!\d)|\s*시(?:\s*(\d{1,2})\s*분|\s*(반))?)?(?:\s*(am|pm))?)"),
+        kUnicode | QRegularExpression::CaseInsensitiveOption);
     return re;
+}
+
+// Every blank in the token is "\s*", so a run of blanks reads as one blank; collapsing runs first
+// finds the same times, while scanning a long run would cost time quadratic in its length.
+QString collapsedBlanks(const QString& text)
+{
+    static const QRegularExpression run = compiled(QStringLiteral(R"(\s{2,})"), kUnicode);
+    return QString(text).replace(run, QStringLiteral(" "));
 }
 
 // Between the times only blanks and list punctuation may stand; a word or a stray digit rejects.
@@ -74,8 +86,9 @@ QList<TimeList::Time> sortedUnique(QList<TimeList::Time> times)
 
 namespace TimeList {
 
-std::optional<QList<Time>> parse(const QString& text)
+std::optional<QList<Time>> parse(const QString& input)
 {
+    const QString text = collapsedBlanks(input);
     QList<Time> times;
     qsizetype cursor = 0;
     auto it = token().globalMatch(text);

@@ -36,6 +36,8 @@ private slots:
         QTest::newRow("every separator") << u"18:00，13:00、9:00·7:05/6:00\n5:00\t4:00"_s << true
                                          << u"4:00,5:00,6:00,7:05,9:00,13:00,18:00"_s;
         QTest::newRow("ideographic space") << u"오후\u30003시"_s << true << u"15:00"_s;
+        QTest::newRow("runs of mixed blanks")
+            << u"오후 \u3000 3시 \t\n\u2028 9 : 05"_s << true << u"9:05,15:00"_s;
         QTest::newRow("empty") << QString() << true << QString();
         QTest::newRow("only separators") << u" , ,, "_s << true << QString();
 
