@@ -116,9 +116,10 @@ private slots:
         const QByteArray onPath = "echo 'Welcome back'\necho\necho '  /not/the/answer'\n"
                                   "PATH=\"$HOME/versions/1.2/bin:$PATH\"; export PATH\n";
         QTest::newRow("version manager, noisy start-up") << onPath << true;
-        QTest::newRow("alias instead of a path") << QByteArray("alias codex='echo hi'\n") << false;
-        QTest::newRow("function instead of a path")
-            << QByteArray("codex() { echo hi; }\n") << false;
+        // The tool is on the path in these too, but the shell answers with the alias or with
+        // the function's bare name.
+        QTest::newRow("alias instead of a path") << onPath + "alias codex='echo hi'\n" << false;
+        QTest::newRow("function instead of a path") << onPath + "codex() { echo hi; }\n" << false;
         QTest::newRow("nothing") << QByteArray("echo 'no such tool'\n") << false;
     }
     void detectPathAsksTheLoginShell()
