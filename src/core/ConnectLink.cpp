@@ -1,11 +1,10 @@
 #include "ConnectLink.h"
 
 #include "AppInfo.h"
-#include "MainThread.h"
+#include "Handoff.h"
 #include "OnboardingModel.h"
 
 #include <QPointer>
-#include <QThreadPool>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -100,9 +99,9 @@ void ConnectLink::next()
         }
         // A path from the link that does not pass is replaced by our own search, which may
         // wait on the login shell and so runs off the main thread.
-        QThreadPool::globalInstance()->start([self = QPointer<ConnectLink>(this), provider] {
+        Handoff::toPool([self = QPointer<ConnectLink>(this), provider] {
             const std::optional<QString> path = detectPath(provider);
-            MainThread::post([self, provider, path] {
+            Handoff::toMain([self, provider, path] {
                 if (!self)
                     return;
                 self->ask(provider, path);

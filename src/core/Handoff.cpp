@@ -1,14 +1,34 @@
-#include "MainThread.h"
+#include "Handoff.h"
 
 #include <QCoreApplication>
 #include <QObject>
 #include <QThread>
+#include <QThreadPool>
 
-namespace MainThread {
+#include <mutex>
+
+namespace Handoff {
 
 namespace {
 
-QObject* receiver()
+std::mutex& order()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+// Wraps the work so that it first passes the lock the sender held while handing it over.
+std::function<void()> ordered(std::function<void()> work)
+{
+    return [work = std::move(work)] {
+        {
+            std::lock_guard seen(order());
+        }
+        work();
+    };
+}
+
+QObject* mainReceiver()
 {
     // Deliberately never deleted: workers may still post while the application ends.
     static QObject* const object = [] {
@@ -22,9 +42,17 @@ QObject* receiver()
 
 } // namespace
 
-void post(std::function<void()> work)
+void toPool(std::function<void()> work)
 {
-    QMetaObject::invokeMethod(receiver(), std::move(work), Qt::QueuedConnection);
+    std::lock_guard lock(order());
+    QThreadPool::globalInstance()->start(ordered(std::move(work)));
 }
 
-} // namespace MainThread
+void toMain(std::function<void()> work)
+{
+    QObject* receiver = mainReceiver();
+    std::lock_guard lock(order());
+    QMetaObject::invokeMethod(receiver, ordered(std::move(work)), Qt::QueuedConnection);
+}
+
+} // namespace Handoff

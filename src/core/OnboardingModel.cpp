@@ -1,12 +1,11 @@
 #include "OnboardingModel.h"
 
 #include "AIRunner.h"
-#include "MainThread.h"
+#include "Handoff.h"
 #include "SetupPrompt.h"
 #include "Store.h"
 
 #include <QPointer>
-#include <QThreadPool>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -72,15 +71,14 @@ void OnboardingModel::scan()
         setState(provider, ConnState::checking());
         const std::optional<QString> known =
             storedProvider == provider ? storedPath : std::optional<QString>();
-        QThreadPool::globalInstance()->start(
-            [model = QPointer<OnboardingModel>(this), provider, known] {
-                // The connected tool's path is trusted as stored, without looking at the disk.
-                const std::optional<QString> path = known ? known : detectPath(provider);
-                MainThread::post([model, provider, path] {
-                    if (model)
-                        model->searchFinished(provider, path);
-                });
+        Handoff::toPool([model = QPointer<OnboardingModel>(this), provider, known] {
+            // The connected tool's path is trusted as stored, without looking at the disk.
+            const std::optional<QString> path = known ? known : detectPath(provider);
+            Handoff::toMain([model, provider, path] {
+                if (model)
+                    model->searchFinished(provider, path);
             });
+        });
     }
 }
 
@@ -103,10 +101,10 @@ void OnboardingModel::connect(Provider provider, const QString& path,
         return;
     }
     setState(provider, ConnState::testing(path));
-    QThreadPool::globalInstance()->start(
+    Handoff::toPool(
         [model = QPointer<OnboardingModel>(this), provider, path, done = std::move(done)] {
             const RunResult result = AIRunner::test(provider, path);
-            MainThread::post([model, provider, path, result, done] {
+            Handoff::toMain([model, provider, path, result, done] {
                 if (!model)
                     return;
                 if (result.ok()) {
