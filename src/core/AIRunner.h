@@ -15,7 +15,10 @@ struct AIError {
     QString message;                    // for failed
 
     static AIError needsLogin(Provider provider) { return {Kind::needsLogin, provider, {}}; }
-    static AIError failed(const QString& message) { return {Kind::failed, Provider::none, message}; }
+    static AIError failed(const QString& message)
+    {
+        return {Kind::failed, Provider::none, message};
+    }
     static AIError timeout() { return {Kind::timeout, Provider::none, {}}; }
 
     QString errorDescription() const;
@@ -37,8 +40,8 @@ namespace AIRunner {
 
 // Blocks the calling thread until the tool answered or the limit passed. The working
 // directory is the data folder.
-RunResult run(Provider provider, const QString& path, const QString& prompt,
-              double timeoutSeconds, bool lean);
+RunResult run(Provider provider, const QString& path, const QString& prompt, double timeoutSeconds,
+              bool lean);
 // The connection test: the fixed test prompt, 120 seconds, lean; claude retried without
 // the lean options when it rejects one.
 RunResult test(Provider provider, const QString& path);
