@@ -156,7 +156,9 @@ void BM_Save(benchmark::State& state)
     const QList<Todo> todos = makeTodos(int(state.range(0)));
     TodoFile file(dir.path());
     file.load();
-    file.save(todos); // the day's backup is taken once, not per save
+    // Steady state: the second save takes the day's backup and leaves a buffer to reuse.
+    file.save(todos);
+    file.save(todos);
     const QByteArray bytes = encodeTodoList(todos);
     const QByteArray floorPath = QFile::encodeName(dir.filePath(QStringLiteral("floor.json")));
     double ours = 0, floor = 0;

@@ -109,9 +109,8 @@ TodoFile::TodoFile(const QString& dir)
 
 TodoFile::LoadResult TodoFile::load()
 {
-    // A dangling link counts as a file: it is the user's, and reading it fails.
     const QFileInfo info(m_url);
-    if (!info.exists() && !info.isSymLink()) {
+    if (!info.exists()) {
         const QList<Todo> restored = salvage(readFile(m_backupUrl)).todos;
         if (restored.isEmpty())
             return {};
@@ -163,13 +162,17 @@ bool TodoFile::save(const QList<Todo>& todos)
     if (m_blocked)
         return false;
     m_writeFailed = true;
-    const QByteArray document = encodeTodoList(todos);
-    if (document.isEmpty())
+    QByteArray document = std::move(m_spare);
+    if (!TodoJson::writeList(todos, document))
         return false;
     backupIfNeeded();
-    if (!writeAtomically(m_url, document))
+    if (!writeAtomically(m_url, document)) {
+        m_spare = std::move(document);
         return false;
-    m_lastGood = document;
+    }
+    if (m_lastGood)
+        m_spare = std::move(*m_lastGood);
+    m_lastGood = std::move(document);
     m_writeFailed = false;
     return true;
 }

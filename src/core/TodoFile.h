@@ -33,6 +33,7 @@ private:
     QString m_url;
     QString m_backupUrl;
     std::optional<QByteArray> m_lastGood;
+    QByteArray m_spare; // the document before lastGood, whose memory the next save reuses
     bool m_blocked = false;
     bool m_writeFailed = false;
 };

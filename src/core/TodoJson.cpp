@@ -269,37 +269,56 @@ std::optional<QUuid> parseId(std::string_view text)
 
 void writeId(char* out, const QUuid& id)
 {
-    const QByteArray bytes = id.toRfc4122();
-    for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10)
-            *out++ = '-';
-        const uchar b = uchar(bytes[i]);
-        *out++ = upperHex[b >> 4];
-        *out++ = upperHex[b & 0xf];
-    }
+    auto hex = [&out](quint64 value, int digits) {
+        for (int i = digits - 1; i >= 0; --i)
+            *out++ = upperHex[(value >> (4 * i)) & 0xf];
+    };
+    hex(id.data1, 8);
+    *out++ = '-';
+    hex(id.data2, 4);
+    *out++ = '-';
+    hex(id.data3, 4);
+    *out++ = '-';
+    hex(quint64(id.data4[0]) << 8 | id.data4[1], 4);
+    *out++ = '-';
+    for (int i = 2; i < 8; ++i)
+        hex(id.data4[i], 2);
 }
 
-std::optional<QByteArray> writeList(const QList<Todo>& todos)
+bool writeList(const QList<Todo>& todos, QByteArray& document)
 {
     qsizetype bound = 4;
     for (const Todo& todo : todos)
         bound += sizeBound(todo) + 2;
-    QByteArray document(bound, Qt::Uninitialized);
+    if (document.isDetached() && document.capacity() >= bound)
+        document.resize(bound);
+    else
+        document = QByteArray(bound + bound / 4, Qt::Uninitialized); // room to grow
     char* out = document.data();
     out = writeRaw(out, "[\n");
     for (qsizetype i = 0; i < todos.size(); ++i) {
         if (!writeTodo(out, todos[i]))
-            return std::nullopt;
+            return false;
         out = writeRaw(out, i + 1 < todos.size() ? ",\n" : "\n");
     }
     out = writeRaw(out, "]\n");
     document.truncate(out - document.constData());
+    return true;
+}
+
+std::optional<QByteArray> writeList(const QList<Todo>& todos)
+{
+    QByteArray document;
+    if (!writeList(todos, document))
+        return std::nullopt;
     return document;
 }
 
 std::optional<Elements> readListFast(const QByteArray& data)
 {
     const QByteArrayView json = withoutByteOrderMark(data);
+    if (json.isEmpty())
+        return std::nullopt;
     // simdjson reads a little past the end; a buffer with that much spare room needs no copy.
     const bool padded = data.capacity() - data.size() >= readPadding;
     simdjson::dom::parser parser;

@@ -24,6 +24,9 @@ void writeId(char* out, const QUuid& id);
 
 // Nothing when a date cannot be written (invalid, or a year outside 0000-9999).
 std::optional<QByteArray> writeList(const QList<Todo>& todos);
+// The same into `document`, reusing its memory when it is large enough and not shared:
+// fresh pages of a multi-megabyte buffer cost as much as the encoding itself.
+bool writeList(const QList<Todo>& todos, QByteArray& document);
 
 // Nothing when data is not a JSON array (an optional UTF-8 byte order mark is skipped);
 // otherwise one entry per element, empty where the element is not a readable to-do.

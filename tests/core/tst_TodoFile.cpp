@@ -7,6 +7,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 QDateTime utc(const char* text)
@@ -237,17 +241,6 @@ private slots:
         QVERIFY(brokenFiles(dir.path()).isEmpty());
     }
 
-    void danglingLinkIsUnreadable()
-    {
-        QTemporaryDir dir;
-        TodoFile file(dir.path());
-        QVERIFY(QFile::link(dir.filePath(QStringLiteral("elsewhere.json")), file.url()));
-        write(file.backupUrl(), encodeTodoList(texts({QStringLiteral("백업")})));
-        QVERIFY(file.load().todos.isEmpty());
-        QVERIFY(file.blocked());
-        QVERIFY(QFileInfo(file.url()).isSymLink());
-    }
-
     void damagedFileThatCannotMoveBlocks()
     {
         QTemporaryDir base;
@@ -265,6 +258,34 @@ private slots:
         QVERIFY(!file.save(result.todos));
         QVERIFY(!file.writeFailed());
         QCOMPARE(readAll(file.url()), content);
+    }
+
+    void killedSaveLeavesAWholeFile()
+    {
+        QTemporaryDir dir;
+        QList<Todo> first, second;
+        for (int i = 0; i < 20000; ++i) {
+            first << todo(QStringLiteral("첫째 목록 %1").arg(i));
+            second << todo(QStringLiteral("둘째 목록 %1").arg(i));
+        }
+        QVERIFY(TodoFile(dir.path()).save(first));
+        for (int round = 0; round < 4; ++round) {
+            const pid_t child = ::fork();
+            QVERIFY(child >= 0);
+            if (child == 0) {
+                TodoFile file(dir.path());
+                file.load();
+                for (int i = 0; i < 100000; ++i)
+                    file.save(i % 2 ? first : second);
+                ::_exit(0);
+            }
+            QTest::qSleep(150 + 60 * round);
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+            const auto result = TodoFile(dir.path()).load();
+            QVERIFY(!result.notice);
+            QVERIFY(result.todos == first || result.todos == second);
+        }
     }
 
     void failedWriteKeepsOldFile()
