@@ -31,6 +31,7 @@ struct Todo {
     bool operator==(const Todo&) const = default;
 };
 
+// A date that cannot be written (invalid, or beyond year 9999) becomes an empty string here.
 QJsonObject encodeTodo(const Todo& todo);
 // Tolerant reading: fails only for a non-object or a missing / non-string "text".
 std::optional<Todo> decodeTodo(const QJsonValue& value);

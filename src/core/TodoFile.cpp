@@ -24,7 +24,8 @@ std::optional<QByteArray> readFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return std::nullopt;
     constexpr qsizetype padding = TodoJson::readPadding;
-    QByteArray data(qMax<qint64>(file.size(), 0) + padding, Qt::Uninitialized);
+    // One byte more than the file's size, so that reaching its end needs no bigger buffer.
+    QByteArray data(qMax<qint64>(file.size(), 0) + 1 + padding, Qt::Uninitialized);
     qsizetype used = 0;
     for (;;) {
         if (data.size() - used <= padding)

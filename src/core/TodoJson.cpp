@@ -123,7 +123,7 @@ bool writeDateMember(char*& out, std::string_view keyPart, const QDateTime& date
 // Room for every key, date, id and the indentation, plus the longest escape of each UTF-16 unit.
 qsizetype sizeBound(const Todo& todo)
 {
-    constexpr qsizetype fixed = 320;
+    constexpr qsizetype fixed = 384; // about 290 with every optional key
     constexpr qsizetype perUnit = 6;
     return fixed + perUnit * (todo.text.size() + (todo.guide ? todo.guide->size() : 0));
 }
