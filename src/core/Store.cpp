@@ -252,18 +252,17 @@ void Store::schedule(const QSet<QUuid>& ids, const std::optional<QDateTime>& at)
 {
     if (ids.isEmpty())
         return;
-    // Only remindAt is touched, so comparing it is the same as comparing whole lists.
-    QList<Todo> copy = m_todos;
-    bool changed = false;
-    for (Todo& todo : copy) {
-        if (todo.done || !ids.contains(todo.id) || todo.remindAt == at)
-            continue;
-        todo.remindAt = at;
-        changed = true;
-    }
-    if (!changed)
+    // Only remindAt is touched, so comparing it is the same as comparing whole lists, and
+    // changing the list in place spares a copy of it.
+    const auto changes = [&](const Todo& t) {
+        return !t.done && t.remindAt != at && ids.contains(t.id);
+    };
+    if (std::none_of(m_todos.cbegin(), m_todos.cend(), changes))
         return;
-    m_todos = std::move(copy);
+    for (Todo& todo : m_todos) {
+        if (changes(todo))
+            todo.remindAt = at;
+    }
     saveList(true);
 }
 
