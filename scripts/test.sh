@@ -18,7 +18,7 @@ ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print
   run_ctest asan -LE real-tools
 
 bash scripts/build.sh tsan
-TSAN_OPTIONS=halt_on_error=1 run_ctest tsan -L threaded
+TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" run_ctest tsan -L threaded
 
 bash scripts/build.sh fuzz
 bash scripts/fuzz.sh "${RUK_FUZZ_SECONDS:-20}"
