@@ -1,7 +1,9 @@
+#include "AppDelegate.h"
 #include "CommandLine.h"
 #include "ConnectionTest.h"
 #include "RunningAlert.h"
 #include "SingleInstance.h"
+#include "TerminationSignals.h"
 
 #include <QApplication>
 #include <QFile>
@@ -82,6 +84,13 @@ int main(int argc, char** argv)
     }
     logHandOffsForTests(instance);
 
+    AppDelegate delegate;
+    // Queued, so that the later start gets its receipt before any alert of ours holds the loop.
+    QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate,
+                     &AppDelegate::handOff, Qt::QueuedConnection);
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &app, &QCoreApplication::quit);
+    delegate.start(arguments);
     app.exec();
     return 0;
 }

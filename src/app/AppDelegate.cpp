@@ -1,0 +1,51 @@
+#include "AppDelegate.h"
+
+#include <QPointer>
+#include <QStandardPaths>
+
+AppDelegate::AppDelegate()
+    : m_settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Ruk"),
+                 QStringLiteral("Ruk"))
+    , m_store(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), &m_settings)
+    , m_queue(&m_store)
+    , m_scheduler(m_store)
+    , m_onboarding(&m_store)
+    , m_dialogs([this] { showOnboarding(); })
+    , m_connectLink(&m_onboarding, &m_dialogs)
+{
+    // The queue may go before the store at exit, so the store holds it weakly.
+    m_store.setEnqueue([queue = QPointer(&m_queue)](const QUuid& id) {
+        if (queue)
+            queue->enqueue(id);
+    });
+}
+
+void AppDelegate::start(const QStringList& arguments)
+{
+    // Guides cut short by the last quit are written now.
+    m_store.enqueuePending();
+    // The reminder window comes with the views; until then a due reminder shows nothing.
+    m_scheduler.start();
+    openLinks(arguments);
+}
+
+void AppDelegate::handOff(const QStringList& arguments)
+{
+    openLinks(arguments);
+}
+
+void AppDelegate::openLinks(const QStringList& arguments)
+{
+    // The link handler vets every other argument itself and ignores what is no connect link.
+    QStringList links;
+    for (const QString& argument : arguments)
+        if (!argument.startsWith(u"--"))
+            links.append(argument);
+    if (!links.isEmpty())
+        m_connectLink.open(links);
+}
+
+void AppDelegate::showOnboarding()
+{
+    // The onboarding window comes with the views; the alert then stands on its own.
+}

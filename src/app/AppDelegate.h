@@ -1,0 +1,37 @@
+#pragma once
+
+#include "ConnectLink.h"
+#include "ConnectLinkDialogs.h"
+#include "GuideQueue.h"
+#include "OnboardingModel.h"
+#include "Scheduler.h"
+#include "Store.h"
+
+#include <QObject>
+#include <QSettings>
+#include <QStringList>
+
+// The one long-lived object of the running app: it owns the store, the guide queue, the
+// scheduler and the connection model, and handles what the command line and later starts ask.
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    AppDelegate();
+
+    // The start-up sequence, with the first start's own arguments.
+    void start(const QStringList& arguments);
+    // Arguments that a later start handed over.
+    void handOff(const QStringList& arguments);
+
+private:
+    void openLinks(const QStringList& arguments);
+    void showOnboarding();
+
+    QSettings m_settings;
+    Store m_store;
+    GuideQueue m_queue;
+    Scheduler m_scheduler;
+    OnboardingModel m_onboarding;
+    ConnectLinkDialogs m_dialogs;
+    ConnectLink m_connectLink;
+};
