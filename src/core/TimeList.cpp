@@ -27,12 +27,27 @@ const QRegularExpression& token()
     return re;
 }
 
-// Every blank in the token is "\s*", so a run of blanks reads as one blank; collapsing runs first
-// finds the same times, while scanning a long run would cost time quadratic in its length.
+// Every blank in the token is "\s*", so a run of blanks reads as one blank; shortening runs first
+// finds the same times, while scanning a long run would cost time quadratic in its length. A run
+// keeps a character that \s takes but the leftover check refuses (U+180E), so it still rejects.
 QString collapsedBlanks(const QString& text)
 {
     static const QRegularExpression run = compiled(QStringLiteral(R"(\s{2,})"), kUnicode);
-    return QString(text).replace(run, QStringLiteral(" "));
+    QString out;
+    qsizetype cursor = 0;
+    for (auto it = run.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QStringView blanks = match.capturedView();
+        const auto refused =
+            std::find_if_not(blanks.begin(), blanks.end(), [](QChar c) { return c.isSpace(); });
+        out += QStringView(text).sliced(cursor, match.capturedStart() - cursor);
+        out += refused == blanks.end() ? QChar(u' ') : *refused;
+        cursor = match.capturedEnd();
+    }
+    if (cursor == 0)
+        return text;
+    out += QStringView(text).sliced(cursor);
+    return out;
 }
 
 // Between the times only blanks and list punctuation may stand; a word or a stray digit rejects.
@@ -86,9 +101,13 @@ QList<TimeList::Time> sortedUnique(QList<TimeList::Time> times)
 
 namespace TimeList {
 
-std::optional<QList<Time>> parse(const QString& input)
+std::optional<QList<Time>> parse(const QString& text)
 {
-    const QString text = collapsedBlanks(input);
+    return parseVerbatim(collapsedBlanks(text));
+}
+
+std::optional<QList<Time>> parseVerbatim(const QString& text)
+{
     QList<Time> times;
     qsizetype cursor = 0;
     auto it = token().globalMatch(text);

@@ -22,6 +22,9 @@ inline size_t qHash(const Time& t, size_t seed = 0) noexcept
 }
 
 std::optional<QList<Time>> parse(const QString& text);
+// The same reading without first shortening runs of blanks: time quadratic in a run's length,
+// kept to check that the shortening never changes a result.
+std::optional<QList<Time>> parseVerbatim(const QString& text);
 QString format(const QList<Time>& times);
 QString repair(const QString& text);
 

@@ -1,5 +1,6 @@
 #include "TimeList.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -70,6 +71,23 @@ private slots:
             return;
         QCOMPARE(TimeList::format(*parsed), times);
         QCOMPARE(TimeList::parse(times), parsed); // the stored form reads back the same
+    }
+
+    // Runs of blanks are shortened before matching; on any text that must change no result.
+    void shortenedBlanksReadTheSame()
+    {
+        const QStringList pieces = {
+            u" "_s,      u"  "_s, u"\t"_s, u"\n"_s, u"\u3000"_s, u"\u2028"_s, u"\u180e"_s,
+            u"\u00a0"_s, u"9"_s,  u"1"_s,  u"2"_s,  u"0"_s,      u"٣"_s,      u":"_s,
+            u"."_s,      u"："_s, u"시"_s, u"분"_s, u"반"_s,     u"오전"_s,   u"오후"_s,
+            u"am"_s,     u"PM"_s, u","_s,  u"/"_s,  u"x"_s};
+        QRandomGenerator random(20250301);
+        for (int round = 0; round < 20000; ++round) {
+            QString text;
+            for (int n = random.bounded(14); n > 0; --n)
+                text += pieces[random.bounded(int(pieces.size()))];
+            QVERIFY2(TimeList::parse(text) == TimeList::parseVerbatim(text), qPrintable(text));
+        }
     }
 
     void format()

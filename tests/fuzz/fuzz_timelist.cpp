@@ -4,14 +4,19 @@
 #include <cstdint>
 #include <cstdlib>
 
-// Any text: parse gives sorted, unique, in-range times whose stored form reads back the same;
-// repair never fails and always gives a stored form.
+// Any text: parse gives sorted, unique, in-range times whose stored form reads back the same,
+// and the same result as reading the text without shortening its runs of blanks; repair never
+// fails and always gives a stored form.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString text =
         QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
 
-    if (const auto times = TimeList::parse(text)) {
+    const auto parsed = TimeList::parse(text);
+    // The verbatim reading is quadratic in a run of blanks: compare only where it stays quick.
+    if (text.size() <= 4096 && parsed != TimeList::parseVerbatim(text))
+        std::abort();
+    if (const auto& times = parsed) {
         for (qsizetype i = 0; i < times->size(); ++i) {
             const TimeList::Time& t = times->at(i);
             if (t.h < 0 || t.h > 23 || t.m < 0 || t.m > 59)
