@@ -111,6 +111,9 @@ private slots:
             << u"2025-03-09T07:00:00Z"_s;
         QTest::newRow("passed, tomorrow's is missing")
             << ny << u"2025-03-08T23:00:00"_s << u"2:30 회의"_s << u"2025-03-09T07:00:00Z"_s;
+        // Today's 2:30 did not exist (moved to 3:00); tomorrow has it, and that is what was typed.
+        QTest::newRow("passed in today's gap, tomorrow has it")
+            << ny << u"2025-03-09T10:00:00"_s << u"2:30 회의"_s << u"2025-03-10T06:30:00Z"_s;
         QTest::newRow("relative counts real time")
             << ny << u"2025-03-09T01:30:00"_s << u"2시간 후 회의"_s << u"2025-03-09T08:30:00Z"_s;
         QTest::newRow("repeated 1:30 takes the first")
