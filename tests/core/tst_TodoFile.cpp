@@ -1,4 +1,5 @@
 #include "AppInfo.h"
+#include "TestZone.h"
 #include "TodoFile.h"
 
 #include <QDir>
@@ -339,6 +340,43 @@ private slots:
         QCOMPARE(QFileInfo(file.backupUrl()).lastModified().date(), QDate::currentDate());
         QVERIFY(file.save(texts({QStringLiteral("다음 날 또")})));
         QCOMPARE(readAll(file.backupUrl()), beforeToday);
+    }
+
+    void backupIsTakenBeforeTheWrite()
+    {
+        // The write that follows fails (a folder took the file's place); the backup stands.
+        QTemporaryDir dir;
+        TodoFile file(dir.path());
+        const QByteArray original = encodeTodoList(texts({QStringLiteral("원본")}));
+        write(file.url(), original);
+        file.load();
+        QVERIFY(QFile::remove(file.url()));
+        QVERIFY(QDir().mkdir(file.url()));
+        QVERIFY(!file.save(texts({QStringLiteral("새것")})));
+        QVERIFY(file.writeFailed());
+        QCOMPARE(readAll(file.backupUrl()), original);
+    }
+
+    void backupDayIsTheLocalDay()
+    {
+        // A zone whose date now differs from the UTC date, at least an hour from its midnight.
+        const int utcHour = QDateTime::currentDateTimeUtc().time().hour();
+        QVERIFY(useZone(utcHour < 11 ? "Etc/GMT+12" : "Pacific/Kiritimati"));
+        QVERIFY(QDate::currentDate() != QDateTime::currentDateTimeUtc().date());
+
+        QTemporaryDir dir;
+        TodoFile file(dir.path());
+        write(file.url(), encodeTodoList(texts({QStringLiteral("원본")})));
+        file.load();
+        write(file.backupUrl(), "[]");
+        setModified(file.backupUrl(), QDateTime(QDate::currentDate(), QTime(0, 0, 30)));
+        QVERIFY(file.save(texts({QStringLiteral("오늘")})));
+        QCOMPARE(readAll(file.backupUrl()), QByteArray("[]"));
+
+        setModified(file.backupUrl(), QDateTime(QDate::currentDate().addDays(-1), QTime(23, 59)));
+        const QByteArray beforeSave = readAll(file.url());
+        QVERIFY(file.save(texts({QStringLiteral("또")})));
+        QCOMPARE(readAll(file.backupUrl()), beforeSave);
     }
 
     void backupFromLastIntactRead()
