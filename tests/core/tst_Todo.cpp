@@ -3,6 +3,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QTest>
 
 namespace {
@@ -86,6 +87,47 @@ private slots:
         QCOMPARE(encodeTodoList(list), qtDocument(list));
         QCOMPARE(encodeTodoList({}), QByteArray("[\n]\n"));
         QCOMPARE(encodeTodoList({}), qtDocument({}));
+    }
+
+    // Random UTF-16 text from every range the writer treats apart, random dates over the years
+    // 0000-9999 (written as Qt writes them) and random optional fields.
+    void randomListsAreQtsIndentedJson()
+    {
+        // Whole ranges, then the units at each edge between them.
+        constexpr char16_t ranges[][2] = {{0x00, 0x7f},     {0x80, 0x7ff},    {0x800, 0xd7ff},
+                                          {0xd800, 0xdfff}, {0xe000, 0xffff}, {u'"', u'\\'},
+                                          {0x1f, 0x20},     {0x7f, 0x80},     {0x7ff, 0x800},
+                                          {0xd7ff, 0xd800}, {0xdbff, 0xdc00}, {0xdfff, 0xe000}};
+        QRandomGenerator random(20250301);
+        auto text = [&random, &ranges] {
+            QString t;
+            for (int n = random.bounded(12); n > 0; --n) {
+                const auto& r = ranges[random.bounded(int(std::size(ranges)))];
+                t += QChar(char16_t(random.bounded(int(r[0]), int(r[1]) + 1)));
+            }
+            return t;
+        };
+        auto date = [&random] {
+            return QDateTime::fromMSecsSinceEpoch(
+                random.bounded(qint64(-62167219200000), qint64(253402300799999)), Qt::UTC);
+        };
+        QList<Todo> list;
+        for (int i = 0; i < 2000; ++i) {
+            Todo t = todo(text());
+            t.createdAt = date();
+            t.done = random.bounded(2);
+            if (random.bounded(2))
+                t.doneAt = date();
+            if (random.bounded(2))
+                t.remindAt = date();
+            if (random.bounded(2))
+                t.guide = text();
+            t.guideState = GuideState(random.bounded(4));
+            QCOMPARE(encodeTodo(t).value(u"createdAt").toString(),
+                     t.createdAt.toString(Qt::ISODate));
+            list << t;
+        }
+        QCOMPARE(encodeTodoList(list), qtDocument(list));
     }
 
     void objectKeysAndValues()
