@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 using namespace Qt::StringLiterals;
@@ -65,8 +66,10 @@ void openLoginTerminal(Provider provider, const std::optional<QString>& path)
     const QString file = loginScriptPath(provider);
     QSaveFile out(file);
     // The temporary folder is shared with other users: a file we could not replace may be
-    // someone else's, so only a script we wrote ourselves is run.
-    if (!out.open(QIODevice::WriteOnly) || out.write(script->toUtf8()) < 0 || !out.commit())
+    // someone else's, so only a script we wrote ourselves is run. A link at the name is
+    // followed by the save, leaving the name to whoever made the link, so it is not run either.
+    if (!out.open(QIODevice::WriteOnly) || out.write(script->toUtf8()) < 0 || !out.commit() ||
+        QFileInfo(file).isSymLink())
         return;
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                     QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |

@@ -143,7 +143,7 @@ private slots:
     }
 
     // A script that could not be written, for example because the name is taken in a shared
-    // folder, is not run.
+    // folder, or that was written through a link at its name, is not run.
     void unwrittenScriptIsNotRun()
     {
         const QString log = m_root.path() + QStringLiteral("/started");
@@ -152,8 +152,14 @@ private slots:
                         "#!/bin/sh\nprintf '%s\\n' \"$2\" >> '" + QFile::encodeName(log) + "'\n");
         qputenv("TERMINAL", QFile::encodeName(terminal));
         QVERIFY(QDir().mkpath(m_tmp + QStringLiteral("/Ramong-login-gemini.command")));
+        // A link at the name leads the write into a folder that its maker may control.
+        const QString elsewhere = m_root.path() + QStringLiteral("/elsewhere");
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(QFile::link(elsewhere + QStringLiteral("/script"),
+                            AIRunner::loginScriptPath(Provider::claude)));
 
         AIRunner::openLoginTerminal(Provider::gemini, std::nullopt);
+        AIRunner::openLoginTerminal(Provider::claude, std::nullopt);
         AIRunner::openLoginTerminal(Provider::codex, std::nullopt);
 
         const QByteArray codexLine = QFile::encodeName(AIRunner::loginScriptPath(Provider::codex));
