@@ -1,6 +1,7 @@
 #include "SingleInstance.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,10 +11,15 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QtEndian>
+
+#include <atomic>
 
 #include <functional>
 #include <memory>
+#include <thread>
+
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,6 +84,15 @@ private:
         process->setProcessChannelMode(QProcess::ForwardedChannels);
         process->start(program, arguments);
         return process;
+    }
+
+    // The running copy confirms receipt before it acts, so its log line can follow the
+    // confirmation by a moment.
+    QList<QByteArray> forwarded(qsizetype expected) const
+    {
+        static_cast<void>(
+            QTest::qWaitFor([&] { return lines(forwardLog()).size() >= expected; }, 5000));
+        return lines(forwardLog());
     }
 
     bool listening() const
@@ -240,17 +255,53 @@ private slots:
 
         QVERIFY(finishedCleanly(start(arguments, u"second-home"_s)));
 
-        const QList<QByteArray> forwarded = lines(forwardLog());
+        const QList<QByteArray> received = forwarded(handsOff ? 1 : 0);
         if (handsOff) {
-            QCOMPARE(forwarded.size(), 1);
-            QCOMPARE(QJsonDocument::fromJson(forwarded.first()).array().toVariantList(),
+            QCOMPARE(received.size(), 1);
+            QCOMPARE(QJsonDocument::fromJson(received.first()).array().toVariantList(),
                      QVariant(arguments).toList());
             QVERIFY(lines(alertLog()).isEmpty());
         } else {
-            QVERIFY(forwarded.isEmpty());
+            QVERIFY(received.isEmpty());
             QCOMPARE(lines(alertLog()).size(), 1);
         }
         QCOMPARE(primary->state(), QProcess::Running);
+    }
+
+    void receiptIsConfirmedWhileTheRunningCopyWaitsForTheUser()
+    {
+        // Acting on a link may wait for the user's answer to a confirmation; the later start
+        // must still learn at once that its arguments arrived, and so show no alert.
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        const auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", runtime); });
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir()));
+        SingleInstance running;
+        QCOMPARE(running.claim(), SingleInstance::Role::primary);
+
+        std::atomic<int> confirmed{-1};
+        QStringList received;
+        connect(&running, &SingleInstance::argumentsReceived, this,
+                [&](const QStringList& arguments) {
+                    received = arguments;
+                    QEventLoop modal; // as a dialog's exec() runs one
+                    QTimer poll;
+                    connect(&poll, &QTimer::timeout, &modal, [&] {
+                        if (confirmed != -1)
+                            modal.quit();
+                    });
+                    poll.start(10);
+                    QTimer::singleShot(8000, &modal, &QEventLoop::quit);
+                    modal.exec();
+                });
+        std::thread later([&] {
+            SingleInstance instance;
+            confirmed = instance.forward({u"ramong://connect?provider=claude"_s}) ? 1 : 0;
+        });
+        const bool answered = QTest::qWaitFor([&] { return confirmed != -1; }, 15000);
+        later.join();
+        QVERIFY(answered);
+        QCOMPARE(confirmed.load(), 1);
+        QCOMPARE(received, QStringList{u"ramong://connect?provider=claude"_s});
     }
 
     void socketLeftByAKilledCopyDoesNotBlockTheNextStart()
@@ -265,7 +316,7 @@ private slots:
         QProcess* next = startPrimary();
         QVERIFY(next);
         QVERIFY(finishedCleanly(start({u"--show-popover"_s}, u"second-home"_s)));
-        QCOMPARE(lines(forwardLog()).size(), 1);
+        QCOMPARE(forwarded(1).size(), 1);
         QCOMPARE(next->state(), QProcess::Running);
     }
 
@@ -332,7 +383,7 @@ private slots:
 
         // A good message right after still gets through.
         QVERIFY(sendRaw(SingleInstance::encodeMessage({u"--remind-now"_s})));
-        QCOMPARE(lines(forwardLog()), QList<QByteArray>{"[\"--remind-now\"]"});
+        QCOMPARE(forwarded(1), QList<QByteArray>{"[\"--remind-now\"]"});
     }
 
     void clientOfAnotherUserIsDropped()
@@ -366,7 +417,7 @@ private slots:
         QVERIFY(lines(forwardLog()).isEmpty());
 
         QVERIFY(finishedCleanly(asNobody({u"--show-popover"_s})));
-        QCOMPARE(lines(forwardLog()), QList<QByteArray>{"[\"--show-popover\"]"});
+        QCOMPARE(forwarded(1), QList<QByteArray>{"[\"--show-popover\"]"});
     }
 
     void messageAtTheBoundIsAccepted()
@@ -378,7 +429,7 @@ private slots:
         const QByteArray message = SingleInstance::encodeMessage({argument});
         QCOMPARE(message.size(), 4 + SingleInstance::maxMessageSize);
         QVERIFY(sendRaw(message));
-        QCOMPARE(lines(forwardLog()).size(), 1);
+        QCOMPARE(forwarded(1).size(), 1);
     }
 
     void runtimeFolderIsMadePrivateOrRefused()
@@ -418,7 +469,7 @@ private slots:
         QCOMPARE(info.st_uid, ::geteuid());
 
         QVERIFY(finishedCleanly(start({u"--onboarding"_s}, u"second-home"_s, noRuntime)));
-        QCOMPARE(lines(forwardLog()), QList<QByteArray>{"[\"--onboarding\"]"});
+        QCOMPARE(forwarded(1), QList<QByteArray>{"[\"--onboarding\"]"});
         primary->terminate();
         QVERIFY(primary->waitForFinished(5000));
         if (!existed) {

@@ -149,11 +149,13 @@ void SingleInstance::readFrom(QLocalSocket* socket)
         drop(socket);
         return;
     }
-    // One message per connection: whatever follows it is not read.
+    // One message per connection: whatever follows it is not read. Receipt is confirmed before
+    // the arguments are acted on, since that may wait for the user (a link's confirmation).
     disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
-    emit argumentsReceived(*arguments);
     socket->write(&ack, 1);
+    socket->flush();
     socket->disconnectFromServer();
+    emit argumentsReceived(*arguments);
 }
 
 bool SingleInstance::forward(const QStringList& arguments)
