@@ -124,8 +124,9 @@ void* reap(void* argument)
 
 void abandon(pid_t pid, const Options& options)
 {
-    ::kill(options.ownProcessGroup ? -pid : pid, SIGTERM);
-    auto* reaper = new Reaper{pid, options.ownProcessGroup, options.afterTimeout};
+    const bool group = options.ownProcessGroup || options.ownSession;
+    ::kill(group ? -pid : pid, SIGTERM);
+    auto* reaper = new Reaper{pid, group, options.afterTimeout};
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
@@ -134,7 +135,7 @@ void abandon(pid_t pid, const Options& options)
     pthread_attr_destroy(&attributes);
     if (failed != 0) {
         // No thread to wait out the grace period: end the tool now rather than leave a zombie.
-        ::kill(options.ownProcessGroup ? -pid : pid, SIGKILL);
+        ::kill(group ? -pid : pid, SIGKILL);
         int status = 0;
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
@@ -238,7 +239,9 @@ Result run(const Options& options, std::optional<Deadline> deadline)
     sigfillset(&signalSet);
     posix_spawnattr_setsigdefault(&attributes, &signalSet);
     short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
-    if (options.ownProcessGroup) {
+    if (options.ownSession) {
+        flags |= POSIX_SPAWN_SETSID;
+    } else if (options.ownProcessGroup) {
         flags |= POSIX_SPAWN_SETPGROUP;
         posix_spawnattr_setpgroup(&attributes, 0);
     }

@@ -21,7 +21,8 @@ struct Options {
     bool inheritInput = false;                 // stdin is ours instead of a pipe
     bool captureError = true;                  // else stderr goes to the null device
     bool ownProcessGroup = true;               // so a time-out can end the tool's helpers too
-    bool untilExit = false; // done when the child exits, even if a descendant holds the pipes
+    bool ownSession = false; // also no controlling terminal (implies a group of its own)
+    bool untilExit = false;  // done when the child exits, even if a descendant holds the pipes
     // Runs on a background thread once a timed-out child has been reaped.
     std::function<void()> afterTimeout;
 };

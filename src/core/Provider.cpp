@@ -51,8 +51,9 @@ std::optional<QString> askLoginShell(const QString& name)
     options.arguments = {QByteArrayLiteral("-lic"), "command -v " + QFile::encodeName(name)};
     options.inheritInput = true;
     options.captureError = false;
-    // An interactive shell outside the terminal's foreground group would be stopped on start.
-    options.ownProcessGroup = false;
+    // Away from our terminal: an interactive shell that finds it would take it over, or send
+    // SIGTTIN to its process group (and so stop itself, or us) when it is not the foreground.
+    options.ownSession = true;
     options.untilExit = true;
     const ChildProcess::Result result = ChildProcess::run(options, std::nullopt);
     if (result.kind != ChildProcess::Result::Kind::finished)

@@ -5,8 +5,11 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <signal.h>
 
 using namespace Qt::StringLiterals;
 
@@ -197,6 +200,38 @@ private slots:
         QCOMPARE(run.output, u"claude: 설치 안 됨\ncodex: 설치 안 됨\ngemini: 연결됨 ("_s + home() +
                                  u"/.local/bin/gemini) → 연결됨\n"_s);
         QCOMPARE(run.error, QByteArray());
+    }
+
+    void runsAsABackgroundJobOfATerminal()
+    {
+        // "ramong --test-connect &" typed into a terminal: the interactive login shell of the
+        // search must not reach for that terminal, which stops a background job with SIGTTIN.
+        const QString script = QStandardPaths::findExecutable(u"script"_s);
+        const QString bash = QStandardPaths::findExecutable(u"bash"_s);
+        if (script.isEmpty() || bash.isEmpty())
+            QSKIP("needs script(1) for a terminal and bash for its job control");
+        const QString job = home() + u"/job.sh"_s;
+        const QByteArray dir = QFile::encodeName(home());
+        writeExecutable(job, "#!" + QFile::encodeName(bash) + "\nset -m\n'" +
+                                 QFile::encodeName(binary) + "' --test-connect < /dev/null > '" +
+                                 dir + "/out' 2>&1 &\necho $! > '" + dir + "/job.pid'\nwait $!\n");
+        QProcess terminal;
+        terminal.setProcessEnvironment(headless());
+        terminal.start(script, {u"-qec"_s, job, u"/dev/null"_s});
+        // A stopped job would outlive the test; the job leads its own process group.
+        auto endJob = qScopeGuard([&] {
+            QFile file(home() + u"/job.pid"_s);
+            const int pid = file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toInt() : 0;
+            if (pid > 1)
+                ::kill(-pid, SIGKILL);
+        });
+        QVERIFY(terminal.waitForFinished(30000));
+        QCOMPARE(terminal.exitCode(), 0); // 128 + SIGTTIN for a stopped job
+        endJob.dismiss();
+        QFile out(home() + u"/out"_s);
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(out.readAll()),
+                 u"claude: 설치 안 됨\ncodex: 설치 안 됨\ngemini: 설치 안 됨\n"_s);
     }
 
     void runsWhileAnotherCopyRuns()
