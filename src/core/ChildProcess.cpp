@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include <fcntl.h>
@@ -96,6 +98,20 @@ bool drain(int fd, QByteArray& into)
     }
 }
 
+// Timed-out children still in their grace period. Never destroyed, since a reaper may still
+// run while the process exits.
+struct Abandoned {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int count = 0;
+};
+
+Abandoned& abandoned()
+{
+    static Abandoned* instance = new Abandoned;
+    return *instance;
+}
+
 struct Reaper {
     pid_t pid;
     bool group;
@@ -119,6 +135,12 @@ void* reap(void* argument)
     if (reaper->afterTimeout)
         reaper->afterTimeout();
     delete reaper;
+    Abandoned& pending = abandoned();
+    {
+        const std::lock_guard lock(pending.mutex);
+        --pending.count;
+    }
+    pending.changed.notify_all();
     return nullptr;
 }
 
@@ -131,9 +153,18 @@ void abandon(pid_t pid, const Options& options)
     pthread_attr_init(&attributes);
     pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
     pthread_t thread;
+    Abandoned& pending = abandoned();
+    {
+        const std::lock_guard lock(pending.mutex);
+        ++pending.count;
+    }
     const int failed = pthread_create(&thread, &attributes, &reap, reaper);
     pthread_attr_destroy(&attributes);
     if (failed != 0) {
+        {
+            const std::lock_guard lock(pending.mutex);
+            --pending.count;
+        }
         // No thread to wait out the grace period: end the tool now rather than leave a zombie.
         ::kill(group ? -pid : pid, SIGKILL);
         int status = 0;
@@ -199,6 +230,13 @@ std::vector<char*> pointers(const QByteArrayList& list, const QByteArray* first)
 }
 
 } // namespace
+
+void waitForAbandoned()
+{
+    Abandoned& pending = abandoned();
+    std::unique_lock lock(pending.mutex);
+    pending.changed.wait(lock, [&] { return pending.count == 0; });
+}
 
 Result run(const Options& options, std::optional<Deadline> deadline)
 {

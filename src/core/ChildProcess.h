@@ -42,4 +42,8 @@ using Deadline = std::chrono::steady_clock::time_point;
 // period; the reaping happens in the background and the call returns at once.
 Result run(const Options& options, std::optional<Deadline> deadline);
 
+// Blocks until every timed-out child has been killed and reaped, at most the grace period;
+// for a process about to exit, which would otherwise end the reapers before their SIGKILL.
+void waitForAbandoned();
+
 } // namespace ChildProcess

@@ -1,5 +1,7 @@
 #include "ConnectionTest.h"
 
+#include "ChildProcess.h"
+
 namespace ConnectionTest {
 
 QString notInstalledLine(Provider provider)
@@ -25,6 +27,8 @@ void run(const std::function<void(const QString& line)>& print)
         else
             print(resultLine(provider, *path, AIRunner::test(provider, *path)));
     }
+    // The test mode exits next, which would end a timed-out tool's reaper before its SIGKILL.
+    ChildProcess::waitForAbandoned();
 }
 
 } // namespace ConnectionTest

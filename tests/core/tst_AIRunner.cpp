@@ -1,5 +1,6 @@
 #include "AIRunner.h"
 #include "AppInfo.h"
+#include "ChildProcess.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -404,6 +405,20 @@ private slots:
         QVERIFY(waitUntil([&] { return processEnded(helperPid, true); }));
         QVERIFY(waitUntil([&] { return scratchFiles().isEmpty(); }));
         QVERIFY(waitUntil([&] { return countEntries("/proc/self/task") == threads; }));
+    }
+
+    void exitingProcessCanFinishTimedOutTools()
+    {
+        // A process about to exit waits out the grace period, so its SIGKILL is still sent.
+        const QByteArray dir = QFile::encodeName(home());
+        const QString path = tool(u"claude"_s, "trap '' TERM\necho $$ > '" + dir +
+                                                   "/tool'\nwhile :; do sleep 1; done");
+        QCOMPARE(AIRunner::run(Provider::claude, path, u"x"_s, 0.5, true).error,
+                 AIError::timeout());
+        ChildProcess::waitForAbandoned();
+        const qint64 toolPid = readText(home() + u"/tool"_s).trimmed().toLongLong();
+        QVERIFY(toolPid > 0);
+        QVERIFY(processEnded(toolPid, false));
     }
 
     void largeOutputOnBothPipes()
