@@ -114,11 +114,12 @@ RunResult classify(Provider provider, int exitStatus, const QString& answer, con
 {
     if (exitStatus == 0 && !answer.isEmpty())
         return RunResult::success(answer);
-    static const QStringList loginWords = {
-        QStringLiteral("login"),        QStringLiteral("log in"),
-        QStringLiteral("authenticate"), QStringLiteral("auth"),
-        QStringLiteral("unauthorized"), QStringLiteral("401"),
-        QStringLiteral("credential"),   QStringLiteral("api key")};
+    static const QStringList loginWords = {QStringLiteral("login"), QStringLiteral("log in"),
+                                           QStringLiteral("authenticate"), QStringLiteral("auth"),
+                                           QStringLiteral("unauthorized"), QStringLiteral("401"),
+                                           QStringLiteral("credential"), QStringLiteral("api key"),
+                                           // codex can say no more than this when it has no login
+                                           QStringLiteral("not logged in")};
     const QString both = (error + u' ' + answer).toLower();
     for (const QString& word : loginWords) {
         if (both.contains(word))

@@ -280,6 +280,9 @@ private slots:
             << QByteArray("echo 'Error: Not logged in. Run `codex login` or set CODEX_API_KEY.' "
                           ">&2; exit 1")
             << QString() << std::optional(AIError::needsLogin(Provider::codex));
+        QTest::newRow("bare not logged in")
+            << Provider::codex << QByteArray("echo 'Not logged in' >&2; exit 1") << QString()
+            << std::optional(AIError::needsLogin(Provider::codex));
         QTest::newRow("gemini without auth method")
             << Provider::gemini
             << QByteArray("printf '\\033[31mPlease set an Auth method in your "
