@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "ChildProcess.h"
 #include "CommandLine.h"
 #include "ConnectionTest.h"
 #include "RunningAlert.h"
@@ -92,5 +93,7 @@ int main(int argc, char** argv)
     QObject::connect(&termination, &TerminationSignals::received, &app, &QCoreApplication::quit);
     delegate.start(arguments);
     app.exec();
+    // A tool that timed out just before quitting still gets its SIGKILL.
+    ChildProcess::waitForAbandoned();
     return 0;
 }
