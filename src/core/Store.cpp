@@ -24,6 +24,13 @@ std::optional<QString> storedProviderPath(const QSettings& settings)
     return settings.value(Settings::providerPath).toString();
 }
 
+// A local-time value keeps its wall-clock reading when the zone changes and so moves in time;
+// the list holds instants.
+std::optional<QDateTime> instant(const std::optional<QDateTime>& date)
+{
+    return date ? std::optional(date->toUTC()) : std::nullopt;
+}
+
 } // namespace
 
 Store::Store(const QString& base, QSettings* settings, QObject* parent)
@@ -180,7 +187,7 @@ void Store::add(const QString& text, bool withAI, const std::optional<QDateTime>
     todo.id = QUuid::createUuid();
     todo.text = trimmed;
     todo.createdAt = QDateTime::currentDateTimeUtc();
-    todo.remindAt = remindAt;
+    todo.remindAt = instant(remindAt);
     const bool wantsGuide = withAI && usesCLI();
     if (wantsGuide)
         todo.guideState = GuideState::pending;
@@ -218,7 +225,7 @@ void Store::edit(const QUuid& id, const QString& text, const std::optional<QDate
         todo.guide.reset();
         todo.guideState = GuideState::none;
     }
-    todo.remindAt = todo.done ? std::nullopt : remindAt;
+    todo.remindAt = todo.done ? std::nullopt : instant(remindAt);
     saveList(todo != before);
 }
 
@@ -252,16 +259,17 @@ void Store::schedule(const QSet<QUuid>& ids, const std::optional<QDateTime>& at)
 {
     if (ids.isEmpty())
         return;
+    const std::optional<QDateTime> when = instant(at);
     // Only remindAt is touched, so comparing it is the same as comparing whole lists, and
     // changing the list in place spares a copy of it.
     const auto changes = [&](const Todo& t) {
-        return !t.done && t.remindAt != at && ids.contains(t.id);
+        return !t.done && t.remindAt != when && ids.contains(t.id);
     };
     if (std::none_of(m_todos.cbegin(), m_todos.cend(), changes))
         return;
     for (Todo& todo : m_todos) {
         if (changes(todo))
-            todo.remindAt = at;
+            todo.remindAt = when;
     }
     saveList(true);
 }

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <ctime>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -377,6 +378,34 @@ private slots:
         QCOMPARE(changed.count(), saves ? 1 : 0);
         if (saves)
             QCOMPARE(f.onDisk(), store.todos());
+    }
+
+    void remindersStayPutWhenTheZoneChanges()
+    {
+        // Callers may hand in local wall-clock values; a reminder is a moment all the same.
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        Fixture f;
+        Store& store = f.open();
+        const QDateTime local(QDate(2025, 3, 29), QTime(15, 0));
+        const QDateTime expected = QDateTime::fromString(u"2025-03-29T14:00:00Z"_s, Qt::ISODate);
+        store.setTodos({makeTodo(u"고칠 것"_s), makeTodo(u"미룰 것"_s)});
+        store.edit(store.todos().at(0).id, u"고칠 것"_s, local);
+        store.schedule({store.todos().at(1).id}, local);
+        store.add(u"새 것"_s, false, local);
+
+        qputenv("TZ", "Asia/Seoul");
+        tzset();
+        QList<std::optional<QDateTime>> times;
+        for (const Todo& t : store.todos())
+            times.append(t.remindAt);
+        if (zone.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", zone);
+        tzset();
+        QCOMPARE(times, QList<std::optional<QDateTime>>(3, expected));
     }
 
     void derivedLists()
