@@ -28,29 +28,6 @@ QString loginHint()
     return u" 설정 → AI 연결에서 로그인한 뒤, 우클릭 → 다시 만들기"_s;
 }
 
-std::mutex& handOffLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-// Runs fn later on the context object's thread. Qt's event queue already orders the post
-// before the call, but its lock is invisible to the thread sanitizer; a lock of ours taken
-// on both sides shows it that order without changing it.
-template <typename Fn> void postToMain(QObject* context, Fn&& fn)
-{
-    std::lock_guard lock(handOffLock());
-    QMetaObject::invokeMethod(
-        context,
-        [fn = std::forward<Fn>(fn)]() mutable {
-            {
-                std::lock_guard seen(handOffLock());
-            }
-            fn();
-        },
-        Qt::QueuedConnection);
-}
-
 } // namespace
 
 // Everything the worker and the main thread share. The worker owns a reference of its
@@ -159,8 +136,9 @@ void GuideQueue::work(std::shared_ptr<Shared> shared, GuideQueue* queue)
             return;
         // Posting under the lock: the destructor cannot pass its flag in between, so the
         // event either lands before the object dies (and is dropped with it) or not at all.
-        postToMain(queue,
-                   [queue, id, text = *req->text, r = *result] { queue->writeBack(id, text, r); });
+        QMetaObject::invokeMethod(
+            queue, [queue, id, text = *req->text, r = *result] { queue->writeBack(id, text, r); },
+            Qt::QueuedConnection);
     }
 }
 
@@ -173,12 +151,15 @@ std::optional<GuideQueue::Request> GuideQueue::request(const std::shared_ptr<Sha
     if (shared->stopping)
         return std::nullopt;
     shared->reply.reset();
-    postToMain(queue, [queue, shared, id] {
-        Request req = queue->read(id);
-        std::lock_guard replyLock(shared->mutex);
-        shared->reply = std::move(req);
-        shared->wake.notify_all();
-    });
+    QMetaObject::invokeMethod(
+        queue,
+        [queue, shared, id] {
+            Request req = queue->read(id);
+            std::lock_guard replyLock(shared->mutex);
+            shared->reply = std::move(req);
+            shared->wake.notify_all();
+        },
+        Qt::QueuedConnection);
     shared->wake.wait(lock, [&] { return shared->stopping || shared->reply.has_value(); });
     if (shared->stopping)
         return std::nullopt;
