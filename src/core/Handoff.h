@@ -2,14 +2,16 @@
 
 #include <functional>
 
-// Moves work between the main thread and the global thread pool.
-//
-// Qt's own queues already order a hand-off before the work runs, but their locks are invisible
-// to the thread sanitizer; both functions also take a lock of ours on each side, which shows it
-// that order without changing it.
+class QThreadPool;
+
+// Moves work between the main thread and the background pool of searches and tests.
 namespace Handoff {
 
-// Runs the work on the global thread pool at default priority.
+// The pool toPool() uses. It is never deleted and nothing waits for it at exit, unlike the
+// global pool, so quitting is not held up by a tool test or a login shell still answering.
+QThreadPool* pool();
+
+// Runs the work on pool() at default priority.
 void toPool(std::function<void()> work);
 
 // Runs the work on the main thread's event loop; callable from any thread. The receiver lives

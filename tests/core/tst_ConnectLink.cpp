@@ -1,4 +1,5 @@
 #include "ConnectLink.h"
+#include "Handoff.h"
 #include "OnboardingModel.h"
 #include "Store.h"
 
@@ -109,7 +110,7 @@ private slots:
     void cleanup()
     {
         m_model.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        Handoff::pool()->waitForDone();
         m_store.reset();
         m_settings.reset();
         m_root.reset();

@@ -1,3 +1,4 @@
+#include "Handoff.h"
 #include "OnboardingModel.h"
 #include "Store.h"
 
@@ -142,7 +143,7 @@ private slots:
         m_model.reset();
         m_store.reset();
         m_settings.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        Handoff::pool()->waitForDone();
         m_root.reset();
     }
 
@@ -374,10 +375,13 @@ private slots:
         bool called = false;
         m_model->connect(Provider::claude, claude, [&](bool) { called = true; });
         m_model->scan();
+        QTRY_VERIFY(log().contains(u"start claude"_s));
         m_model.reset();
+        // Quitting waits for the global pool only, so a test still running must not be on it.
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(0));
         release();
         QTRY_VERIFY_WITH_TIMEOUT(log().contains(u"end claude"_s), 20000);
-        QThreadPool::globalInstance()->waitForDone();
+        Handoff::pool()->waitForDone();
         QCoreApplication::processEvents();
         QVERIFY(!called);
         QCOMPARE(m_store->provider(), Provider::none);
