@@ -1,5 +1,7 @@
 #include "AppDelegate.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QStandardPaths>
 
@@ -14,6 +16,11 @@ AppDelegate::AppDelegate()
     , m_connectLink(&m_onboarding, &m_dialogs)
 {
     // The queue may go before the store at exit, so the store holds it weakly.
+    m_onboarding.setClipboard([](const QString& text) {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->clear();
+        clipboard->setText(text);
+    });
     m_store.setEnqueue([queue = QPointer(&m_queue)](const QUuid& id) {
         if (queue)
             queue->enqueue(id);

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLibraryInfo>
+#include <QTranslator>
 
 #include <cstdio>
 
@@ -75,6 +77,11 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("Ruk"));
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    // The interface is Korean whatever the system language, Qt's own buttons included.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Korean), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&qtTexts);
 
     SingleInstance instance;
     if (instance.claim() == SingleInstance::Role::secondary) {
