@@ -10,7 +10,6 @@ AppDelegate::AppDelegate()
                  QStringLiteral("Ruk"))
     , m_store(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), &m_settings)
     , m_queue(&m_store)
-    , m_scheduler(m_store)
     , m_onboarding(&m_store)
     , m_dialogs([this] { showOnboarding(); })
     , m_connectLink(&m_onboarding, &m_dialogs)
@@ -31,8 +30,6 @@ void AppDelegate::start(const QStringList& arguments)
 {
     // Guides cut short by the last quit are written now.
     m_store.enqueuePending();
-    // The reminder window comes with the views; until then a due reminder shows nothing.
-    m_scheduler.start();
     openLinks(arguments);
 }
 

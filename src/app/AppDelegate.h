@@ -4,15 +4,15 @@
 #include "ConnectLinkDialogs.h"
 #include "GuideQueue.h"
 #include "OnboardingModel.h"
-#include "Scheduler.h"
 #include "Store.h"
 
 #include <QObject>
 #include <QSettings>
 #include <QStringList>
 
-// The one long-lived object of the running app: it owns the store, the guide queue, the
-// scheduler and the connection model, and handles what the command line and later starts ask.
+// The one long-lived object of the running app: it owns the store, the guide queue and the
+// connection model, and handles what the command line and later starts ask. The scheduler
+// joins once the reminder window exists: a reminder fired with nowhere to show it is lost.
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
@@ -30,7 +30,6 @@ private:
     QSettings m_settings;
     Store m_store;
     GuideQueue m_queue;
-    Scheduler m_scheduler;
     OnboardingModel m_onboarding;
     ConnectLinkDialogs m_dialogs;
     ConnectLink m_connectLink;
