@@ -53,15 +53,15 @@ private:
         if (m_fd < 0)
             return;
         const qint64 ms = at.toMSecsSinceEpoch();
-        itimerspec spec{};
-        spec.it_value.tv_sec = static_cast<time_t>(ms / 1000);
-        spec.it_value.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
+        itimerspec moment{};
+        moment.it_value.tv_sec = static_cast<time_t>(ms / 1000);
+        moment.it_value.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
         // A zero value would disarm; any moment this early is past anyway.
         if (ms <= 0) {
-            spec.it_value.tv_sec = 0;
-            spec.it_value.tv_nsec = 1;
+            moment.it_value.tv_sec = 0;
+            moment.it_value.tv_nsec = 1;
         }
-        timerfd_settime(m_fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr);
+        timerfd_settime(m_fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &moment, nullptr);
     }
 
     void onReadable()
