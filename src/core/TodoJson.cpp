@@ -5,6 +5,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QStringDecoder>
 
 #include <simdjson.h>
 
@@ -226,6 +227,13 @@ private:
         const auto text = utf8(value);
         if (!text)
             return std::nullopt;
+        // QString::fromUtf8 drops a leading byte order mark, which inside a string is the
+        // user's character (U+FEFF) and must come back as written.
+        if (text->starts_with("\xEF\xBB\xBF")) {
+            QStringDecoder keepingMark(QStringDecoder::Utf8,
+                                       QStringDecoder::Flag::ConvertInitialBom);
+            return keepingMark(QByteArrayView(text->data(), qsizetype(text->size())));
+        }
         return QString::fromUtf8(text->data(), qsizetype(text->size()));
     }
     static std::optional<QDateTime> date(const Value& value)

@@ -343,6 +343,10 @@ private slots:
             << QByteArray(R"([{"text":"a\udc00"}])") << QStringLiteral("a") + QChar(0xdc00);
         QTest::newRow("byte order mark")
             << QByteArray("\xEF\xBB\xBF[{\"text\":\"a\"}]") << QStringLiteral("a");
+        QTest::newRow("byte order marks opening the text")
+            << QByteArray("\xEF\xBB\xBF[{\"text\":\"\xEF\xBB\xBF\xEF\xBB\xBF"
+                          "a\"}]")
+            << QString(2, QChar(0xFEFF)) + u'a';
         QTest::newRow("escaped key, spacing")
             << QByteArray(" [ {\r\n\"t\\u0065xt\" :\t\"a\" } ] ") << QStringLiteral("a");
         QTest::newRow("big number elsewhere")

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -15,10 +16,13 @@ namespace {
 // Bytes after this marker become the backup file; input that starts with it has no to-do file.
 constexpr std::string_view backupMarker{"\0BACKUP\0", 8};
 
-void check(bool condition)
+// Names the broken expectation's line, since the aborting frame alone is the same for all.
+void check(bool condition, unsigned line = __builtin_LINE())
 {
-    if (!condition)
-        std::abort();
+    if (condition)
+        return;
+    std::fprintf(stderr, "check failed at line %u\n", line);
+    std::abort();
 }
 
 QByteArray readAll(const QString& path)
@@ -53,6 +57,18 @@ QList<Todo> asWritten(QList<Todo> todos)
     return todos;
 }
 
+// Qt's parser hands back a plain string through QString::fromUtf8, which drops one leading
+// U+FEFF; the fast reader keeps it, as the user wrote it.
+bool sameText(const QString& fast, const QString& qt)
+{
+    return fast == qt || (fast.startsWith(QChar(0xFEFF)) && QStringView(fast).mid(1) == qt);
+}
+
+bool sameGuide(const std::optional<QString>& fast, const std::optional<QString>& qt)
+{
+    return fast.has_value() == qt.has_value() && (!fast || sameText(*fast, *qt));
+}
+
 // Where both parsers accept the bytes they must read the same to-dos; ids and creation times
 // drawn afresh for missing values naturally differ.
 void compareReaders(const QByteArray& bytes, const QDateTime& before)
@@ -69,8 +85,9 @@ void compareReaders(const QByteArray& bytes, const QDateTime& before)
         if (!a)
             continue;
         check(a->createdAt == b->createdAt || (a->createdAt >= before && b->createdAt >= before));
-        check(a->text == b->text && a->done == b->done && a->doneAt == b->doneAt &&
-              a->remindAt == b->remindAt && a->guide == b->guide && a->guideState == b->guideState);
+        check(sameText(a->text, b->text) && a->done == b->done && a->doneAt == b->doneAt &&
+              a->remindAt == b->remindAt && sameGuide(a->guide, b->guide) &&
+              a->guideState == b->guideState);
     }
 }
 
