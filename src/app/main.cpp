@@ -100,6 +100,9 @@ int main(int argc, char** argv)
     QObject::connect(&termination, &TerminationSignals::received, &app, &QCoreApplication::quit);
     delegate.start(arguments);
     app.exec();
+    // A guide or a test still running would outlive the app with nobody to read its answer
+    // or enforce its deadline; the guide stays pending and is asked again at the next start.
+    ChildProcess::endRunning();
     // A tool that timed out just before quitting still gets its SIGKILL.
     ChildProcess::waitForAbandoned();
     return 0;

@@ -112,6 +112,55 @@ Abandoned& abandoned()
     return *instance;
 }
 
+// Children whose run() is still waiting for them. An entry leaves before its child is reaped,
+// so signalling an entry under the lock never reaches a reused process id.
+struct Running {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::pair<pid_t, bool>> children; // pid, whether it leads its own group
+};
+
+Running& running()
+{
+    static Running* instance = new Running;
+    return *instance;
+}
+
+void signalRunning(int signal)
+{
+    for (const auto& [pid, group] : running().children)
+        ::kill(group ? -pid : pid, signal);
+}
+
+class RunningEntry {
+public:
+    RunningEntry(pid_t pid, bool group)
+        : m_pid(pid)
+    {
+        const std::lock_guard lock(running().mutex);
+        running().children.emplace_back(pid, group);
+    }
+    ~RunningEntry() { leave(); }
+    RunningEntry(const RunningEntry&) = delete;
+    RunningEntry& operator=(const RunningEntry&) = delete;
+
+    void leave()
+    {
+        if (m_pid < 0)
+            return;
+        Running& all = running();
+        {
+            const std::lock_guard lock(all.mutex);
+            std::erase_if(all.children, [&](const auto& child) { return child.first == m_pid; });
+        }
+        all.changed.notify_all();
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid;
+};
+
 struct Reaper {
     pid_t pid;
     bool group;
@@ -231,6 +280,15 @@ std::vector<char*> pointers(const QByteArrayList& list, const QByteArray* first)
 
 } // namespace
 
+void endRunning()
+{
+    Running& all = running();
+    std::unique_lock lock(all.mutex);
+    signalRunning(SIGTERM);
+    if (!all.changed.wait_for(lock, killGrace, [&] { return all.children.empty(); }))
+        signalRunning(SIGKILL);
+}
+
 void waitForAbandoned()
 {
     Abandoned& pending = abandoned();
@@ -298,6 +356,7 @@ Result run(const Options& options, std::optional<Deadline> deadline)
         return result;
     }
 
+    RunningEntry entry(pid, options.ownProcessGroup || options.ownSession);
     // The child holds its own copies now; ours would keep the pipes from reaching end of file.
     closeFd(input.read);
     closeFd(output.write);
@@ -347,6 +406,7 @@ Result run(const Options& options, std::optional<Deadline> deadline)
                 output.close();
                 error.close();
                 closeFd(pidfd);
+                entry.leave();
                 abandon(pid, options);
                 result.kind = Result::Kind::timedOut;
                 return result;
@@ -388,6 +448,7 @@ Result run(const Options& options, std::optional<Deadline> deadline)
     }
 
     closeFd(pidfd);
+    entry.leave();
     int waitStatus = 0;
     while (::waitpid(pid, &waitStatus, 0) < 0 && errno == EINTR) {
     }

@@ -42,6 +42,11 @@ using Deadline = std::chrono::steady_clock::time_point;
 // period; the reaping happens in the background and the call returns at once.
 Result run(const Options& options, std::optional<Deadline> deadline);
 
+// Ends the children whose run() is still waiting for them, for a process about to exit:
+// SIGTERM to each (its group when it has one), SIGKILL to those left after the grace period.
+// Their run() calls return as they would for a child killed by anybody else.
+void endRunning();
+
 // Blocks until every timed-out child has been killed and reaped, at most the grace period;
 // for a process about to exit, which would otherwise end the reapers before their SIGKILL.
 void waitForAbandoned();

@@ -424,6 +424,39 @@ private slots:
         QVERIFY(processEnded(toolPid, false));
     }
 
+    void exitingProcessEndsRunningTools_data()
+    {
+        QTest::addColumn<QByteArray>("trap");
+        QTest::newRow("tool ends on SIGTERM") << QByteArray();
+        QTest::newRow("tool and helper ignore SIGTERM") << QByteArray("trap '' TERM\n");
+    }
+    void exitingProcessEndsRunningTools()
+    {
+        // A guide still being written when the app quits: nobody would read its answer or
+        // enforce its deadline once the process is gone.
+        QFETCH(QByteArray, trap);
+        const QByteArray dir = QFile::encodeName(home());
+        const QString path =
+            tool(u"codex"_s, trap + "sleep 300 &\necho $! > '" + dir + "/helper'\necho $$ > '" +
+                                 dir + "/tool'\nwhile :; do sleep 1; done");
+        RunResult result;
+        std::thread runner(
+            [&] { result = AIRunner::run(Provider::codex, path, u"x"_s, 300, true); });
+        const auto pidIn = [&](const char* name) {
+            return readText(home() + u'/' + QLatin1StringView(name)).trimmed().toLongLong();
+        };
+        QVERIFY(waitUntil([&] { return pidIn("tool") > 0 && pidIn("helper") > 0; }));
+        QElapsedTimer timer;
+        timer.start();
+        ChildProcess::endRunning();
+        runner.join();
+        QVERIFY2(timer.elapsed() < 20'000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(!result.ok() && result.error != AIError::timeout());
+        QVERIFY(processEnded(pidIn("tool"), false));
+        QVERIFY(waitUntil([&] { return processEnded(pidIn("helper"), true); }));
+        QVERIFY(scratchFiles().isEmpty());
+    }
+
     void largeOutputOnBothPipes()
     {
         // 1 MB on stderr first would block a tool whose stderr is not read meanwhile.
