@@ -6,8 +6,9 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -58,23 +59,35 @@ QString loginScriptPath(Provider provider)
     return QDir::tempPath() + u"/Ramong-login-"_s + rawValue(provider) + u".command"_s;
 }
 
+namespace {
+
+// The temporary folder is shared with other users and the name is fixed. The script is written
+// under a fresh name and renamed into place: the rename never follows a link at the name, and
+// fails on a folder or, in the sticky folder, on a name that someone else owns. A link at the
+// name is refused outright, so nothing is written through it or run from it.
+bool writeScript(const QString& file, const QByteArray& text)
+{
+    const QByteArray target = QFile::encodeName(file);
+    struct stat info {};
+    if (::lstat(target.constData(), &info) == 0 && S_ISLNK(info.st_mode))
+        return false;
+    QTemporaryFile fresh(file + u".XXXXXX"_s);
+    if (!fresh.open() || fresh.write(text) != text.size() || !fresh.flush() ||
+        ::fchmod(fresh.handle(), 0755) != 0 ||
+        ::rename(QFile::encodeName(fresh.fileName()).constData(), target.constData()) != 0)
+        return false;
+    fresh.setAutoRemove(false);
+    return true;
+}
+
+} // namespace
+
 void openLoginTerminal(Provider provider, const std::optional<QString>& path)
 {
     const std::optional<QString> script = loginScript(provider, path);
-    if (!script)
-        return;
     const QString file = loginScriptPath(provider);
-    QSaveFile out(file);
-    // The temporary folder is shared with other users: a file we could not replace may be
-    // someone else's, so only a script we wrote ourselves is run. A link at the name is
-    // followed by the save, leaving the name to whoever made the link, so it is not run either.
-    if (!out.open(QIODevice::WriteOnly) || out.write(script->toUtf8()) < 0 || !out.commit() ||
-        QFileInfo(file).isSymLink())
-        return;
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                    QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
-                                    QFile::ExeOther);
-    Workspace::openInTerminal(file);
+    if (script && writeScript(file, script->toUtf8()))
+        Workspace::openInTerminal(file);
 }
 
 } // namespace AIRunner

@@ -152,7 +152,7 @@ private slots:
                         "#!/bin/sh\nprintf '%s\\n' \"$2\" >> '" + QFile::encodeName(log) + "'\n");
         qputenv("TERMINAL", QFile::encodeName(terminal));
         QVERIFY(QDir().mkpath(m_tmp + QStringLiteral("/Ramong-login-gemini.command")));
-        // A link at the name leads the write into a folder that its maker may control.
+        // A link at the name would lead the write into a file that its maker chose.
         const QString elsewhere = m_root.path() + QStringLiteral("/elsewhere");
         QVERIFY(QDir().mkpath(elsewhere));
         QVERIFY(QFile::link(elsewhere + QStringLiteral("/script"),
@@ -166,6 +166,10 @@ private slots:
         QTRY_VERIFY(readAll(log).contains(codexLine));
         QTest::qWait(300);
         QCOMPARE(readAll(log), codexLine + "\n");
+        // Nothing was written where the link leads, and no half-made script is left behind.
+        QVERIFY(!QFile::exists(elsewhere + QStringLiteral("/script")));
+        QCOMPARE(QDir(m_tmp).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("Ramong-login-codex.command")});
     }
 };
 
