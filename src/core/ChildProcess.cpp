@@ -167,16 +167,9 @@ struct Reaper {
     std::function<void()> afterTimeout;
 };
 
-// Gives the group its grace period, then kills what is left and reaps the leader. The leader
-// stays unreaped until after the SIGKILL, so its group id cannot have been reused meanwhile.
-void* reap(void* argument)
+// Kills what is left of the group and reaps the leader, then lets waitForAbandoned() go on.
+void finish(Reaper* reaper)
 {
-    Reaper* reaper = static_cast<Reaper*>(argument);
-    timespec grace{0, 0};
-    grace.tv_sec = killGrace.count() / 1000;
-    grace.tv_nsec = (killGrace.count() % 1000) * 1'000'000;
-    while (::nanosleep(&grace, &grace) < 0 && errno == EINTR) {
-    }
     ::kill(reaper->group ? -reaper->pid : reaper->pid, SIGKILL);
     int status = 0;
     while (::waitpid(reaper->pid, &status, 0) < 0 && errno == EINTR) {
@@ -190,6 +183,18 @@ void* reap(void* argument)
         --pending.count;
     }
     pending.changed.notify_all();
+}
+
+// Gives the group its grace period, then finishes it. The leader stays unreaped until after
+// the SIGKILL, so its group id cannot have been reused meanwhile.
+void* reap(void* argument)
+{
+    timespec grace{0, 0};
+    grace.tv_sec = killGrace.count() / 1000;
+    grace.tv_nsec = (killGrace.count() % 1000) * 1'000'000;
+    while (::nanosleep(&grace, &grace) < 0 && errno == EINTR) {
+    }
+    finish(static_cast<Reaper*>(argument));
     return nullptr;
 }
 
@@ -202,27 +207,16 @@ void abandon(pid_t pid, const Options& options)
     pthread_attr_init(&attributes);
     pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
     pthread_t thread;
-    Abandoned& pending = abandoned();
     {
+        Abandoned& pending = abandoned();
         const std::lock_guard lock(pending.mutex);
         ++pending.count;
     }
     const int failed = pthread_create(&thread, &attributes, &reap, reaper);
     pthread_attr_destroy(&attributes);
-    if (failed != 0) {
-        {
-            const std::lock_guard lock(pending.mutex);
-            --pending.count;
-        }
-        // No thread to wait out the grace period: end the tool now rather than leave a zombie.
-        ::kill(group ? -pid : pid, SIGKILL);
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        if (reaper->afterTimeout)
-            reaper->afterTimeout();
-        delete reaper;
-    }
+    // No thread to wait out the grace period: end the tool now rather than leave a zombie.
+    if (failed != 0)
+        finish(reaper);
 }
 
 // Whether the child has ended, without reaping it (see reap()).
