@@ -117,7 +117,7 @@ Abandoned& abandoned()
 struct Running {
     std::mutex mutex;
     std::condition_variable changed;
-    std::vector<std::pair<pid_t, bool>> children; // pid, whether it leads its own group
+    std::vector<pid_t> children;
 };
 
 Running& running()
@@ -128,17 +128,17 @@ Running& running()
 
 void signalRunning(int signal)
 {
-    for (const auto& [pid, group] : running().children)
-        ::kill(group ? -pid : pid, signal);
+    for (const pid_t pid : running().children)
+        ::kill(-pid, signal);
 }
 
 class RunningEntry {
 public:
-    RunningEntry(pid_t pid, bool group)
+    explicit RunningEntry(pid_t pid)
         : m_pid(pid)
     {
         const std::lock_guard lock(running().mutex);
-        running().children.emplace_back(pid, group);
+        running().children.push_back(pid);
     }
     ~RunningEntry() { leave(); }
     RunningEntry(const RunningEntry&) = delete;
@@ -151,7 +151,7 @@ public:
         Running& all = running();
         {
             const std::lock_guard lock(all.mutex);
-            std::erase_if(all.children, [&](const auto& child) { return child.first == m_pid; });
+            std::erase(all.children, m_pid);
         }
         all.changed.notify_all();
         m_pid = -1;
@@ -163,14 +163,13 @@ private:
 
 struct Reaper {
     pid_t pid;
-    bool group;
     std::function<void()> afterTimeout;
 };
 
 // Kills what is left of the group and reaps the leader, then lets waitForAbandoned() go on.
 void finish(Reaper* reaper)
 {
-    ::kill(reaper->group ? -reaper->pid : reaper->pid, SIGKILL);
+    ::kill(-reaper->pid, SIGKILL);
     int status = 0;
     while (::waitpid(reaper->pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -200,9 +199,8 @@ void* reap(void* argument)
 
 void abandon(pid_t pid, const Options& options)
 {
-    const bool group = options.ownProcessGroup || options.ownSession;
-    ::kill(group ? -pid : pid, SIGTERM);
-    auto* reaper = new Reaper{pid, group, options.afterTimeout};
+    ::kill(-pid, SIGTERM);
+    auto* reaper = new Reaper{pid, options.afterTimeout};
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
@@ -331,7 +329,7 @@ Result run(const Options& options, std::optional<Deadline> deadline)
     short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
     if (options.ownSession) {
         flags |= POSIX_SPAWN_SETSID;
-    } else if (options.ownProcessGroup) {
+    } else {
         flags |= POSIX_SPAWN_SETPGROUP;
         posix_spawnattr_setpgroup(&attributes, 0);
     }
@@ -350,7 +348,7 @@ Result run(const Options& options, std::optional<Deadline> deadline)
         return result;
     }
 
-    RunningEntry entry(pid, options.ownProcessGroup || options.ownSession);
+    RunningEntry entry(pid);
     // The child holds its own copies now; ours would keep the pipes from reaching end of file.
     closeFd(input.read);
     closeFd(output.write);

@@ -9,7 +9,8 @@
 #include <optional>
 
 // Starts a program with posix_spawn and drains its pipes with a poll loop in the calling
-// thread, so it works without an event loop and on any thread.
+// thread, so it works without an event loop and on any thread. Every child leads a process
+// group of its own, so that ending it ends the helpers it started too.
 namespace ChildProcess {
 
 struct Options {
@@ -20,9 +21,8 @@ struct Options {
     QByteArray input;                          // written to a stdin pipe, which is then closed
     bool inheritInput = false;                 // stdin is ours instead of a pipe
     bool captureError = true;                  // else stderr goes to the null device
-    bool ownProcessGroup = true;               // so a time-out can end the tool's helpers too
-    bool ownSession = false; // also no controlling terminal (implies a group of its own)
-    bool untilExit = false;  // done when the child exits, even if a descendant holds the pipes
+    bool ownSession = false;                   // a session of its own: no controlling terminal
+    bool untilExit = false; // done when the child exits, even if a descendant holds the pipes
     // Runs on a background thread once a timed-out child has been reaped.
     std::function<void()> afterTimeout;
 };
@@ -43,7 +43,7 @@ using Deadline = std::chrono::steady_clock::time_point;
 Result run(const Options& options, std::optional<Deadline> deadline);
 
 // Ends the children whose run() is still waiting for them, for a process about to exit:
-// SIGTERM to each (its group when it has one), SIGKILL to those left after the grace period.
+// SIGTERM to each one's group, SIGKILL to those left after the grace period.
 // Their run() calls return as they would for a child killed by anybody else.
 void endRunning();
 
