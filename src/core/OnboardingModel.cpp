@@ -66,24 +66,29 @@ void OnboardingModel::scan()
     const std::optional<QString> storedPath = m_store->providerPath();
     for (Provider provider : cliCases()) {
         // A running test is not disturbed by a new search; its result is on its way.
-        if (m_states.contains(provider) && m_states[provider].kind == ConnState::Kind::testing)
+        if (state(provider).kind == ConnState::Kind::testing)
             continue;
         setState(provider, ConnState::checking());
         const std::optional<QString> known =
             storedProvider == provider ? storedPath : std::optional<QString>();
-        Handoff::toPool([model = QPointer<OnboardingModel>(this), provider, known] {
+        const quint64 round = ++m_rounds[provider];
+        Handoff::toPool([model = QPointer<OnboardingModel>(this), provider, known, round] {
             // The connected tool's path is trusted as stored, without looking at the disk.
             const std::optional<QString> path = known ? known : detectPath(provider);
-            Handoff::toMain([model, provider, path] {
+            Handoff::toMain([model, provider, path, round] {
                 if (model)
-                    model->searchFinished(provider, path);
+                    model->searchFinished(provider, path, round);
             });
         });
     }
 }
 
-void OnboardingModel::searchFinished(Provider provider, const std::optional<QString>& path)
+void OnboardingModel::searchFinished(Provider provider, const std::optional<QString>& path,
+                                     quint64 round)
 {
+    // A test started meanwhile (a connect link, say) speaks for the row now.
+    if (round != m_rounds.value(provider))
+        return;
     if (!path)
         setState(provider, ConnState::notFound());
     else if (m_store->provider() == provider && m_store->providerPath() == path)
@@ -101,6 +106,7 @@ void OnboardingModel::connect(Provider provider, const QString& path,
         return;
     }
     setState(provider, ConnState::testing(path));
+    ++m_rounds[provider];
     Handoff::toPool(
         [model = QPointer<OnboardingModel>(this), provider, path, done = std::move(done)] {
             const RunResult result = AIRunner::test(provider, path);
@@ -114,8 +120,7 @@ void OnboardingModel::connect(Provider provider, const QString& path,
                     // Only one row shows as connected: the one the store now names.
                     for (Provider other : cliCases()) {
                         const ConnState state = model->state(other);
-                        if (other != provider && model->m_states.contains(other) &&
-                            state.kind == ConnState::Kind::ok)
+                        if (other != provider && state.kind == ConnState::Kind::ok)
                             model->setState(other, ConnState::found(state.path));
                     }
                 } else if (result.error->kind == AIError::Kind::needsLogin) {
@@ -134,9 +139,7 @@ void OnboardingModel::autoConnect()
 {
     auto candidates = std::make_shared<QList<Candidate>>();
     for (Provider provider : cliCases()) {
-        if (!m_states.contains(provider))
-            continue;
-        if (const std::optional<QString> path = m_states[provider].pathIfAny())
+        if (const std::optional<QString> path = state(provider).pathIfAny())
             candidates->append({provider, *path});
     }
     if (candidates->isEmpty()) {

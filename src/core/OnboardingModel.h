@@ -55,7 +55,6 @@ public:
     std::optional<QString> autoMessage() const { return m_autoMessage; }
     bool autoRunning() const { return m_autoRunning; }
     bool copied() const { return m_copied; }
-    Store* store() const { return m_store; }
 
     // Where copyPrompt() puts the prompt; the application sets its clipboard here.
     void setClipboard(std::function<void(const QString&)> clipboard);
@@ -82,12 +81,14 @@ private:
     void setAutoMessage(const std::optional<QString>& message);
     void setAutoRunning(bool running);
     void setCopied(bool copied);
-    void searchFinished(Provider provider, const std::optional<QString>& path);
+    void searchFinished(Provider provider, const std::optional<QString>& path, quint64 round);
     void tryNext(const std::shared_ptr<const QList<Candidate>>& candidates, qsizetype index);
 
     Store* m_store;
     std::function<void(const QString&)> m_clipboard;
     QMap<Provider, ConnState> m_states;
+    // Bumped by every search and test of a provider: only the latest may set its row.
+    QMap<Provider, quint64> m_rounds;
     std::optional<QString> m_autoMessage;
     bool m_autoRunning = false;
     bool m_copied = false;

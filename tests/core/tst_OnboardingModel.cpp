@@ -221,6 +221,36 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(show(m_model->state(Provider::claude)), u"ok "_s + claude, 20000);
     }
 
+    void searchStillRunningLeavesALaterTestsResultAlone()
+    {
+        // A tool outside the usual folders makes the search ask the login shell, whose start-up
+        // waits; meanwhile a connect link's tool is tested and passes.
+        const QString elsewhere = root() + u"/elsewhere"_s;
+        QVERIFY(QDir().mkpath(elsewhere));
+        const QString gemini = elsewhere + u"/gemini"_s;
+        QVERIFY(QFile::copy(install(Provider::gemini, u"pass"_s), gemini));
+        QVERIFY(QFile::remove(toolPath(Provider::gemini)));
+        const QByteArray wait = "while [ ! -e '" + QFile::encodeName(releasePath()) +
+                                "' ]; do sleep 0.05; done\necho searched >> '" +
+                                QFile::encodeName(logPath()) + "'\n";
+        for (const char* profile : {"/home/.bash_profile", "/home/.profile"}) {
+            QFile file(root() + QLatin1StringView(profile));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(wait) == wait.size());
+        }
+
+        m_model->scan();
+        m_model->connect(Provider::gemini, gemini);
+        QTRY_COMPARE_WITH_TIMEOUT(show(m_model->state(Provider::gemini)), u"ok "_s + gemini, 20000);
+
+        release();
+        QTRY_VERIFY_WITH_TIMEOUT(scanSettled(), 20000);
+        Handoff::pool()->waitForDone();
+        QCoreApplication::processEvents();
+        QVERIFY(log().contains(u"searched"_s));
+        // The search found nothing on the login shell's path, but the passed test stands.
+        QCOMPARE(show(m_model->state(Provider::gemini)), u"ok "_s + gemini);
+    }
+
     void connect_data()
     {
         QTest::addColumn<QString>("kind");
