@@ -4,7 +4,6 @@
 #include "ChildProcess.h"
 #include "TerminalText.h"
 
-#include <QDir>
 #include <QFile>
 #include <QStringDecoder>
 #include <QUuid>
@@ -55,14 +54,6 @@ QByteArrayList arguments(Provider provider, const QString& prompt, const QString
         break;
     }
     return {};
-}
-
-QString homeWithoutSlash()
-{
-    QString home = QDir::homePath();
-    while (home.endsWith(u'/'))
-        home.chop(1);
-    return home;
 }
 
 // Our environment without the tools' own credentials and settings, and a search path that

@@ -20,14 +20,6 @@ bool isExecutableFile(const QString& path)
            ::access(native.constData(), X_OK) == 0;
 }
 
-QString homeWithoutSlash()
-{
-    QString home = QDir::homePath();
-    while (home.endsWith(u'/'))
-        home.chop(1);
-    return home;
-}
-
 // The shell's answer: the last non-empty line, without blanks or tabs at either end.
 QString lastLine(const QByteArray& output)
 {
@@ -65,6 +57,14 @@ std::optional<QString> askLoginShell(const QString& name)
 }
 
 } // namespace
+
+QString homeWithoutSlash()
+{
+    QString home = QDir::homePath();
+    while (home.endsWith(u'/'))
+        home.chop(1);
+    return home;
+}
 
 QString rawValue(Provider provider)
 {

@@ -16,6 +16,9 @@ QList<Provider> allProviders();
 QList<Provider> cliCases();
 bool isCli(Provider provider);
 
+// The home folder without a trailing slash, to append "/…" to.
+QString homeWithoutSlash();
+
 // Absolute path of the provider's executable, or nothing. May block on the login shell.
 std::optional<QString> detectPath(Provider provider);
 // Whether a path from outside is acceptable as this provider's tool.
