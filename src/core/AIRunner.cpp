@@ -96,9 +96,14 @@ std::optional<QString> readUtf8File(const QString& path)
     return text;
 }
 
+QString cleaned(const QString& text)
+{
+    return TerminalText::strip(text).trimmed();
+}
+
 QString cleaned(const QByteArray& bytes)
 {
-    return TerminalText::strip(QString::fromUtf8(bytes)).trimmed();
+    return cleaned(QString::fromUtf8(bytes));
 }
 
 RunResult classify(Provider provider, int exitStatus, const QString& answer, const QString& error)
@@ -182,7 +187,7 @@ RunResult run(Provider provider, const QString& path, const QString& prompt, dou
         QString answer = cleaned(child.output);
         if (provider == Provider::codex) {
             if (const std::optional<QString> file = readUtf8File(outputFile))
-                answer = TerminalText::strip(*file).trimmed();
+                answer = cleaned(*file);
         }
         result = classify(provider, child.exitStatus, answer, cleaned(child.error));
         break;

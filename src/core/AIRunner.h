@@ -27,7 +27,7 @@ struct AIError {
 
 // Either the answer text or an AIError.
 struct RunResult {
-    QString answer;
+    QString answer; // without terminal escapes or blanks at either end
     std::optional<AIError> error;
 
     bool ok() const { return !error.has_value(); }

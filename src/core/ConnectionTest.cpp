@@ -13,7 +13,7 @@ QString resultLine(Provider provider, const QString& path, const RunResult& resu
 {
     if (result.ok())
         return QStringLiteral("%1: 연결됨 (%2) → %3\n")
-            .arg(rawValue(provider), path, result.answer.trimmed());
+            .arg(rawValue(provider), path, result.answer);
     return QStringLiteral("%1: 실패 (%2) → %3\n")
         .arg(rawValue(provider), path, result.error->errorDescription());
 }
