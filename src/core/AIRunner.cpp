@@ -197,12 +197,18 @@ RunResult run(Provider provider, const QString& path, const QString& prompt, dou
     return result;
 }
 
+RunResult runLeanFirst(Provider provider, const QString& path, const QString& prompt,
+                       double timeoutSeconds, const std::function<bool()>& goOn)
+{
+    const RunResult first = run(provider, path, prompt, timeoutSeconds, true);
+    if (!isUnknownOption(provider, first) || !goOn())
+        return first;
+    return run(provider, path, prompt, timeoutSeconds, false);
+}
+
 RunResult test(Provider provider, const QString& path)
 {
-    const RunResult first = run(provider, path, testPrompt(), testSeconds, true);
-    if (!isUnknownOption(provider, first))
-        return first;
-    return run(provider, path, testPrompt(), testSeconds, false);
+    return runLeanFirst(provider, path, testPrompt(), testSeconds, [] { return true; });
 }
 
 bool isUnknownOption(Provider provider, const RunResult& result)

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // Why a run gave no answer; errorDescription() is what the user sees.
@@ -42,10 +43,14 @@ namespace AIRunner {
 // directory is the data folder.
 RunResult run(Provider provider, const QString& path, const QString& prompt, double timeoutSeconds,
               bool lean);
+// A lean run; a claude that rejects one of the lean options is run again without them,
+// provided `goOn`, asked only then, still wants the answer.
+RunResult runLeanFirst(Provider provider, const QString& path, const QString& prompt,
+                       double timeoutSeconds, const std::function<bool()>& goOn);
 // The connection test: the fixed test prompt, 120 seconds, lean; claude retried without
 // the lean options when it rejects one.
 RunResult test(Provider provider, const QString& path);
-// The claude retry rule shared by the test and the guide queue.
+// Whether a lean run failed because this claude does not know one of the lean options.
 bool isUnknownOption(Provider provider, const RunResult& result);
 
 QString testPrompt();

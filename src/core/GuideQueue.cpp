@@ -180,16 +180,11 @@ std::optional<RunResult> GuideQueue::runTool(const std::shared_ptr<Shared>& shar
         shared->toolRunning = true;
         limit = shared->timeLimit;
     }
-    RunResult result = AIRunner::run(req.provider, *req.path, prompt, limit, true);
-    if (AIRunner::isUnknownOption(req.provider, result)) {
-        bool stopping = false;
-        {
-            std::lock_guard lock(shared->mutex);
-            stopping = shared->stopping;
-        }
-        if (!stopping)
-            result = AIRunner::run(req.provider, *req.path, prompt, limit, false);
-    }
+    // No second tool once the queue is being destroyed: nobody would read its answer.
+    const RunResult result = AIRunner::runLeanFirst(req.provider, *req.path, prompt, limit, [&] {
+        std::lock_guard lock(shared->mutex);
+        return !shared->stopping;
+    });
     std::lock_guard lock(shared->mutex);
     shared->toolRunning = false;
     if (shared->stopping)

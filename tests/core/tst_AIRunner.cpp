@@ -541,6 +541,54 @@ private slots:
         }
     }
 
+    void runLeanFirstAsksBeforeTheSecondRun_data()
+    {
+        QTest::addColumn<Provider>("provider");
+        QTest::addColumn<bool>("firstRejected");
+        QTest::addColumn<bool>("goOn");
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<QStringList>("argumentCounts"); // one a run: lean, then plain
+        QTest::newRow("claude rejected, go on")
+            << Provider::claude << true << true << 1 << QStringList{u"15"_s, u"8"_s};
+        QTest::newRow("claude rejected, stop")
+            << Provider::claude << true << false << 1 << QStringList{u"15"_s};
+        QTest::newRow("claude answers")
+            << Provider::claude << false << false << 0 << QStringList{u"15"_s};
+        QTest::newRow("codex rejected")
+            << Provider::codex << true << true << 0 << QStringList{u"8"_s};
+    }
+    void runLeanFirstAsksBeforeTheSecondRun()
+    {
+        QFETCH(Provider, provider);
+        QFETCH(bool, firstRejected);
+        QFETCH(bool, goOn);
+        QFETCH(int, asked);
+        QFETCH(QStringList, argumentCounts);
+        const QByteArray runs = QFile::encodeName(home() + u"/runs"_s);
+        const QByteArray stdinFile = QFile::encodeName(home() + u"/stdin"_s);
+        const QByteArray reject = "{ echo 'error: unknown option --tools' >&2; exit 1; }";
+        const QString path =
+            tool(rawValue(provider),
+                 "echo $# >> '" + runs + "'\ncat > '" + stdinFile + "'\n" +
+                     (firstRejected ? "[ $(wc -l < '" + runs + "') -gt 1 ] || " + reject + '\n'
+                                    : QByteArray()) +
+                     "echo 답");
+        int questions = 0;
+        const RunResult result = AIRunner::runLeanFirst(provider, path, u"프롬프트"_s, 30, [&] {
+            ++questions;
+            return goOn;
+        });
+        QCOMPARE(questions, asked);
+        QCOMPARE(readText(home() + u"/runs"_s).split(u'\n', Qt::SkipEmptyParts), argumentCounts);
+        QCOMPARE(readText(home() + u"/stdin"_s), u"프롬프트"_s);
+        if (!firstRejected || argumentCounts.size() == 2) {
+            QVERIFY(result.ok());
+            QCOMPARE(result.answer, u"답"_s);
+        } else {
+            QCOMPARE(result.error, AIError::failed(u"error: unknown option --tools"_s));
+        }
+    }
+
     void testUsesTheTestPrompt()
     {
         const QString path = tool(u"claude"_s, recorder());

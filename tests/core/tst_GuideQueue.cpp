@@ -340,6 +340,29 @@ exit 1
         rig.add(u"큐 없음"_s); // the store's hand-off sees the queue gone
     }
 
+    void destroyingDuringARejectedLeanRunStartsNoSecond()
+    {
+        // Earlier queues' workers must be gone, so the one seen below is this test's own.
+        QTRY_VERIFY_WITH_TIMEOUT(!threadNamed(u"ruk.guide"_s), settleMs);
+        Rig rig;
+        rig.start(Provider::claude, rig.tool(uR"(cat > /dev/null
+echo "$*" >> @DIR@/runs.log
+: > @DIR@/started
+while [ ! -e @DIR@/release ]; do sleep 0.05; done
+echo "error: unknown option '--tools'" >&2
+exit 1
+)"_s));
+        const QUuid id = rig.add(u"할 것"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(rig.path(u"started"_s)), settleMs);
+        rig.queue.reset();
+        rig.release();
+        // The let-go worker ends once it has decided about the plain run.
+        QTRY_VERIFY_WITH_TIMEOUT(!threadNamed(u"ruk.guide"_s), settleMs);
+        QCOMPARE(rig.runs().size(), 1);
+        QVERIFY(rig.runs().first().contains(u"--tools"_s));
+        QCOMPARE(rig.state(id), GuideState::pending);
+    }
+
     void destroyingBeforeTheReadIsAnsweredDoesNotDeadlock()
     {
         Rig rig;
