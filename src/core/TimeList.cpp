@@ -1,5 +1,7 @@
 #include "TimeList.h"
 
+#include "Settings.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -144,7 +146,7 @@ QString repair(const QString& text)
             collected.append(*times);
     }
     if (collected.isEmpty())
-        return QStringLiteral("9:00,13:00,18:00");
+        return QString(Settings::defaultTimesText);
     return format(sortedUnique(std::move(collected)));
 }
 
