@@ -3,18 +3,14 @@
 #include "IsoDate.h"
 #include "LocalTime.h"
 #include "Notifications.h"
+#include "Settings.h"
 #include "Store.h"
 #include "SystemEvents.h"
 #include "WallClockTimer.h"
 
 #include <algorithm>
 
-using namespace Qt::StringLiterals;
-
 namespace {
-
-// The one claimed slot, so that a daily time fires once even when the app restarts.
-const QString lastKey = u"lastFiredSlot"_s;
 
 QList<TimeList::Time> dailyTimes(const Store& store)
 {
@@ -106,9 +102,9 @@ bool Scheduler::claim(const QDateTime& slot)
 {
     const QString text = IsoDate::format(slot).value_or(slot.toUTC().toString(Qt::ISODate));
     QSettings& defaults = m_store.defaults();
-    if (defaults.value(lastKey).toString() == text)
+    if (defaults.value(Settings::lastFiredSlot).toString() == text)
         return false;
-    defaults.setValue(lastKey, text);
+    defaults.setValue(Settings::lastFiredSlot, text);
     return true;
 }
 
