@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHashFunctions>
 #include <QList>
 #include <QString>
 
@@ -15,11 +14,6 @@ struct Time {
     int m = 0;
     auto operator<=>(const Time&) const = default;
 };
-
-inline size_t qHash(const Time& t, size_t seed = 0) noexcept
-{
-    return qHashMulti(seed, t.h, t.m);
-}
 
 std::optional<QList<Time>> parse(const QString& text);
 // The same reading without first shortening runs of blanks: time quadratic in a run's length,
