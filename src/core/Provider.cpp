@@ -36,7 +36,7 @@ QString lastLine(const QByteArray& output)
     return line.mid(begin, end - begin);
 }
 
-std::optional<QString> askLoginShell(const QString& name)
+std::optional<QString> askLoginShell(const QString& name, std::chrono::milliseconds limit)
 {
     ChildProcess::Options options;
     options.program = QFile::encodeName(LoginShell::path());
@@ -47,7 +47,8 @@ std::optional<QString> askLoginShell(const QString& name)
     // SIGTTIN to its process group (and so stop itself, or us) when it is not the foreground.
     options.ownSession = true;
     options.untilExit = true;
-    const ChildProcess::Result result = ChildProcess::run(options, std::nullopt);
+    const ChildProcess::Result result =
+        ChildProcess::run(options, std::chrono::steady_clock::now() + limit);
     if (result.kind != ChildProcess::Result::Kind::finished)
         return std::nullopt;
     const QString answer = lastLine(result.output);
@@ -124,7 +125,7 @@ bool isCli(Provider provider)
     return cliCases().contains(provider);
 }
 
-std::optional<QString> detectPath(Provider provider)
+std::optional<QString> detectPath(Provider provider, std::chrono::milliseconds shellLimit)
 {
     if (!isCli(provider))
         return std::nullopt;
@@ -141,7 +142,7 @@ std::optional<QString> detectPath(Provider provider)
         if (isExecutableFile(candidate))
             return candidate;
     }
-    return askLoginShell(name);
+    return askLoginShell(name, shellLimit);
 }
 
 bool accepts(Provider provider, const QString& path)

@@ -1,7 +1,9 @@
+#include "ChildProcess.h"
 #include "LoginShell.h"
 #include "Provider.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -132,6 +134,30 @@ private slots:
             QSKIP("the login shell reads start-up files this test does not write");
         const QString tool = executable(home() + u"/versions/1.2/bin/codex"_s);
         QCOMPARE(detectPath(Provider::codex), found ? std::optional(tool) : std::nullopt);
+    }
+
+    void detectPathGivesUpOnAHangingLoginShell_data()
+    {
+        QTest::addColumn<QByteArray>("hang");
+        QTest::newRow("waits on a command") << QByteArray("sleep 300\n");
+        QTest::newRow("loops in the shell itself") << QByteArray("while :; do :; done\n");
+    }
+    void detectPathGivesUpOnAHangingLoginShell()
+    {
+        QFETCH(QByteArray, hang);
+        if (toolInstalledOnSystem(u"codex"_s))
+            QSKIP("codex is installed where the login shell finds it anyway");
+        // The tool is on the path before the hang, so only the limit keeps it from being found.
+        if (!writeStartupFiles("PATH=\"$HOME/versions/1.2/bin:$PATH\"; export PATH\n" + hang))
+            QSKIP("the login shell reads start-up files this test does not write");
+        executable(home() + u"/versions/1.2/bin/codex"_s);
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(detectPath(Provider::codex, std::chrono::seconds(1)), std::nullopt);
+        QVERIFY2(timer.elapsed() >= 900 && timer.elapsed() < 10'000,
+                 qPrintable(QString::number(timer.elapsed())));
+        // The shell is killed and reaped before its home folder goes.
+        ChildProcess::waitForAbandoned();
     }
 
     void detectPathForNonTools()
