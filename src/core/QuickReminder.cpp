@@ -1,27 +1,22 @@
 #include "QuickReminder.h"
 
+#include "FixedRegex.h"
 #include "LocalTime.h"
 #include "TimeList.h"
 
 #include <QRegularExpression>
 
-#include <cstdlib>
-
 namespace {
 
-QRegularExpression compiled(const QString& pattern)
-{
-    // \s must take every Unicode blank, as the phrase is typed with any input method.
-    QRegularExpression re(pattern, QRegularExpression::UseUnicodePropertiesOption);
-    if (!re.isValid()) // a fixed literal: failing here is a programming error
-        std::abort();
-    return re;
-}
+// \s must take every Unicode blank, as the phrase is typed with any input method.
+constexpr auto kUnicode = QRegularExpression::UseUnicodePropertiesOption;
 
 const QRegularExpression& prefix()
 {
-    static const QRegularExpression re = compiled(QStringLiteral(
-        R"(^(?:([0-9]{1,4})\s*(분|시간)\s*(?:뒤|후)|(?:(오늘|내일|모레)\s*)?((?:오전|오후)?\s*[0-9]{1,2}(?:[:：][0-9]{2}|시(?:\s*(?:[0-9]{1,2}분|반))?)))(?:에)?\s+)"));
+    static const QRegularExpression re = fixedRegex(
+        QStringLiteral(
+            R"(^(?:([0-9]{1,4})\s*(분|시간)\s*(?:뒤|후)|(?:(오늘|내일|모레)\s*)?((?:오전|오후)?\s*[0-9]{1,2}(?:[:：][0-9]{2}|시(?:\s*(?:[0-9]{1,2}분|반))?)))(?:에)?\s+)"),
+        kUnicode);
     return re;
 }
 
@@ -29,7 +24,7 @@ const QRegularExpression& prefix()
 const QRegularExpression& minutesOnly()
 {
     static const QRegularExpression re =
-        compiled(QStringLiteral(R"(^(?:[0-9]{1,2}분|반)(?:에)?$)"));
+        fixedRegex(QStringLiteral(R"(^(?:[0-9]{1,2}분|반)(?:에)?$)"), kUnicode);
     return re;
 }
 

@@ -1,28 +1,20 @@
 #include "TimeList.h"
 
+#include "FixedRegex.h"
 #include "Settings.h"
 
 #include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
-
-QRegularExpression compiled(const QString& pattern, QRegularExpression::PatternOptions options)
-{
-    QRegularExpression re(pattern, options);
-    if (!re.isValid()) // a fixed literal: failing here is a programming error
-        std::abort();
-    return re;
-}
 
 constexpr auto kUnicode = QRegularExpression::UseUnicodePropertiesOption;
 
 const QRegularExpression& token()
 {
-    static const QRegularExpression re = compiled(
+    static const QRegularExpression re = fixedRegex(
         QStringLiteral(
             R"((오전|오후|am|pm)?\s*(?<!\d)(\d{1,2})(?!\d)(?:\s*[:;.：]\s*(\d{1,2})(?!\d)|\s*시(?:\s*(\d{1,2})\s*분|\s*(반))?)?(?:\s*(am|pm))?)"),
         kUnicode | QRegularExpression::CaseInsensitiveOption);
@@ -34,7 +26,7 @@ const QRegularExpression& token()
 // keeps a character that \s takes but the leftover check refuses (U+180E), so it still rejects.
 QString collapsedBlanks(const QString& text)
 {
-    static const QRegularExpression run = compiled(QStringLiteral(R"(\s{2,})"), kUnicode);
+    static const QRegularExpression run = fixedRegex(QStringLiteral(R"(\s{2,})"), kUnicode);
     QString out;
     qsizetype cursor = 0;
     for (auto it = run.globalMatch(text); it.hasNext();) {
