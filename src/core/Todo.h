@@ -16,6 +16,7 @@ enum class GuideState { none, pending, ready, failed };
 QString guideStateString(GuideState state);
 std::optional<GuideState> guideStateFromString(const QString& text);
 std::string_view guideStateUtf8(GuideState state);
+std::optional<GuideState> guideStateFromUtf8(std::string_view text);
 
 // One to-do. Dates are UTC; the file keeps whole seconds.
 struct Todo {

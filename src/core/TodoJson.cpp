@@ -153,16 +153,6 @@ bool writeTodo(char*& out, const Todo& todo)
     return true;
 }
 
-std::optional<GuideState> stateFromUtf8(std::string_view text)
-{
-    for (GuideState state :
-         {GuideState::none, GuideState::pending, GuideState::ready, GuideState::failed}) {
-        if (text == guideStateUtf8(state))
-            return state;
-    }
-    return std::nullopt;
-}
-
 // One to-do object as simdjson sees it; a repeated key counts with its last value, as in Qt.
 class FastFields {
 public:
@@ -209,7 +199,7 @@ public:
     std::optional<GuideState> guideState() const
     {
         const auto text = utf8(m_guideState);
-        return text ? stateFromUtf8(*text) : std::nullopt;
+        return text ? guideStateFromUtf8(*text) : std::nullopt;
     }
 
 private:

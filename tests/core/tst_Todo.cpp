@@ -388,11 +388,16 @@ private slots:
     void guideStateStrings()
     {
         for (GuideState s :
-             {GuideState::none, GuideState::pending, GuideState::ready, GuideState::failed})
+             {GuideState::none, GuideState::pending, GuideState::ready, GuideState::failed}) {
             QCOMPARE(guideStateFromString(guideStateString(s)), s);
+            QCOMPARE(guideStateFromUtf8(guideStateUtf8(s)), s);
+        }
         QCOMPARE(guideStateString(GuideState::pending), QStringLiteral("pending"));
         QVERIFY(!guideStateFromString(QStringLiteral("READY")));
         QVERIFY(!guideStateFromString(QString()));
+        QVERIFY(!guideStateFromString(QStringLiteral("ready ")));
+        QVERIFY(!guideStateFromUtf8("READY"));
+        QVERIFY(!guideStateFromUtf8(std::string_view("ready\0", 6)));
     }
 };
 
