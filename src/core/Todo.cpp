@@ -17,10 +17,10 @@ public:
     std::optional<QString> text() const { return string(u"text"); }
     std::optional<QUuid> id() const
     {
+        // Latin-1 keeps one byte per UTF-16 unit and turns any other character into '?', so the
+        // id parser's own length and digit checks decide.
         const auto text = string(u"id");
-        if (!text || text->size() != TodoJson::idLength)
-            return std::nullopt;
-        return TodoJson::parseId(text->toLatin1().toStdString());
+        return text ? TodoJson::parseId(text->toLatin1().toStdString()) : std::nullopt;
     }
     std::optional<QDateTime> createdAt() const { return date(u"createdAt"); }
     std::optional<bool> done() const

@@ -232,6 +232,19 @@ private slots:
         QTest::newRow("id in braces or short")
             << QByteArray(R"({"text":"a","id":"{0B7E5D4C-3A2F-4E1D-9C8B-7A6F5E4D3C2B}"})") << true
             << true << true << false << false << false << none << N;
+        QTest::newRow("short id")
+            << QByteArray(R"({"text":"a","id":"0B7E5D4C-3A2F-4E1D-9C8B-7A6F5E4D3C2"})") << true
+            << true << true << false << false << false << none << N;
+        // A character beyond Latin-1 in a digit's place, once in one UTF-16 unit, once in two.
+        QTest::newRow("id with a wide character")
+            << QByteArray(R"({"text":"a","id":"0B7E5D4C-3A2F-4E1D-9C8B-7A6F5E4D3C2가"})") << true
+            << true << true << false << false << false << none << N;
+        QTest::newRow("id with a character outside the BMP")
+            << QByteArray(R"({"text":"a","id":"0B7E5D4C-3A2F-4E1D-9C8B-7A6F5E4D3C2😀"})") << true
+            << true << true << false << false << false << none << N;
+        QTest::newRow("id with a Latin-1 letter")
+            << QByteArray(R"({"text":"a","id":"0B7E5D4C-3A2F-4E1D-9C8B-7A6F5E4D3C2é"})") << true
+            << true << true << false << false << false << none << N;
     }
 
     // Both readers behind the file apply the same rules.
