@@ -3,12 +3,11 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QStandardPaths>
 
 AppDelegate::AppDelegate()
     : m_settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Ruk"),
                  QStringLiteral("Ruk"))
-    , m_store(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), &m_settings)
+    , m_store(&m_settings)
     , m_queue(&m_store)
     , m_onboarding(&m_store)
     , m_dialogs([this] { showOnboarding(); })

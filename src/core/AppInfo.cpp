@@ -11,10 +11,14 @@ QString name()
     return QStringLiteral("라몽");
 }
 
+QString dataDirIn(const QString& base)
+{
+    return base + QStringLiteral("/Ruk");
+}
+
 QString dataDir()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           QStringLiteral("/Ruk");
+    return dataDirIn(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
 }
 
 QString ensureDataDir()

@@ -8,7 +8,11 @@ namespace AppInfo {
 // The display name used in titles, alerts, notices, the setup prompt and login scripts.
 QString name();
 
-// $XDG_DATA_HOME/Ruk (default ~/.local/share/Ruk); not created here.
+// The data folder "Ruk" inside `base`; not created here.
+QString dataDirIn(const QString& base);
+
+// dataDirIn($XDG_DATA_HOME) (default ~/.local/share/Ruk): the one folder of the to-do file and
+// the AI runner's files; not created here.
 QString dataDir();
 
 // dataDir(), created with any missing parents; failures are left to the callers' file steps.

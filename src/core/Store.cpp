@@ -1,5 +1,6 @@
 #include "Store.h"
 
+#include "AppInfo.h"
 #include "Notifications.h"
 #include "Settings.h"
 #include "TimeList.h"
@@ -7,8 +8,6 @@
 #include <QDir>
 
 #include <algorithm>
-
-using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -33,9 +32,19 @@ std::optional<QDateTime> instant(const std::optional<QDateTime>& date)
 
 } // namespace
 
+Store::Store(QSettings* settings, QObject* parent)
+    : Store(Folder{AppInfo::dataDir()}, settings, parent)
+{
+}
+
 Store::Store(const QString& base, QSettings* settings, QObject* parent)
+    : Store(Folder{AppInfo::dataDirIn(base)}, settings, parent)
+{
+}
+
+Store::Store(Folder folder, QSettings* settings, QObject* parent)
     : QObject(parent)
-    , m_dir(base + u"/Ruk"_s)
+    , m_dir(std::move(folder.path))
     , m_file(m_dir)
     , m_settings(settings)
 {

@@ -20,7 +20,11 @@
 class Store : public QObject {
     Q_OBJECT
 public:
-    // `base` is the folder that holds the data folder "Ruk"; `settings` is kept, not owned.
+    // In the app's data folder, AppInfo::dataDir(), where the AI runner works too; `settings` is
+    // kept, not owned.
+    explicit Store(QSettings* settings, QObject* parent = nullptr);
+    // In the data folder inside `base`, AppInfo::dataDirIn(base): tests keep to folders of their
+    // own.
     Store(const QString& base, QSettings* settings, QObject* parent = nullptr);
 
     // Where new and re-requested guides are handed; set once by whoever owns the queue.
@@ -78,6 +82,11 @@ signals:
     void onboardedChanged();
 
 private:
+    struct Folder {
+        QString path;
+    };
+    Store(Folder folder, QSettings* settings, QObject* parent);
+
     void setTimesText(const QString& text);
     void setSaveFailed(bool failed);
     // Saves, then announces the list when it really changed.

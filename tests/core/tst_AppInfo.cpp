@@ -13,6 +13,7 @@ private slots:
         QTemporaryDir home;
         qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/data")));
         QCOMPARE(AppInfo::dataDir(), home.path() + QStringLiteral("/data/Ruk"));
+        QCOMPARE(AppInfo::dataDirIn(home.path() + QStringLiteral("/data")), AppInfo::dataDir());
         QVERIFY(QFileInfo(AppInfo::ensureDataDir()).isDir());
     }
 };

@@ -1,8 +1,10 @@
+#include "AppInfo.h"
 #include "Notifications.h"
 #include "Store.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -103,6 +105,25 @@ private slots:
         QVERIFY(QFileInfo(store.dir()).isDir());
         QVERIFY(store.todos().isEmpty());
         QVERIFY(!store.fileNotice());
+    }
+
+    // The app's store and the AI runner share AppInfo's folder; here it lies in a temporary home.
+    void appStoreUsesTheAppDataFolder()
+    {
+        QTemporaryDir home;
+        const QByteArray before = qgetenv("XDG_DATA_HOME");
+        const auto restore = qScopeGuard([&before] {
+            before.isNull() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", before);
+        });
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(u"data"_s)));
+        QSettings settings(home.filePath(u"s.ini"_s), QSettings::IniFormat);
+        Store store(&settings);
+        QCOMPARE(store.dir(), home.filePath(u"data/Ruk"_s));
+        QCOMPARE(store.dir(), AppInfo::dataDir());
+        QVERIFY(QFileInfo(store.dir()).isDir());
+        store.add(u"하나"_s, false, std::nullopt);
+        QVERIFY(!store.saveFailed());
+        QCOMPARE(textsOf(TodoFile(AppInfo::dataDir()).load().todos), QStringList{u"하나"_s});
     }
 
     void blankTextIsIgnored_data()
