@@ -17,6 +17,15 @@ QList<TimeList::Time> dailyTimes(const Store& store)
     return TimeList::parse(store.timesText()).value_or(QList<TimeList::Time>());
 }
 
+// The slot in the to-do file's date form; one outside its years gets Qt's form, so that it too
+// is claimed only once.
+QString slotText(const QDateTime& slot)
+{
+    if (std::optional<QString> text = IsoDate::format(slot))
+        return *std::move(text);
+    return slot.toUTC().toString(Qt::ISODate);
+}
+
 std::optional<QDateTime> firstAfter(const QList<QDateTime>& candidates, const QDateTime& now)
 {
     std::optional<QDateTime> best;
@@ -100,7 +109,7 @@ std::optional<QDateTime> Scheduler::lastSlot(const QDateTime& now) const
 
 bool Scheduler::claim(const QDateTime& slot)
 {
-    const QString text = IsoDate::format(slot).value_or(slot.toUTC().toString(Qt::ISODate));
+    const QString text = slotText(slot);
     QSettings& defaults = m_store.defaults();
     if (defaults.value(Settings::lastFiredSlot).toString() == text)
         return false;
