@@ -1,8 +1,8 @@
 #include "RunningAlert.h"
 
 #include "AppInfo.h"
+#include "JsonLineLog.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,9 +30,7 @@ void armTestHooks(QMessageBox& box)
                 {QStringLiteral("buttons"), buttons},
                 {QStringLiteral("defaultIsOk"), box.defaultButton() == box.button(QMessageBox::Ok)},
             };
-            QFile file(log);
-            if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-                file.write(QJsonDocument(shown).toJson(QJsonDocument::Compact) + '\n');
+            appendJsonLine(log, QJsonDocument(shown));
         });
     }
     bool ok = false;

@@ -2,12 +2,12 @@
 #include "ChildProcess.h"
 #include "CommandLine.h"
 #include "ConnectionTest.h"
+#include "JsonLineLog.h"
 #include "RunningAlert.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLibraryInfo>
@@ -55,11 +55,7 @@ void logHandOffsForTests(SingleInstance& instance)
         return;
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &instance,
                      [log](const QStringList& arguments) {
-                         QFile file(log);
-                         if (file.open(QIODevice::WriteOnly | QIODevice::Append))
-                             file.write(QJsonDocument(QJsonArray::fromStringList(arguments))
-                                            .toJson(QJsonDocument::Compact) +
-                                        '\n');
+                         appendJsonLine(log, QJsonDocument(QJsonArray::fromStringList(arguments)));
                      });
 }
 
