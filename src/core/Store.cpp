@@ -1,6 +1,7 @@
 #include "Store.h"
 
 #include "AppInfo.h"
+#include "IsoDate.h"
 #include "Notifications.h"
 #include "Settings.h"
 #include "TimeList.h"
@@ -24,10 +25,13 @@ std::optional<QString> storedProviderPath(const QSettings& settings)
 }
 
 // A local-time value keeps its wall-clock reading when the zone changes and so moves in time;
-// the list holds instants.
+// the list holds instants. A date the file cannot write (invalid, or a year outside 0000-9999)
+// would make every later save of the whole list fail, so it is no reminder at all.
 std::optional<QDateTime> instant(const std::optional<QDateTime>& date)
 {
-    return date ? std::optional(date->toUTC()) : std::nullopt;
+    if (!date || !IsoDate::format(*date))
+        return std::nullopt;
+    return date->toUTC();
 }
 
 } // namespace

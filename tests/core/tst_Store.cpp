@@ -40,6 +40,17 @@ Todo makeTodo(const QString& text, bool done = false, GuideState state = GuideSt
     return todo;
 }
 
+// Dates the file has no form for: the list refuses to save while one of them is in it.
+QList<std::pair<QString, QDateTime>> unwritableDates()
+{
+    return {
+        {u"invalid"_s, QDateTime()},
+        {u"year 10000"_s, QDateTime(QDate(10000, 1, 1), QTime(0, 0), Qt::UTC)},
+        // Qt counts no year 0, so its year -2 is the year before 0000.
+        {u"before year 0000"_s, QDateTime(QDate(-2, 12, 31), QTime(23, 59, 59), Qt::UTC)},
+    };
+}
+
 QStringList textsOf(const QList<Todo>& todos)
 {
     QStringList texts;
@@ -284,6 +295,10 @@ private slots:
             << true << u"원래 글"_s << std::optional(at(12)) << true << none;
         QTest::newRow("done, new text")
             << true << u"바뀐 글"_s << std::optional(at(12)) << false << none;
+        // A date the file cannot write is dropped, so the list still saves.
+        for (const auto& [name, date] : unwritableDates())
+            QTest::newRow(qPrintable(u"unwritable: "_s + name))
+                << false << u"원래 글"_s << std::optional(date) << true << none;
     }
     void edit()
     {
@@ -307,6 +322,7 @@ private slots:
         QCOMPARE(after.guideState, keepsGuide ? GuideState::ready : GuideState::none);
         QCOMPARE(after.done, done);
         QCOMPARE(f.onDisk(), store.todos());
+        QVERIFY(!store.saveFailed());
     }
 
     void removeDropsEveryCopyOfTheIdAndClearDoneDropsDone()
@@ -372,6 +388,14 @@ private slots:
                                            << QList<std::optional<QDateTime>>{ten, ten, none};
         QTest::newRow("clear") << QList<int>{1} << none << true
                                << QList<std::optional<QDateTime>>{none, none, none};
+        for (const auto& [name, date] : unwritableDates()) {
+            QTest::newRow(qPrintable(u"unwritable clears: "_s + name))
+                << QList<int>{0, 1} << std::optional(date) << true
+                << QList<std::optional<QDateTime>>{none, none, none};
+            QTest::newRow(qPrintable(u"unwritable on none: "_s + name))
+                << QList<int>{0} << std::optional(date) << false
+                << QList<std::optional<QDateTime>>{none, nine, none};
+        }
     }
     void schedule()
     {
@@ -399,6 +423,7 @@ private slots:
         QCOMPARE(changed.count(), saves ? 1 : 0);
         if (saves)
             QCOMPARE(f.onDisk(), store.todos());
+        QVERIFY(!store.saveFailed());
     }
 
     void remindersStayPutWhenTheZoneChanges()
