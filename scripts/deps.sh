@@ -8,7 +8,10 @@ packages=(
   libsimdjson-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool trayer dbus dbus-x11 imagemagick
   fonts-noto-cjk hicolor-icon-theme adwaita-icon-theme
-  xterm
+  xterm ccache
+  qt6-svg-dev libmd4c-dev libxcb1-dev libxcb-keysyms1-dev libx11-xcb-dev libxkbcommon-dev
+  openbox ibus ibus-hangul sway waybar at-spi2-core python3-pyatspi python3-dbus python3-gi
+  xdg-utils hyperfine fish dash
 )
 # The real-tools integration test needs npm; a machine may have its own Node.js.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)

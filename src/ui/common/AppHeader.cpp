@@ -1,0 +1,80 @@
+#include "AppHeader.h"
+
+#include "AppInfo.h"
+#include "Mark.h"
+#include "Theme.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int iconSize = 44;
+
+QPixmap appIcon(const QWidget* widget)
+{
+    const qreal ratio = widget->devicePixelRatioF();
+    const QIcon icon = QApplication::windowIcon();
+    if (!icon.isNull())
+        return icon.pixmap(QSize(iconSize, iconSize), ratio);
+    QPixmap mark = QPixmap::fromImage(
+        Mark::image(int(iconSize * ratio), Theme::color(Theme::Color::tint, widget->palette())));
+    mark.setDevicePixelRatio(ratio);
+    return mark;
+}
+
+} // namespace
+
+AppHeader::AppHeader(const QString& subtitle, QWidget* parent)
+    : QWidget(parent)
+    , m_icon(new QLabel(this))
+    , m_name(new QLabel(AppInfo::name(), this))
+    , m_subtitle(new QLabel(subtitle, this))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(12);
+    m_icon->setFixedSize(iconSize, iconSize);
+    // The name beside it says the same; a screen reader need not read the picture.
+    m_icon->setAccessibleName(QString());
+    m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(m_icon, 0, Qt::AlignVCenter);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    texts->addWidget(m_name);
+    texts->addWidget(m_subtitle);
+    m_subtitle->setWordWrap(true);
+    row->addLayout(texts, 1);
+    applyStyle();
+}
+
+void AppHeader::setSubtitle(const QString& subtitle)
+{
+    m_subtitle->setText(subtitle);
+}
+
+QString AppHeader::subtitle() const
+{
+    return m_subtitle->text();
+}
+
+void AppHeader::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
+        applyStyle();
+    QWidget::changeEvent(event);
+}
+
+void AppHeader::applyStyle()
+{
+    m_icon->setPixmap(appIcon(this));
+    m_name->setFont(Theme::font(Theme::Text::title2, font()));
+    m_subtitle->setFont(font());
+    QPalette secondary = m_subtitle->palette();
+    secondary.setColor(QPalette::WindowText, Theme::color(Theme::Color::secondary, palette()));
+    m_subtitle->setPalette(secondary);
+}

@@ -1,0 +1,112 @@
+#include "Icons.h"
+
+#include <QIconEngine>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <memory>
+
+namespace Icons {
+
+namespace {
+
+QString resourceOf(Symbol symbol)
+{
+    static const char* const names[] = {
+        "checkmark.circle.fill",
+        "checkmark.circle",
+        "circle",
+        "circle.dashed",
+        "xmark.circle",
+        "person.crop.circle.badge.exclamationmark",
+        "globe",
+        "sparkles",
+        "sparkles.rectangle.stack.fill",
+        "plus.circle.fill",
+        "gearshape",
+        "exclamationmark.triangle.fill",
+        "exclamationmark.triangle",
+        "ellipsis",
+        "clock",
+        "chevron.down",
+        "chevron.right",
+        "arrow.up.forward.app",
+    };
+    return QStringLiteral(":/icons/") + QString::fromLatin1(names[int(symbol)]) +
+           QStringLiteral(".svg");
+}
+
+// Renders the drawing's shape, then floods it with the colour: the SVGs are black shapes.
+void paintSymbol(QPainter& painter, const QRectF& rect, Symbol symbol, const QColor& color)
+{
+    QSvgRenderer renderer(resourceOf(symbol));
+    QImage shape(rect.size().toSize() * painter.device()->devicePixelRatioF(),
+                 QImage::Format_ARGB32_Premultiplied);
+    shape.setDevicePixelRatio(painter.device()->devicePixelRatioF());
+    shape.fill(Qt::transparent);
+    {
+        QPainter shapePainter(&shape);
+        shapePainter.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&shapePainter, QRectF(QPointF(0, 0), rect.size()));
+        shapePainter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        shapePainter.fillRect(QRectF(QPointF(0, 0), rect.size()), color);
+    }
+    painter.drawImage(rect.topLeft(), shape);
+}
+
+class SymbolEngine : public QIconEngine {
+public:
+    SymbolEngine(Symbol symbol, const QColor& color)
+        : m_symbol(symbol)
+        , m_color(color)
+    {
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
+    {
+        QColor color = m_color;
+        if (mode == QIcon::Disabled)
+            color.setAlphaF(color.alphaF() * 0.4f);
+        const int side = qMin(rect.width(), rect.height());
+        const QRectF square(rect.x() + (rect.width() - side) / 2.0,
+                            rect.y() + (rect.height() - side) / 2.0, side, side);
+        paintSymbol(*painter, square, m_symbol, color);
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override
+    {
+        QPixmap result(size * scale);
+        result.setDevicePixelRatio(scale);
+        result.fill(Qt::transparent);
+        QPainter painter(&result);
+        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+        return result;
+    }
+
+    QIconEngine* clone() const override { return new SymbolEngine(m_symbol, m_color); }
+
+private:
+    Symbol m_symbol;
+    QColor m_color;
+};
+
+} // namespace
+
+QPixmap pixmap(Symbol symbol, const QColor& color, int size, qreal devicePixelRatio)
+{
+    return SymbolEngine(symbol, color)
+        .scaledPixmap(QSize(size, size), QIcon::Normal, QIcon::Off, devicePixelRatio);
+}
+
+QIcon icon(Symbol symbol, const QColor& color)
+{
+    return QIcon(new SymbolEngine(symbol, color));
+}
+
+} // namespace Icons

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+
+// The project's own monochrome symbols, bundled as SVG and recoloured to the palette, so no
+// icon depends on the desktop's theme.
+namespace Icons {
+
+enum class Symbol {
+    checkmarkCircleFill,
+    checkmarkCircle,
+    circle,
+    circleDashed,
+    xmarkCircle,
+    personCropCircleBadgeExclamationmark,
+    globe,
+    sparkles,
+    sparklesRectangleStackFill,
+    plusCircleFill,
+    gearshape,
+    exclamationmarkTriangleFill,
+    exclamationmarkTriangle,
+    ellipsis,
+    clock,
+    chevronDown,
+    chevronRight,
+    arrowUpForwardApp,
+};
+
+// The symbol in one colour, square, `size` logical pixels at the device pixel ratio given.
+QPixmap pixmap(Symbol symbol, const QColor& color, int size, qreal devicePixelRatio = 1.0);
+// An icon that paints the symbol in `color` at whatever size a widget asks for.
+QIcon icon(Symbol symbol, const QColor& color);
+
+} // namespace Icons
