@@ -130,7 +130,7 @@ void tst_Icons::symbolDrawsItsShapeInTheAskedColour_data()
          {16, 18.7},
          {18.7, 17.7}},
         {Symbol::globe, "globe", {12, 12}, {10, 10}},
-        {Symbol::sparkles, "sparkles", {9.6, 13.6}, {3, 4}},
+        {Symbol::sparkles, "sparkles", {9.4, 13.7}, {3, 4}},
         {Symbol::sparklesRectangleStackFill,
          "sparkles.rectangle.stack.fill",
          {5, 19},
