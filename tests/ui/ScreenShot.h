@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPalette>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
 
@@ -50,15 +51,14 @@ inline QPalette dark()
 
 // Saves `view` as NAME-light.png and NAME-dark.png; `prepare` runs after each palette change
 // so a view can lay itself out again before it is grabbed.
-template <typename Prepare>
-void save(QWidget* view, const QString& name, Prepare prepare)
+template <typename Prepare> void save(QWidget* view, const QString& name, Prepare prepare)
 {
     if (!wanted())
         return;
     QDir().mkpath(folder());
     QApplication::setStyle(QStringLiteral("Fusion"));
-    for (const auto& [suffix, palette] : {std::pair{QStringLiteral("light"), light()},
-                                         std::pair{QStringLiteral("dark"), dark()}}) {
+    for (const auto& [suffix, palette] :
+         {std::pair{QStringLiteral("light"), light()}, std::pair{QStringLiteral("dark"), dark()}}) {
         QApplication::setPalette(palette);
         view->setPalette(palette);
         prepare();

@@ -6,12 +6,23 @@
 
 #include <memory>
 
+// The drawings live in a static library, whose resources the linker keeps only when asked.
+static void loadDrawings()
+{
+    static const bool loaded = [] {
+        Q_INIT_RESOURCE(icons);
+        return true;
+    }();
+    Q_UNUSED(loaded);
+}
+
 namespace Icons {
 
 namespace {
 
 QString resourceOf(Symbol symbol)
 {
+    loadDrawings();
     static const char* const names[] = {
         "checkmark.circle.fill",
         "checkmark.circle",
