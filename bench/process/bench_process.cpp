@@ -126,12 +126,33 @@ Memory memoryOf(pid_t pid)
     return memory;
 }
 
+// Every time one of the process's threads went to sleep: each of them follows a wake-up.
+long contextSwitchesOf(pid_t pid)
+{
+    long total = 0;
+    const fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    for (const fs::directory_entry& task : fs::directory_iterator(tasks, error)) {
+        std::ifstream in(task.path() / "status");
+        std::string line;
+        while (std::getline(in, line)) {
+            long value = 0;
+            if (std::sscanf(line.c_str(), "voluntary_ctxt_switches: %ld", &value) == 1 ||
+                std::sscanf(line.c_str(), "nonvoluntary_ctxt_switches: %ld", &value) == 1)
+                total += value;
+        }
+    }
+    return total;
+}
+
 struct Sample {
     double startMs = 0;
     Memory memory;
+    long idleWakeups = 0;
 };
 
-std::optional<Sample> runOnce(const std::string& program, const fs::path& home, int idleSeconds)
+std::optional<Sample> runOnce(const std::string& program, const fs::path& home, int idleSeconds,
+                              int wakeupSeconds)
 {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) {
@@ -188,6 +209,11 @@ std::optional<Sample> runOnce(const std::string& program, const fs::path& home, 
     if (sample) {
         std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
         sample->memory = memoryOf(pid);
+        if (wakeupSeconds > 0) {
+            const long before = contextSwitchesOf(pid);
+            std::this_thread::sleep_for(std::chrono::seconds(wakeupSeconds));
+            sample->idleWakeups = contextSwitchesOf(pid) - before;
+        }
     } else {
         std::fprintf(stderr, "%s: no tray icon within 20 s\n", program.c_str());
     }
@@ -234,22 +260,25 @@ struct Figures {
     double startMs = 0;
     double ussMiB = 0;
     double pssMiB = 0;
+    double idleWakeups = 0;
 };
 
-std::optional<Figures> measure(const std::string& program, int todos, int runs, int idleSeconds)
+std::optional<Figures> measure(const std::string& program, int todos, int runs, int idleSeconds,
+                               int wakeupSeconds)
 {
-    std::vector<double> start, uss, pss;
+    std::vector<double> start, uss, pss, wakeups;
     for (int i = 0; i < runs; ++i) {
         const fs::path home = makeHome(todos);
-        const std::optional<Sample> sample = runOnce(program, home, idleSeconds);
+        const std::optional<Sample> sample = runOnce(program, home, idleSeconds, wakeupSeconds);
         fs::remove_all(home);
         if (!sample)
             return std::nullopt;
         start.push_back(sample->startMs);
         uss.push_back(sample->memory.ussKiB / 1024.0);
         pss.push_back(sample->memory.pssKiB / 1024.0);
+        wakeups.push_back(double(sample->idleWakeups));
     }
-    return Figures{median(start), median(uss), median(pss)};
+    return Figures{median(start), median(uss), median(pss), median(wakeups)};
 }
 
 } // namespace
@@ -257,30 +286,40 @@ std::optional<Figures> measure(const std::string& program, int todos, int runs, 
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s BARE_TRAY RAMONG [--runs N] [--idle-seconds S]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s BARE_TRAY RAMONG [--runs N] [--idle-seconds S] "
+                     "[--idle-wakeups S]\n",
+                     argv[0]);
         return 2;
     }
-    int runs = 5, idleSeconds = 5;
+    int runs = 5, idleSeconds = 5, wakeupSeconds = 0;
     for (int i = 3; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--runs") == 0)
             runs = std::atoi(argv[i + 1]);
         else if (std::strcmp(argv[i], "--idle-seconds") == 0)
             idleSeconds = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--idle-wakeups") == 0)
+            wakeupSeconds = std::atoi(argv[i + 1]);
     }
     std::printf("median of %d runs, memory after %d s idle\n\n", runs, idleSeconds);
-    std::printf("| process | to-dos | start to tray icon | USS | PSS |\n|---|---|---|---|---|\n");
+    std::printf("| process | to-dos | start to tray icon | USS | PSS | wake-ups in %d s idle |\n"
+                "|---|---|---|---|---|---|\n",
+                wakeupSeconds);
     std::optional<Figures> bare[2];
     const int lists[2] = {0, 1000};
     for (int l = 0; l < 2; ++l) {
-        bare[l] = measure(argv[1], lists[l], runs, idleSeconds);
-        const std::optional<Figures> app = measure(argv[2], lists[l], runs, idleSeconds);
+        bare[l] = measure(argv[1], lists[l], runs, idleSeconds, wakeupSeconds);
+        const std::optional<Figures> app =
+            measure(argv[2], lists[l], runs, idleSeconds, wakeupSeconds);
         if (!bare[l] || !app)
             return 1;
-        std::printf("| bare Qt tray | %d | %.0f ms | %.1f MiB | %.1f MiB |\n", lists[l],
-                    bare[l]->startMs, bare[l]->ussMiB, bare[l]->pssMiB);
-        std::printf("| ramong | %d | %.0f ms (%.2f×) | %.1f MiB (%.2f×) | %.1f MiB (%.2f×) |\n",
-                    lists[l], app->startMs, app->startMs / bare[l]->startMs, app->ussMiB,
-                    app->ussMiB / bare[l]->ussMiB, app->pssMiB, app->pssMiB / bare[l]->pssMiB);
+        std::printf("| bare Qt tray | %d | %.0f ms | %.1f MiB | %.1f MiB | %.0f |\n", lists[l],
+                    bare[l]->startMs, bare[l]->ussMiB, bare[l]->pssMiB, bare[l]->idleWakeups);
+        std::printf(
+            "| ramong | %d | %.0f ms (%.2f×) | %.1f MiB (%.2f×) | %.1f MiB (%.2f×) | %.0f |\n",
+            lists[l], app->startMs, app->startMs / bare[l]->startMs, app->ussMiB,
+            app->ussMiB / bare[l]->ussMiB, app->pssMiB, app->pssMiB / bare[l]->pssMiB,
+            app->idleWakeups);
     }
     return 0;
 }
