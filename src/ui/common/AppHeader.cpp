@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
@@ -30,18 +31,14 @@ QPixmap appIcon(const QWidget* widget)
 
 AppHeader::AppHeader(const QString& subtitle, QWidget* parent)
     : QWidget(parent)
-    , m_icon(new QLabel(this))
     , m_name(new QLabel(AppInfo::name(), this))
     , m_subtitle(new QLabel(subtitle, this))
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    m_icon->setFixedSize(iconSize, iconSize);
-    // The name beside it says the same; a screen reader need not read the picture.
-    m_icon->setAccessibleName(QString());
-    m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(m_icon, 0, Qt::AlignVCenter);
+    row->addSpacing(iconSize);
+    setMinimumHeight(iconSize);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
@@ -69,9 +66,16 @@ void AppHeader::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
+void AppHeader::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.drawPixmap(QPointF(0, (height() - iconSize) / 2.0), m_icon);
+}
+
 void AppHeader::applyStyle()
 {
-    m_icon->setPixmap(appIcon(this));
+    m_icon = appIcon(this);
+    update();
     m_name->setFont(Theme::font(Theme::Text::title2, font()));
     m_subtitle->setFont(font());
     QPalette secondary = m_subtitle->palette();

@@ -15,11 +15,14 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // The icon is painted, not a child widget: the name beside it says the same, so a screen
+    // reader is not given an unnamed picture.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void applyStyle();
 
-    QLabel* m_icon;
+    QPixmap m_icon;
     QLabel* m_name;
     QLabel* m_subtitle;
 };
