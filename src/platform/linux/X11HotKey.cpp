@@ -124,7 +124,11 @@ void X11HotKey::readEvents()
         handle(event);
         std::free(event);
     }
-    xcb_flush(m_connection);
+    // A closed display keeps the socket readable: stop listening rather than spin on it.
+    if (xcb_connection_has_error(m_connection))
+        m_notifier->setEnabled(false);
+    else
+        xcb_flush(m_connection);
 }
 
 void X11HotKey::handle(const xcb_generic_event_t* event)
