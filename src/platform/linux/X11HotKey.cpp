@@ -24,7 +24,7 @@ template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
 
 } // namespace
 
-std::unique_ptr<X11HotKey> X11HotKey::connect(QObject* parent)
+std::unique_ptr<X11HotKey> X11HotKey::open(QObject* parent)
 {
     int screenNumber = 0;
     xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
