@@ -6,6 +6,7 @@
 #include "OnboardingView.h"
 #include "Store.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -381,6 +382,57 @@ private slots:
         QVERIFY(showsText(&*m_view, u"지금 쓰는 AI: AI 없이"_s));
         QCOMPARE(m_store->providerPath(), u"/x/codex"_s);
         QVERIFY(!m_store->onboarded());
+    }
+
+    void theKeyboardReachesEveryControlInOrder()
+    {
+        install(Provider::claude, u"pass"_s);
+        m_view->show();
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 20000);
+        m_view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&*m_view));
+        QCOMPARE(QApplication::focusWidget(), buttonNamed(&*m_view, u"완료"_s));
+
+        // From "완료" the focus goes round the window once, top to bottom.
+        QStringList visited;
+        for (int step = 0; step < 30; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focused = QApplication::focusWidget();
+            const QString name =
+                QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name);
+            visited << name;
+            if (name == u"프롬프트 복사"_s)
+                QTest::keyClick(focused, Qt::Key_Space); // Space presses the focused button
+            if (name == u"ChatGPT"_s) {
+                // The picker is one stop; the arrow keys choose within it.
+                QTest::keyClick(focused, Qt::Key_Right);
+                QCOMPARE(m_store->webTarget(), u"claude"_s);
+            }
+            if (name == u"완료"_s)
+                break;
+        }
+        QCOMPARE(visited,
+                 (QStringList{u"자동 연결"_s, u"다시 확인"_s, u"연결"_s, u"설치 방법"_s,
+                              u"설치 방법"_s, u"프롬프트 복사"_s, u"프롬프트 보기"_s,
+                              u"웹 AI 쓰기"_s, u"ChatGPT"_s, u"AI 없이 쓰기"_s, u"완료"_s}));
+        QCOMPARE(m_copied, OnboardingModel::setupPrompt());
+        // A screen reader hears which tool a row's button acts on.
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(buttonNamed(row(Provider::codex), u"설치 방법"_s))
+                ->text(QAccessible::Description),
+            u"Codex (ChatGPT): 설치되지 않음 · ChatGPT Plus/Pro 구독"_s);
+
+        // The prompt, once open, is next after its disclosure and can be selected by keys.
+        buttonNamed(&*m_view, u"웹 AI 쓰기"_s)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QAccessible::queryAccessibleInterface(QApplication::focusWidget())
+                     ->text(QAccessible::Name),
+                 u"프롬프트"_s);
+
+        buttonNamed(&*m_view, u"다시 확인"_s)->setFocus(Qt::TabFocusReason);
+        ScreenShot::save(&*m_view, u"onboarding-focus"_s);
     }
 
     void longMessagesKeepToTwoRows()
