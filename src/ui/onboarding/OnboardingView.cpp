@@ -118,9 +118,7 @@ OnboardingView::OnboardingView(OnboardingModel* model, Store* store, Desktop* de
     connect(m_store, &Store::webTargetChanged, this, &OnboardingView::refreshWebTarget);
 
     refreshStates();
-    refreshProvider();
-    refreshWebTarget();
-    applyStyle();
+    applyStyle(); // also shows the provider and the web target
 }
 
 QWidget* OnboardingView::buildAutoSection()
