@@ -444,6 +444,9 @@ private slots:
 
         buttonNamed(&*m_view, u"다시 확인"_s)->setFocus(Qt::TabFocusReason);
         ScreenShot::save(&*m_view, u"onboarding-focus"_s);
+        m_view->findChild<QToolButton*>()->click(); // the prompt folds away again
+        buttonNamed(&*m_view, u"Claude"_s)->setFocus(Qt::TabFocusReason);
+        ScreenShot::save(&*m_view, u"onboarding-focus-picker"_s);
     }
 
     void longMessagesKeepToTwoRows()
