@@ -13,6 +13,7 @@
 #include <optional>
 #include <thread>
 
+class ProcessLauncher;
 class Store;
 
 // Writes AI guides one at a time on its own worker thread "ruk.guide". What is pending
@@ -20,8 +21,9 @@ class Store;
 class GuideQueue : public QObject {
     Q_OBJECT
 public:
-    // The store is read and written only on the main thread, through queued hops.
-    explicit GuideQueue(Store* store, QObject* parent = nullptr);
+    // The store is read and written only on the main thread, through queued hops. The
+    // launcher starts the tools and must outlive the worker.
+    GuideQueue(Store* store, ProcessLauncher& launcher, QObject* parent = nullptr);
     // Never waits for a running tool: the worker is left to finish it and then ends
     // without touching the store or this object.
     ~GuideQueue() override;

@@ -23,10 +23,8 @@ class Scheduler : public QObject {
 public:
     using Clock = std::function<QDateTime()>;
 
-    // With the platform's timer, and its system events once started.
-    explicit Scheduler(Store& store, QObject* parent = nullptr);
-    // With given platform services (tests, other platforms), owned from here on; without
-    // events, the platform's are created by start().
+    // With the platform's services, owned from here on. Without events, a wake, a clock change
+    // or a time-zone change is noticed only at the next armed moment.
     Scheduler(Store& store, std::unique_ptr<WallClockTimer> timer,
               std::unique_ptr<SystemEvents> events, QObject* parent = nullptr);
     ~Scheduler() override;

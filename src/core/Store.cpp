@@ -2,7 +2,6 @@
 
 #include "AppInfo.h"
 #include "IsoDate.h"
-#include "Notifications.h"
 #include "Settings.h"
 #include "TimeList.h"
 
@@ -36,20 +35,20 @@ std::optional<QDateTime> instant(const std::optional<QDateTime>& date)
 
 } // namespace
 
-Store::Store(QSettings* settings, QObject* parent)
-    : Store(Folder{AppInfo::dataDir()}, settings, parent)
+Store::Store(QSettings* settings, const StoreParts& parts, QObject* parent)
+    : Store(Folder{AppInfo::dataDir()}, settings, parts, parent)
 {
 }
 
-Store::Store(const QString& base, QSettings* settings, QObject* parent)
-    : Store(Folder{AppInfo::dataDirIn(base)}, settings, parent)
+Store::Store(const QString& base, QSettings* settings, const StoreParts& parts, QObject* parent)
+    : Store(Folder{AppInfo::dataDirIn(base)}, settings, parts, parent)
 {
 }
 
-Store::Store(Folder folder, QSettings* settings, QObject* parent)
+Store::Store(Folder folder, QSettings* settings, const StoreParts& parts, QObject* parent)
     : QObject(parent)
     , m_dir(std::move(folder.path))
-    , m_file(m_dir)
+    , m_file(m_dir, parts.mover)
     , m_settings(settings)
 {
     // A failure here shows up in the file's own load and save results.
@@ -296,7 +295,6 @@ bool Store::setTimes(const QString& text)
     if (formatted == m_timesText)
         return true;
     setTimesText(formatted);
-    emit Notifications::instance().rukTimesChanged();
     return true;
 }
 

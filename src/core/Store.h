@@ -15,6 +15,14 @@
 #include <functional>
 #include <optional>
 
+class FileMover;
+
+// What the store is handed from outside; tests give their own.
+struct StoreParts {
+    // Moves a damaged to-do file aside, kept, not owned; without one such a file stops saving.
+    const FileMover* mover = nullptr;
+};
+
 // The one source of truth of the running app: the to-dos and the user's settings.
 // Main thread only. Every change of the list is saved at once.
 class Store : public QObject {
@@ -22,10 +30,11 @@ class Store : public QObject {
 public:
     // In the app's data folder, AppInfo::dataDir(), where the AI runner works too; `settings` is
     // kept, not owned.
-    explicit Store(QSettings* settings, QObject* parent = nullptr);
+    explicit Store(QSettings* settings, const StoreParts& parts = {}, QObject* parent = nullptr);
     // In the data folder inside `base`, AppInfo::dataDirIn(base): tests keep to folders of their
     // own.
-    Store(const QString& base, QSettings* settings, QObject* parent = nullptr);
+    Store(const QString& base, QSettings* settings, const StoreParts& parts = {},
+          QObject* parent = nullptr);
 
     // Where new and re-requested guides are handed; set once by whoever owns the queue.
     void setEnqueue(std::function<void(const QUuid&)> enqueue);
@@ -85,7 +94,7 @@ private:
     struct Folder {
         QString path;
     };
-    Store(Folder folder, QSettings* settings, QObject* parent);
+    Store(Folder folder, QSettings* settings, const StoreParts& parts, QObject* parent);
 
     void setTimesText(const QString& text);
     void setSaveFailed(bool failed);

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class FileMover;
+
 // The to-do file on disk: load once, save the whole list after every change,
 // a daily backup, and salvage of a damaged file without ever overwriting it.
 class TodoFile {
@@ -17,7 +19,9 @@ public:
         std::optional<QString> notice;
     };
 
-    explicit TodoFile(const QString& dir);
+    // A damaged file is moved aside by `mover`, kept, not owned; without one it stays in
+    // place and saving stops, so it is never overwritten.
+    explicit TodoFile(const QString& dir, const FileMover* mover = nullptr);
 
     LoadResult load();
     bool save(const QList<Todo>& todos);
@@ -30,6 +34,7 @@ public:
 private:
     void backupIfNeeded();
 
+    const FileMover* m_mover;
     QString m_url;
     QString m_backupUrl;
     std::optional<QByteArray> m_lastGood;

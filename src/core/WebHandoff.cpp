@@ -12,10 +12,10 @@ std::optional<QUrl> url(const Store& store, const QString& todoText)
     return webURL(store.webTarget(), GuideQueue::guidePrompt(todoText));
 }
 
-void open(const Store& store, const QString& todoText)
+void open(Workspace& workspace, const Store& store, const QString& todoText)
 {
     if (const std::optional<QUrl> address = url(store, todoText))
-        Workspace::openUrl(*address);
+        workspace.openUrl(*address);
 }
 
 } // namespace WebHandoff

@@ -1,5 +1,6 @@
 #include "GuideQueue.h"
 #include "Store.h"
+#include "TestPlatform.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -62,7 +63,7 @@ struct Rig {
     // Wired the way the app does it: the store's hand-off does nothing once the queue is gone.
     void newQueue(double limit = 240)
     {
-        queue = std::make_unique<GuideQueue>(store.get());
+        queue = std::make_unique<GuideQueue>(store.get(), TestPlatform::launcher());
         queue->setTimeLimit(limit);
         store->setEnqueue([q = QPointer(queue.get())](const QUuid& id) {
             if (q)

@@ -1,5 +1,4 @@
 #include "AppInfo.h"
-#include "Notifications.h"
 #include "Store.h"
 
 #include <QDir>
@@ -501,13 +500,11 @@ private slots:
             f.settings->setValue(u"timesText"_s, stored);
         f.settings->sync();
         Store& store = f.open();
-        QSignalSpy notices(&Notifications::instance(), &Notifications::rukTimesChanged);
         QSignalSpy changed(&store, &Store::timesTextChanged);
 
         QCOMPARE(store.setTimes(input), accepted);
 
         QCOMPARE(store.timesText(), timesText);
-        QCOMPARE(notices.count(), notified ? 1 : 0);
         QCOMPARE(changed.count(), notified ? 1 : 0);
         if (notified)
             QCOMPARE(f.freshSettings()->value(u"timesText"_s), QVariant(timesText));
