@@ -7,7 +7,7 @@
 AppDelegate::AppDelegate(ProcessLauncher& launcher, const FileMover& mover)
     : m_settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Ruk"),
                  QStringLiteral("Ruk"))
-    , m_store(&m_settings, StoreParts{&mover})
+    , m_store(&m_settings, StoreParts{&mover, systemClock()})
     , m_queue(&m_store, launcher)
     , m_onboarding(
           &m_store, [&launcher](Provider provider) { return detectPath(launcher, provider); },

@@ -1,5 +1,6 @@
 #include "GuideQueue.h"
 
+#include "LocalTime.h"
 #include "Store.h"
 
 #include <QDate>
@@ -207,7 +208,7 @@ GuideQueue::Request GuideQueue::read(const QUuid& id) const
     const std::optional<Todo> todo = m_store->todo(id);
     if (todo && todo->guideState == GuideState::pending)
         req.text = todo->text;
-    req.today = QDate::currentDate();
+    req.today = LocalTime::dayOf(m_store->now());
     req.provider = m_store->provider();
     req.path = m_store->providerPath();
     return req;

@@ -36,6 +36,7 @@ public:
 
     // The prompt for a to-do text, dated today in the local zone.
     static QString guidePrompt(const QString& text);
+    static QString guidePrompt(const QString& text, QDate today);
 
 private:
     struct Shared;
@@ -48,8 +49,6 @@ private:
         // whose lock the thread sanitizer cannot see.
         QDate today;
     };
-
-    static QString guidePrompt(const QString& text, QDate today);
 
     static void work(std::shared_ptr<Shared> shared, GuideQueue* queue);
     static std::optional<Request> request(const std::shared_ptr<Shared>& shared, GuideQueue* queue,

@@ -62,7 +62,7 @@ Scheduler::Scheduler(Store& store, std::unique_ptr<WallClockTimer> timer,
     , m_store(store)
     , m_timer(std::move(timer))
     , m_events(std::move(events))
-    , m_clock([] { return QDateTime::currentDateTimeUtc(); })
+    , m_clock([&store] { return store.now(); })
 {
     connect(m_timer.get(), &WallClockTimer::timeout, this, &Scheduler::refresh);
 }

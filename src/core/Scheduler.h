@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "TimeList.h"
 
 #include <QDateTime>
@@ -21,7 +22,7 @@ class WallClockTimer;
 class Scheduler : public QObject {
     Q_OBJECT
 public:
-    using Clock = std::function<QDateTime()>;
+    using Clock = ::Clock;
 
     // With the platform's services, owned from here on. Without events, a wake, a clock change
     // or a time-zone change is noticed only at the next armed moment.
@@ -29,7 +30,7 @@ public:
               std::unique_ptr<SystemEvents> events, QObject* parent = nullptr);
     ~Scheduler() override;
 
-    // Where "now" comes from; the system clock unless a test sets another.
+    // Where "now" comes from; the store's clock unless a test sets another.
     void setClock(Clock clock);
 
     // Subscribes and arms; does nothing at all while the to-do file is blocked.

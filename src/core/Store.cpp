@@ -47,8 +47,9 @@ Store::Store(const QString& base, QSettings* settings, const StoreParts& parts, 
 
 Store::Store(Folder folder, QSettings* settings, const StoreParts& parts, QObject* parent)
     : QObject(parent)
+    , m_clock(parts.clock ? parts.clock : systemClock())
     , m_dir(std::move(folder.path))
-    , m_file(m_dir, parts.mover)
+    , m_file(m_dir, parts.mover, m_clock)
     , m_settings(settings)
 {
     // A failure here shows up in the file's own load and save results.
@@ -198,7 +199,7 @@ void Store::add(const QString& text, bool withAI, const std::optional<QDateTime>
     Todo todo;
     todo.id = QUuid::createUuid();
     todo.text = trimmed;
-    todo.createdAt = QDateTime::currentDateTimeUtc();
+    todo.createdAt = now();
     todo.remindAt = instant(remindAt);
     const bool wantsGuide = withAI && usesCLI();
     if (wantsGuide)
@@ -216,7 +217,7 @@ void Store::toggle(const QUuid& id)
         return;
     Todo& todo = m_todos[i];
     todo.done = !todo.done;
-    todo.doneAt = todo.done ? std::optional(QDateTime::currentDateTimeUtc()) : std::nullopt;
+    todo.doneAt = todo.done ? std::optional(now()) : std::nullopt;
     todo.remindAt.reset();
     saveList(true);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "Provider.h"
 #include "Todo.h"
 #include "TodoFile.h"
@@ -21,6 +22,9 @@ class FileMover;
 struct StoreParts {
     // Moves a damaged to-do file aside, kept, not owned; without one such a file stops saving.
     const FileMover* mover = nullptr;
+    // Where "now" comes from, for the store, its file and whoever asks now(); the system's
+    // when empty.
+    Clock clock;
 };
 
 // The one source of truth of the running app: the to-dos and the user's settings.
@@ -62,6 +66,8 @@ public:
     QList<Todo> scheduledTodos() const;
     bool usesCLI() const;
 
+    // The moment by the clock the store was given.
+    QDateTime now() const { return m_clock(); }
     QString dir() const { return m_dir; }
     const TodoFile& file() const { return m_file; }
     QSettings& defaults() const { return *m_settings; }
@@ -103,6 +109,7 @@ private:
     void enqueueGuide(const QUuid& id);
     qsizetype indexOf(const QUuid& id) const;
 
+    Clock m_clock;
     QString m_dir;
     TodoFile m_file;
     QSettings* m_settings;

@@ -76,17 +76,18 @@ bool writeAtomically(const QString& path, const QByteArray& bytes)
     return file.commit();
 }
 
-QString brokenFileName()
+QString brokenFileName(const QDateTime& now)
 {
     const QString tag = QUuid::createUuid().toString(QUuid::WithoutBraces).left(4).toUpper();
     return QStringLiteral("todos.broken-%1-%2.json")
-        .arg(QString::number(QDateTime::currentSecsSinceEpoch()), tag);
+        .arg(QString::number(now.toSecsSinceEpoch()), tag);
 }
 
 } // namespace
 
-TodoFile::TodoFile(const QString& dir, const FileMover* mover)
+TodoFile::TodoFile(const QString& dir, const FileMover* mover, Clock clock)
     : m_mover(mover)
+    , m_clock(clock ? std::move(clock) : systemClock())
     , m_url(dir + QStringLiteral("/todos.json"))
     , m_backupUrl(dir + QStringLiteral("/todos.backup.json"))
 {
@@ -119,7 +120,7 @@ TodoFile::LoadResult TodoFile::load()
         return {salvaged.todos, std::nullopt};
     }
 
-    const QString brokenName = brokenFileName();
+    const QString brokenName = brokenFileName(m_clock());
     if (!m_mover ||
         !m_mover->moveWithoutReplacing(m_url, info.absolutePath() + u'/' + brokenName)) {
         m_blocked = true;
@@ -169,7 +170,7 @@ void TodoFile::backupIfNeeded()
     if (!m_lastGood)
         return;
     const QDateTime modified = QFileInfo(m_backupUrl).lastModified();
-    if (modified.isValid() && modified.toLocalTime().date() == QDate::currentDate())
+    if (modified.isValid() && modified.toLocalTime().date() == m_clock().toLocalTime().date())
         return;
     writeAtomically(m_backupUrl, *m_lastGood);
 }

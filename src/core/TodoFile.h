@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "Todo.h"
 
 #include <QByteArray>
@@ -20,8 +21,9 @@ public:
     };
 
     // A damaged file is moved aside by `mover`, kept, not owned; without one it stays in
-    // place and saving stops, so it is never overwritten.
-    explicit TodoFile(const QString& dir, const FileMover* mover = nullptr);
+    // place and saving stops, so it is never overwritten. `clock` tells the day of the daily
+    // backup and the time in a damaged file's new name; the system's when empty.
+    explicit TodoFile(const QString& dir, const FileMover* mover = nullptr, Clock clock = {});
 
     LoadResult load();
     bool save(const QList<Todo>& todos);
@@ -35,6 +37,7 @@ private:
     void backupIfNeeded();
 
     const FileMover* m_mover;
+    Clock m_clock;
     QString m_url;
     QString m_backupUrl;
     std::optional<QByteArray> m_lastGood;

@@ -1,6 +1,7 @@
 #include "WebHandoff.h"
 
 #include "GuideQueue.h"
+#include "LocalTime.h"
 #include "Provider.h"
 #include "Store.h"
 #include "Workspace.h"
@@ -9,7 +10,8 @@ namespace WebHandoff {
 
 std::optional<QUrl> url(const Store& store, const QString& todoText)
 {
-    return webURL(store.webTarget(), GuideQueue::guidePrompt(todoText));
+    return webURL(store.webTarget(),
+                  GuideQueue::guidePrompt(todoText, LocalTime::dayOf(store.now())));
 }
 
 void open(Workspace& workspace, const Store& store, const QString& todoText)

@@ -343,6 +343,25 @@ private slots:
         QCOMPARE(readAll(file.backupUrl()), beforeToday);
     }
 
+    void backupDayFollowsTheClock()
+    {
+        // The day changes by the clock the file was given, not by the system's own.
+        QTemporaryDir dir;
+        QDateTime now = QDateTime::currentDateTimeUtc();
+        TodoFile file(dir.path(), &TestPlatform::fileMover(), [&now] { return now; });
+        const QByteArray original = encodeTodoList(texts({QStringLiteral("원본")}));
+        write(file.url(), original);
+        file.load();
+        QVERIFY(file.save(texts({QStringLiteral("첫 저장")})));
+        QVERIFY(file.save(texts({QStringLiteral("둘째 저장")})));
+        QCOMPARE(readAll(file.backupUrl()), original);
+
+        now = now.addDays(1);
+        const QByteArray beforeTomorrow = readAll(file.url());
+        QVERIFY(file.save(texts({QStringLiteral("다음 날")})));
+        QCOMPARE(readAll(file.backupUrl()), beforeTomorrow);
+    }
+
     void backupIsTakenBeforeTheWrite()
     {
         // The write that follows fails (a folder took the file's place); the backup stands.
