@@ -1,5 +1,7 @@
 #include "AppDelegate.h"
 
+#include "ToolSearch.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPointer>

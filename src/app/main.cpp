@@ -1,6 +1,6 @@
 #include "AppDelegate.h"
 #include "CommandLine.h"
-#include "ConnectionTest.h"
+#include "ConnectionReport.h"
 #include "FileMover.h"
 #include "JsonLineLog.h"
 #include "ProcessLauncher.h"
@@ -31,7 +31,7 @@ int runConnectionTest(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const std::unique_ptr<ProcessLauncher> launcher = ProcessLauncher::create();
-    ConnectionTest::run(*launcher, [](const QString& line) {
+    ConnectionReport::run(*launcher, [](const QString& line) {
         const QByteArray bytes = line.toUtf8();
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
         std::fflush(stdout);

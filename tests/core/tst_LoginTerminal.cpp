@@ -61,7 +61,7 @@ private slots:
                            "누르십시오.\"\n"
                            "echo\n"
                            "'/home/me/.local/bin/gemini'   # 열리면 Google 로그인 선택");
-        QCOMPARE(AIRunner::loginScript(shell(), Provider::gemini,
+        QCOMPARE(LoginTerminal::loginScript(shell(), Provider::gemini,
                                        QStringLiteral("/home/me/.local/bin/gemini")),
                  expected);
     }
@@ -89,7 +89,7 @@ private slots:
         QFETCH(Provider, provider);
         QFETCH(std::optional<QString>, path);
         QFETCH(QString, last);
-        const std::optional<QString> script = AIRunner::loginScript(shell(), provider, path);
+        const std::optional<QString> script = LoginTerminal::loginScript(shell(), provider, path);
         QVERIFY(script);
         QCOMPARE(script->split(u'\n').constLast(), last);
         QCOMPARE(script->count(u'\n'), 5);
@@ -98,8 +98,8 @@ private slots:
     void webAndNoneWriteNothing()
     {
         for (Provider provider : {Provider::web, Provider::none}) {
-            QVERIFY(!AIRunner::loginScript(shell(), provider, std::nullopt));
-            AIRunner::openLoginTerminal(TestPlatform::workspace(), shell(), provider,
+            QVERIFY(!LoginTerminal::loginScript(shell(), provider, std::nullopt));
+            LoginTerminal::openLoginTerminal(TestPlatform::workspace(), shell(), provider,
                                         QStringLiteral("/usr/bin/true"));
         }
         QVERIFY(QDir(m_tmp).isEmpty());
@@ -111,9 +111,9 @@ private slots:
         writeExecutable(terminal, "#!/bin/sh\nexit 0\n");
         qputenv("TERMINAL", QFile::encodeName(terminal));
 
-        AIRunner::openLoginTerminal(TestPlatform::workspace(), shell(), Provider::claude,
+        LoginTerminal::openLoginTerminal(TestPlatform::workspace(), shell(), Provider::claude,
                                     QStringLiteral("/first/claude"));
-        AIRunner::openLoginTerminal(TestPlatform::workspace(), shell(), Provider::claude,
+        LoginTerminal::openLoginTerminal(TestPlatform::workspace(), shell(), Provider::claude,
                                     QStringLiteral("/second/claude"));
 
         const QString file = m_tmp + QStringLiteral("/Ramong-login-claude.command");
@@ -121,7 +121,7 @@ private slots:
                  QStringList{QStringLiteral("Ramong-login-claude.command")});
         QCOMPARE(
             QString::fromUtf8(readAll(file)),
-            *AIRunner::loginScript(shell(), Provider::claude, QStringLiteral("/second/claude")));
+            *LoginTerminal::loginScript(shell(), Provider::claude, QStringLiteral("/second/claude")));
         QCOMPARE(QFile::permissions(file) & 0x7077,
                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
                      QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
@@ -145,7 +145,7 @@ private slots:
                                       "' && exec \"$@\" >/dev/null 2>&1 </dev/null\n");
         qputenv("TERMINAL", QFile::encodeName(terminal));
 
-        AIRunner::openLoginTerminal(TestPlatform::workspace(), shell(), Provider::codex, tool);
+        LoginTerminal::openLoginTerminal(TestPlatform::workspace(), shell(), Provider::codex, tool);
 
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 20000);
         QTRY_COMPARE(readAll(marker), QFile::encodeName(tool) + "\nlogin\n");
@@ -166,16 +166,16 @@ private slots:
         const QString elsewhere = m_root.path() + QStringLiteral("/elsewhere");
         QVERIFY(QDir().mkpath(elsewhere));
         QVERIFY(QFile::link(elsewhere + QStringLiteral("/script"),
-                            AIRunner::loginScriptPath(Provider::claude)));
+                            LoginTerminal::loginScriptPath(Provider::claude)));
 
-        AIRunner::openLoginTerminal(TestPlatform::workspace(), shell(), Provider::gemini,
+        LoginTerminal::openLoginTerminal(TestPlatform::workspace(), shell(), Provider::gemini,
                                     std::nullopt);
-        AIRunner::openLoginTerminal(TestPlatform::workspace(), shell(), Provider::claude,
+        LoginTerminal::openLoginTerminal(TestPlatform::workspace(), shell(), Provider::claude,
                                     std::nullopt);
-        AIRunner::openLoginTerminal(TestPlatform::workspace(), shell(), Provider::codex,
+        LoginTerminal::openLoginTerminal(TestPlatform::workspace(), shell(), Provider::codex,
                                     std::nullopt);
 
-        const QByteArray codexLine = QFile::encodeName(AIRunner::loginScriptPath(Provider::codex));
+        const QByteArray codexLine = QFile::encodeName(LoginTerminal::loginScriptPath(Provider::codex));
         QTRY_VERIFY(readAll(log).contains(codexLine));
         QTest::qWait(300);
         QCOMPARE(readAll(log), codexLine + "\n");

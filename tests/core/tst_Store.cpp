@@ -1,5 +1,6 @@
 #include "AppInfo.h"
 #include "Store.h"
+#include "TodoJson.h"
 
 #include <QDir>
 #include <QFile>
