@@ -2,15 +2,13 @@
 #include "CommandLine.h"
 #include "ConnectionReport.h"
 #include "FileMover.h"
-#include "JsonLineLog.h"
 #include "ProcessLauncher.h"
 #include "RunningAlert.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
+#include "TestHooks.h"
 
 #include <QApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -48,19 +46,6 @@ void preferXWayland()
         qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
-// Test hook: RUK_TEST_FORWARD_LOG names a file that gets every argument list handed over by
-// a later start as one JSON line.
-void logHandOffsForTests(SingleInstance& instance)
-{
-    const QString log = qEnvironmentVariable("RUK_TEST_FORWARD_LOG");
-    if (log.isEmpty())
-        return;
-    QObject::connect(&instance, &SingleInstance::argumentsReceived, &instance,
-                     [log](const QStringList& arguments) {
-                         appendJsonLine(log, QJsonDocument(QJsonArray::fromStringList(arguments)));
-                     });
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -88,7 +73,7 @@ int main(int argc, char** argv)
             RunningAlert::exec();
         return 0;
     }
-    logHandOffsForTests(instance);
+    TestHooks::logHandOffs(instance);
 
     const std::unique_ptr<ProcessLauncher> launcher = ProcessLauncher::create();
     const std::unique_ptr<FileMover> mover = FileMover::create();

@@ -62,7 +62,7 @@ private slots:
                            "echo\n"
                            "'/home/me/.local/bin/gemini'   # 열리면 Google 로그인 선택");
         QCOMPARE(LoginTerminal::loginScript(shell(), Provider::gemini,
-                                       QStringLiteral("/home/me/.local/bin/gemini")),
+                                            QStringLiteral("/home/me/.local/bin/gemini")),
                  expected);
     }
 
@@ -100,7 +100,7 @@ private slots:
         for (Provider provider : {Provider::web, Provider::none}) {
             QVERIFY(!LoginTerminal::loginScript(shell(), provider, std::nullopt));
             LoginTerminal::openLoginTerminal(TestPlatform::workspace(), shell(), provider,
-                                        QStringLiteral("/usr/bin/true"));
+                                             QStringLiteral("/usr/bin/true"));
         }
         QVERIFY(QDir(m_tmp).isEmpty());
     }
@@ -112,16 +112,16 @@ private slots:
         qputenv("TERMINAL", QFile::encodeName(terminal));
 
         LoginTerminal::openLoginTerminal(TestPlatform::workspace(), shell(), Provider::claude,
-                                    QStringLiteral("/first/claude"));
+                                         QStringLiteral("/first/claude"));
         LoginTerminal::openLoginTerminal(TestPlatform::workspace(), shell(), Provider::claude,
-                                    QStringLiteral("/second/claude"));
+                                         QStringLiteral("/second/claude"));
 
         const QString file = m_tmp + QStringLiteral("/Ramong-login-claude.command");
         QCOMPARE(QDir(m_tmp).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("Ramong-login-claude.command")});
-        QCOMPARE(
-            QString::fromUtf8(readAll(file)),
-            *LoginTerminal::loginScript(shell(), Provider::claude, QStringLiteral("/second/claude")));
+        QCOMPARE(QString::fromUtf8(readAll(file)),
+                 *LoginTerminal::loginScript(shell(), Provider::claude,
+                                             QStringLiteral("/second/claude")));
         QCOMPARE(QFile::permissions(file) & 0x7077,
                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
                      QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
@@ -169,13 +169,14 @@ private slots:
                             LoginTerminal::loginScriptPath(Provider::claude)));
 
         LoginTerminal::openLoginTerminal(TestPlatform::workspace(), shell(), Provider::gemini,
-                                    std::nullopt);
+                                         std::nullopt);
         LoginTerminal::openLoginTerminal(TestPlatform::workspace(), shell(), Provider::claude,
-                                    std::nullopt);
+                                         std::nullopt);
         LoginTerminal::openLoginTerminal(TestPlatform::workspace(), shell(), Provider::codex,
-                                    std::nullopt);
+                                         std::nullopt);
 
-        const QByteArray codexLine = QFile::encodeName(LoginTerminal::loginScriptPath(Provider::codex));
+        const QByteArray codexLine =
+            QFile::encodeName(LoginTerminal::loginScriptPath(Provider::codex));
         QTRY_VERIFY(readAll(log).contains(codexLine));
         QTest::qWait(300);
         QCOMPARE(readAll(log), codexLine + "\n");
