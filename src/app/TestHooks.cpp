@@ -2,12 +2,12 @@
 
 #include "SingleInstance.h"
 
-#include <QPushButton>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 namespace TestHooks {

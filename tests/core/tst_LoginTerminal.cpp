@@ -1,6 +1,7 @@
 #include "AppInfo.h"
 #include "LoginTerminal.h"
 #include "ProcessLauncher.h"
+#include "TestFiles.h"
 #include "TestPlatform.h"
 
 #include <QDir>
@@ -15,21 +16,6 @@ namespace {
 QString shell()
 {
     return TestPlatform::launcher().loginShell();
-}
-
-void writeExecutable(const QString& path, const QByteArray& text)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(text);
-    file.close();
-    QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -108,7 +94,7 @@ private slots:
     void secondCallReplacesTheFile()
     {
         const QString terminal = m_root.path() + QStringLiteral("/idle-terminal");
-        writeExecutable(terminal, "#!/bin/sh\nexit 0\n");
+        QVERIFY(TestFiles::writeExecutable(terminal, "#!/bin/sh\nexit 0\n"));
         qputenv("TERMINAL", QFile::encodeName(terminal));
 
         LoginTerminal::openLoginTerminal(TestPlatform::workspace(), shell(), Provider::claude,
@@ -119,7 +105,7 @@ private slots:
         const QString file = m_tmp + QStringLiteral("/Ramong-login-claude.command");
         QCOMPARE(QDir(m_tmp).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("Ramong-login-claude.command")});
-        QCOMPARE(QString::fromUtf8(readAll(file)),
+        QCOMPARE(QString::fromUtf8(TestFiles::readAll(file)),
                  *LoginTerminal::loginScript(shell(), Provider::claude,
                                              QStringLiteral("/second/claude")));
         QCOMPARE(QFile::permissions(file) & 0x7077,
@@ -136,19 +122,19 @@ private slots:
         const QString toolDir = work + QStringLiteral("/it's a $(touch pwned1) `touch pwned2`");
         QVERIFY(QDir().mkpath(toolDir));
         const QString tool = toolDir + QStringLiteral("/codex");
-        writeExecutable(tool, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" +
-                                  QFile::encodeName(marker) + "'\n");
+        QVERIFY(TestFiles::writeExecutable(tool, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" +
+                                                     QFile::encodeName(marker) + "'\n"));
         // A stand-in terminal that runs its command in the work folder, out of sight.
         const QString terminal = m_root.path() + QStringLiteral("/terminal");
-        writeExecutable(terminal, "#!/bin/sh\n[ \"$1\" = -e ] && shift\ncd '" +
-                                      QFile::encodeName(work) +
-                                      "' && exec \"$@\" >/dev/null 2>&1 </dev/null\n");
+        QVERIFY(TestFiles::writeExecutable(
+            terminal, "#!/bin/sh\n[ \"$1\" = -e ] && shift\ncd '" + QFile::encodeName(work) +
+                          "' && exec \"$@\" >/dev/null 2>&1 </dev/null\n"));
         qputenv("TERMINAL", QFile::encodeName(terminal));
 
         LoginTerminal::openLoginTerminal(TestPlatform::workspace(), shell(), Provider::codex, tool);
 
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 20000);
-        QTRY_COMPARE(readAll(marker), QFile::encodeName(tool) + "\nlogin\n");
+        QTRY_COMPARE(TestFiles::readAll(marker), QFile::encodeName(tool) + "\nlogin\n");
         QCOMPARE(QDir(work).entryList(QDir::Files), QStringList());
     }
 
@@ -158,8 +144,8 @@ private slots:
     {
         const QString log = m_root.path() + QStringLiteral("/started");
         const QString terminal = m_root.path() + QStringLiteral("/logging-terminal");
-        writeExecutable(terminal,
-                        "#!/bin/sh\nprintf '%s\\n' \"$2\" >> '" + QFile::encodeName(log) + "'\n");
+        QVERIFY(TestFiles::writeExecutable(terminal, "#!/bin/sh\nprintf '%s\\n' \"$2\" >> '" +
+                                                         QFile::encodeName(log) + "'\n"));
         qputenv("TERMINAL", QFile::encodeName(terminal));
         QVERIFY(QDir().mkpath(m_tmp + QStringLiteral("/Ramong-login-gemini.command")));
         // A link at the name would lead the write into a file that its maker chose.
@@ -177,9 +163,9 @@ private slots:
 
         const QByteArray codexLine =
             QFile::encodeName(LoginTerminal::loginScriptPath(Provider::codex));
-        QTRY_VERIFY(readAll(log).contains(codexLine));
+        QTRY_VERIFY(TestFiles::readAll(log).contains(codexLine));
         QTest::qWait(300);
-        QCOMPARE(readAll(log), codexLine + "\n");
+        QCOMPARE(TestFiles::readAll(log), codexLine + "\n");
         // Nothing was written where the link leads, and no half-made script is left behind.
         QVERIFY(!QFile::exists(elsewhere + QStringLiteral("/script")));
         QCOMPARE(QDir(m_tmp).entryList(QDir::Files | QDir::Hidden),
