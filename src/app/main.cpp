@@ -1,15 +1,14 @@
 #include "AppDelegate.h"
-#include "ChildProcess.h"
 #include "CommandLine.h"
-#include "ConnectionTest.h"
-#include "JsonLineLog.h"
+#include "ConnectionReport.h"
+#include "FileMover.h"
+#include "ProcessLauncher.h"
 #include "RunningAlert.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
+#include "TestHooks.h"
 
 #include <QApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -29,7 +28,8 @@ QStringList argumentsOf(int argc, char** argv)
 int runConnectionTest(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    ConnectionTest::run([](const QString& line) {
+    const std::unique_ptr<ProcessLauncher> launcher = ProcessLauncher::create();
+    ConnectionReport::run(*launcher, [](const QString& line) {
         const QByteArray bytes = line.toUtf8();
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
         std::fflush(stdout);
@@ -44,19 +44,6 @@ void preferXWayland()
     if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         !qEnvironmentVariableIsEmpty("DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
-}
-
-// Test hook: RUK_TEST_FORWARD_LOG names a file that gets every argument list handed over by
-// a later start as one JSON line.
-void logHandOffsForTests(SingleInstance& instance)
-{
-    const QString log = qEnvironmentVariable("RUK_TEST_FORWARD_LOG");
-    if (log.isEmpty())
-        return;
-    QObject::connect(&instance, &SingleInstance::argumentsReceived, &instance,
-                     [log](const QStringList& arguments) {
-                         appendJsonLine(log, QJsonDocument(QJsonArray::fromStringList(arguments)));
-                     });
 }
 
 } // namespace
@@ -86,9 +73,11 @@ int main(int argc, char** argv)
             RunningAlert::exec();
         return 0;
     }
-    logHandOffsForTests(instance);
+    TestHooks::logHandOffs(instance);
 
-    AppDelegate delegate;
+    const std::unique_ptr<ProcessLauncher> launcher = ProcessLauncher::create();
+    const std::unique_ptr<FileMover> mover = FileMover::create();
+    AppDelegate delegate(*launcher, *mover);
     // Queued, so that the later start gets its receipt before any alert of ours holds the loop.
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate,
                      &AppDelegate::handOff, Qt::QueuedConnection);
@@ -98,8 +87,8 @@ int main(int argc, char** argv)
     app.exec();
     // A guide or a test still running would outlive the app with nobody to read its answer
     // or enforce its deadline; the guide stays pending and is asked again at the next start.
-    ChildProcess::endRunning();
+    launcher->endRunning();
     // A tool that timed out just before quitting still gets its SIGKILL.
-    ChildProcess::waitForAbandoned();
+    launcher->waitForAbandoned();
     return 0;
 }

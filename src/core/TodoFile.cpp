@@ -1,6 +1,7 @@
 #include "TodoFile.h"
 
 #include "AppInfo.h"
+#include "FileMover.h"
 #include "TodoJson.h"
 
 #include <QDate>
@@ -9,11 +10,7 @@
 #include <QSaveFile>
 #include <QSet>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -79,40 +76,28 @@ bool writeAtomically(const QString& path, const QByteArray& bytes)
     return file.commit();
 }
 
-// Never over an existing name. QFile::rename would fall back to copying, and warn on stderr.
-bool moveWithoutReplacing(const QString& from, const QString& to)
-{
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
-        0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // File systems without RENAME_NOREPLACE: a hard link refuses an existing name too.
-    return ::link(source.constData(), target.constData()) == 0 && ::unlink(source.constData()) == 0;
-}
-
-QString brokenFileName()
+QString brokenFileName(const QDateTime& now)
 {
     const QString tag = QUuid::createUuid().toString(QUuid::WithoutBraces).left(4).toUpper();
     return QStringLiteral("todos.broken-%1-%2.json")
-        .arg(QString::number(QDateTime::currentSecsSinceEpoch()), tag);
+        .arg(QString::number(now.toSecsSinceEpoch()), tag);
 }
 
 } // namespace
 
-TodoFile::TodoFile(const QString& dir)
-    : m_url(dir + QStringLiteral("/todos.json"))
-    , m_backupUrl(dir + QStringLiteral("/todos.backup.json"))
+TodoFile::TodoFile(const QString& dir, const FileMover* mover, Clock clock)
+    : m_mover(mover)
+    , m_clock(clock ? std::move(clock) : systemClock())
+    , m_path(dir + QStringLiteral("/todos.json"))
+    , m_backupPath(dir + QStringLiteral("/todos.backup.json"))
 {
 }
 
 TodoFile::LoadResult TodoFile::load()
 {
-    const QFileInfo info(m_url);
+    const QFileInfo info(m_path);
     if (!info.exists()) {
-        const QList<Todo> restored = salvage(readFile(m_backupUrl)).todos;
+        const QList<Todo> restored = salvage(readFile(m_backupPath)).todos;
         if (restored.isEmpty())
             return {};
         save(restored);
@@ -120,7 +105,7 @@ TodoFile::LoadResult TodoFile::load()
                               .arg(restored.size())};
     }
 
-    const std::optional<QByteArray> data = readFile(m_url);
+    const std::optional<QByteArray> data = readFile(m_path);
     if (!data) {
         m_blocked = true;
         return {{},
@@ -135,8 +120,9 @@ TodoFile::LoadResult TodoFile::load()
         return {salvaged.todos, std::nullopt};
     }
 
-    const QString brokenName = brokenFileName();
-    if (!moveWithoutReplacing(m_url, info.absolutePath() + u'/' + brokenName)) {
+    const QString brokenName = brokenFileName(m_clock());
+    if (!m_mover ||
+        !m_mover->moveWithoutReplacing(m_path, info.absolutePath() + u'/' + brokenName)) {
         m_blocked = true;
         return {salvaged.todos,
                 QStringLiteral("할 일 파일을 읽지 못해 원본 보호를 위해 저장을 중단했습니다. "
@@ -148,7 +134,7 @@ TodoFile::LoadResult TodoFile::load()
     QSet<QUuid> ids;
     for (const Todo& todo : todos)
         ids.insert(todo.id);
-    for (const Todo& todo : salvage(readFile(m_backupUrl)).todos) {
+    for (const Todo& todo : salvage(readFile(m_backupPath)).todos) {
         if (!ids.contains(todo.id))
             todos.append(todo);
     }
@@ -167,7 +153,7 @@ bool TodoFile::save(const QList<Todo>& todos)
     if (!TodoJson::writeList(todos, document))
         return false;
     backupIfNeeded();
-    if (!writeAtomically(m_url, document)) {
+    if (!writeAtomically(m_path, document)) {
         m_spare = std::move(document);
         return false;
     }
@@ -183,8 +169,8 @@ void TodoFile::backupIfNeeded()
     // The backup keeps the content as it stood before the first save of each calendar day.
     if (!m_lastGood)
         return;
-    const QDateTime modified = QFileInfo(m_backupUrl).lastModified();
-    if (modified.isValid() && modified.toLocalTime().date() == QDate::currentDate())
+    const QDateTime modified = QFileInfo(m_backupPath).lastModified();
+    if (modified.isValid() && modified.toLocalTime().date() == m_clock().toLocalTime().date())
         return;
-    writeAtomically(m_backupUrl, *m_lastGood);
+    writeAtomically(m_backupPath, *m_lastGood);
 }

@@ -1,5 +1,7 @@
 #include "GuideQueue.h"
 #include "Store.h"
+#include "TestFiles.h"
+#include "TestPlatform.h"
 #include "WebHandoff.h"
 
 #include <QDir>
@@ -41,12 +43,9 @@ private slots:
             webURL(claude ? u"claude"_s : u"chatgpt"_s, {})->adjusted(QUrl::RemoveQuery).toString();
         const QString bin = m_root.path() + u"/bin-"_s + target;
         const QString opened = m_root.path() + u"/opened-"_s + target;
-        QVERIFY(QDir().mkpath(bin));
-        QFile open(bin + u"/xdg-open"_s);
-        QVERIFY(open.open(QIODevice::WriteOnly));
-        open.write("#!/bin/sh\nprintf '%s' \"$1\" > '" + QFile::encodeName(opened) + "'\n");
-        open.close();
-        QVERIFY(open.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(TestFiles::writeExecutable(bin + u"/xdg-open"_s,
+                                           "#!/bin/sh\nprintf '%s' \"$1\" > '" +
+                                               QFile::encodeName(opened) + "'\n"));
         qputenv("PATH", QFile::encodeName(bin));
         QSettings settings(m_root.path() + u"/settings-"_s + target + u".ini"_s,
                            QSettings::IniFormat);
@@ -54,7 +53,7 @@ private slots:
         store.setWebTarget(target);
         const QString text = u"세금 신고 & 영수증 #3 = 50%"_s;
 
-        WebHandoff::open(store, text);
+        WebHandoff::open(TestPlatform::workspace(), store, text);
 
         const auto read = [&opened] {
             QFile file(opened);

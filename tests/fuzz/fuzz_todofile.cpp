@@ -1,5 +1,6 @@
 // Bad bytes as the to-do file: load() must not crash, must keep a damaged file's exact bytes
 // in a todos.broken-* file, and what it returns must survive save() and a second load().
+#include "FileMover.h"
 #include "TodoFile.h"
 #include "TodoJson.h"
 
@@ -100,15 +101,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string_view fileBytes = input.substr(0, marker);
     const QByteArray content(fileBytes.data(), qsizetype(fileBytes.size()));
 
+    static const std::unique_ptr<FileMover> mover = FileMover::create();
     QTemporaryDir dir;
     check(dir.isValid());
-    TodoFile file(dir.path());
+    TodoFile file(dir.path(), mover.get());
     const bool missing = marker == 0;
     if (!missing)
-        write(file.url(), content);
+        write(file.path(), content);
     if (marker != std::string_view::npos) {
         const std::string_view backup = input.substr(marker + backupMarker.size());
-        write(file.backupUrl(), QByteArray(backup.data(), qsizetype(backup.size())));
+        write(file.backupPath(), QByteArray(backup.data(), qsizetype(backup.size())));
     }
 
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
@@ -120,18 +122,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QDir(dir.path()).entryList({QStringLiteral("todos.broken-*")}, QDir::Files);
     if (missing) {
         check(broken.isEmpty() && result.notice.has_value() == !result.todos.isEmpty());
-        check(result.todos.isEmpty() ? !QFile::exists(file.url())
-                                     : readAll(file.url()) == encodeTodoList(result.todos));
+        check(result.todos.isEmpty() ? !QFile::exists(file.path())
+                                     : readAll(file.path()) == encodeTodoList(result.todos));
     } else if (broken.isEmpty()) {
-        check(!result.notice && readAll(file.url()) == content);
+        check(!result.notice && readAll(file.path()) == content);
     } else {
         check(broken.size() == 1 && result.notice);
         check(readAll(dir.filePath(broken.first())) == content);
-        check(readAll(file.url()) == encodeTodoList(result.todos));
+        check(readAll(file.path()) == encodeTodoList(result.todos));
     }
 
     check(file.save(result.todos));
-    TodoFile again(dir.path());
+    TodoFile again(dir.path(), mover.get());
     const TodoFile::LoadResult reread = again.load();
     check(!reread.notice && reread.todos == asWritten(result.todos));
     return 0;

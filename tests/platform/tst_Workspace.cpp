@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "Workspace.h"
 
 #include <QDir>
@@ -15,11 +16,7 @@ private:
 
     void install(const QString& name, const QByteArray& body = "exit 0\n")
     {
-        QFile file(m_bin + u'/' + name);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\n" + body);
-        file.close();
-        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(TestFiles::writeExecutable(m_bin + u'/' + name, "#!/bin/sh\n" + body));
     }
 
 private slots:
@@ -74,7 +71,7 @@ private slots:
 
         QCOMPARE(Workspace::terminalCommand(QStringLiteral("S")), command);
         if (command.isEmpty())
-            QVERIFY(!Workspace::openInTerminal(QStringLiteral("S")));
+            QVERIFY(!Workspace::create()->openInTerminal(QStringLiteral("S")));
     }
 
     void openUrlHandsTheEncodedAddressToXdgOpen()
@@ -85,7 +82,7 @@ private slots:
         QUrl url(QStringLiteral("https://example.org/new"));
         url.setQuery(QStringLiteral("q=a%20b%0A%ED%95%9C"));
 
-        QVERIFY(Workspace::openUrl(url));
+        QVERIFY(Workspace::create()->openUrl(url));
 
         const auto opened = [&out] {
             QFile file(out);
@@ -96,8 +93,8 @@ private slots:
 
     void nothingToOpenWith()
     {
-        QVERIFY(!Workspace::openUrl(QUrl(QStringLiteral("https://example.org/"))));
-        QVERIFY(!Workspace::openFile(QStringLiteral("/etc/hostname")));
+        QVERIFY(!Workspace::create()->openUrl(QUrl(QStringLiteral("https://example.org/"))));
+        QVERIFY(!Workspace::create()->openFile(QStringLiteral("/etc/hostname")));
     }
 };
 

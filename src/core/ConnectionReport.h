@@ -7,14 +7,17 @@
 
 #include <functional>
 
-// The headless connection test: one line per command-line tool, in the order of cliCases().
-namespace ConnectionTest {
+class ProcessLauncher;
+
+// The report of the headless connection test (--test-connect): one line per command-line
+// tool, in the order of cliCases().
+namespace ConnectionReport {
 
 QString notInstalledLine(Provider provider);
 QString resultLine(Provider provider, const QString& path, const RunResult& result);
 
 // Finds and tests each tool strictly one after another, handing every line (ended by "\n")
 // to `print` as soon as it is known. Blocks for as long as the tools take.
-void run(const std::function<void(const QString& line)>& print);
+void run(ProcessLauncher& launcher, const std::function<void(const QString& line)>& print);
 
-} // namespace ConnectionTest
+} // namespace ConnectionReport
