@@ -5,6 +5,7 @@
 
 #include "ChildProcess.h"
 #include "LoginShell.h"
+#include "TrustedPath.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,6 +35,31 @@ QString lastLine(const QByteArray& output)
     while (end > begin && (line[end - 1] == u' ' || line[end - 1] == u'\t'))
         --end;
     return line.mid(begin, end - begin);
+}
+
+// Controls, format characters (direction marks and overrides among them), line and paragraph
+// separators and broken surrogates: in a path they cut it short where the system reads it
+// (NUL), or make the path that is shown differ from the one that runs.
+bool hasHiddenCharacter(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t point = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            point = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        switch (QChar::category(point)) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
 }
 
 std::optional<QString> askLoginShell(const QString& name, std::chrono::milliseconds limit)
@@ -149,9 +175,10 @@ bool accepts(Provider provider, const QString& path)
 {
     if (!isCli(provider) || !path.startsWith(u'/'))
         return false;
-    if (path.mid(path.lastIndexOf(u'/') + 1) != rawValue(provider))
+    if (path.mid(path.lastIndexOf(u'/') + 1) != rawValue(provider) || hasHiddenCharacter(path))
         return false;
-    return isExecutableFile(path);
+    // The path came from outside: whoever may change the file decides what runs for every to-do.
+    return isExecutableFile(path) && TrustedPath::isTrustedFile(path);
 }
 
 std::optional<QUrl> webURL(const QString& target, const QString& prompt)

@@ -10,6 +10,9 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 class TestProvider : public QObject {
@@ -189,6 +192,39 @@ private slots:
             << Provider::gemini << u"bin/gemini"_s << u"~/bin/gemini "_s << false;
         QTest::newRow("web") << Provider::web << u"bin/web"_s << u"~/bin/web"_s << false;
         QTest::newRow("none") << Provider::none << u"bin/none"_s << u"~/bin/none"_s << false;
+
+        // The file check and the launch stop at a NUL, the name check does not: this path names
+        // claude but would run bin/tool.
+        QTest::newRow("NUL") << Provider::claude << u"bin/tool"_s
+                             << u"~/bin/tool"_s + QChar(0) + u"/claude"_s << false;
+        // Each would let an offered path show as something else than what runs, or push it out
+        // of sight in the confirmation; the folder exists, so only the character refuses it.
+        const QList<std::pair<const char*, char32_t>> hidden = {
+            {"line feed", 0x0A},
+            {"carriage return", 0x0D},
+            {"escape", 0x1B},
+            {"delete", 0x7F},
+            {"next line (C1)", 0x85},
+            {"CSI (C1)", 0x9B},
+            {"left-to-right mark", 0x200E},
+            {"right-to-left mark", 0x200F},
+            {"right-to-left override", 0x202E},
+            {"left-to-right embedding", 0x202A},
+            {"right-to-left isolate", 0x2067},
+            {"pop isolate", 0x2069},
+            {"line separator", 0x2028},
+            {"zero width space", 0x200B},
+        };
+        for (const auto& [name, point] : hidden) {
+            const QString folder = u"bi"_s + QString::fromUcs4(&point, 1) + u"n"_s;
+            QTest::newRow(name) << Provider::claude << folder + u"/claude"_s
+                                << u"~/"_s + folder + u"/claude"_s << false;
+        }
+        const QString lone = u"bi"_s + QChar(0xD800) + u"n"_s;
+        QTest::newRow("lone surrogate")
+            << Provider::claude << lone + u"/claude"_s << u"~/"_s + lone + u"/claude"_s << false;
+        QTest::newRow("Korean and emoji folder")
+            << Provider::claude << u"도구 🙂/claude"_s << u"~/도구 🙂/claude"_s << true;
     }
     void accepts()
     {
@@ -201,6 +237,101 @@ private slots:
         if (path.startsWith(u'~'))
             path.replace(0, 1, home());
         QCOMPARE(::accepts(provider, path), accepted);
+    }
+
+    // Whoever may change the offered file, or the folders and links that lead to it, decides
+    // what runs as this user for every to-do.
+    void acceptsOnlyWhatNobodyElseCanChange_data()
+    {
+        QTest::addColumn<QString>("tool");         // made executable, under home
+        QTest::addColumn<QStringList>("links");    // "name=target" pairs, made under home in order
+        QTest::addColumn<QStringList>("loosened"); // "mode name" pairs applied last, octal
+        QTest::addColumn<QString>("path");         // offered, "~" for home
+        QTest::addColumn<bool>("accepted");
+        const QStringList none;
+        QTest::newRow("closed file and folders")
+            << u"bin/claude"_s << none << none << u"~/bin/claude"_s << true;
+        QTest::newRow("file writable by others")
+            << u"bin/claude"_s << none << QStringList{u"0757 bin/claude"_s} << u"~/bin/claude"_s
+            << false;
+        QTest::newRow("file writable by group")
+            << u"bin/claude"_s << none << QStringList{u"0775 bin/claude"_s} << u"~/bin/claude"_s
+            << false;
+        QTest::newRow("folder writable by others")
+            << u"bin/claude"_s << none << QStringList{u"0777 bin"_s} << u"~/bin/claude"_s << false;
+        QTest::newRow("folder writable by group")
+            << u"bin/claude"_s << none << QStringList{u"0770 bin"_s} << u"~/bin/claude"_s << false;
+        QTest::newRow("folder further up writable by others")
+            << u"a/b/claude"_s << none << QStringList{u"0777 a"_s} << u"~/a/b/claude"_s << false;
+        QTest::newRow("sticky shared folder, own folder inside")
+            << u"shared/mine/claude"_s << none << QStringList{u"1777 shared"_s}
+            << u"~/shared/mine/claude"_s << true;
+        QTest::newRow("sticky shared folder, file right inside")
+            << u"shared/claude"_s << none << QStringList{u"1777 shared"_s} << u"~/shared/claude"_s
+            << true;
+        QTest::newRow("link into a folder others may write")
+            << u"open/claude"_s << QStringList{u"bin/claude=../open/claude"_s}
+            << QStringList{u"0777 open"_s} << u"~/bin/claude"_s << false;
+        QTest::newRow("link kept in a folder others may write")
+            << u"bin/claude"_s << QStringList{u"open/claude=~/bin/claude"_s}
+            << QStringList{u"0777 open"_s} << u"~/open/claude"_s << false;
+        QTest::newRow("folder link to a folder others may write")
+            << u"open/claude"_s << QStringList{u"via=open"_s} << QStringList{u"0777 open"_s}
+            << u"~/via/claude"_s << false;
+        QTest::newRow("link through a link into a folder others may write")
+            << u"open/claude"_s
+            << QStringList{u"hop/next=../open/claude"_s, u"bin/claude=../hop/next"_s}
+            << QStringList{u"0777 open"_s} << u"~/bin/claude"_s << false;
+        QTest::newRow("links between closed folders")
+            << u"real/claude"_s
+            << QStringList{u"hop/next=~/real/claude"_s, u"bin/claude=../hop/./next"_s} << none
+            << u"~/bin/claude"_s << true;
+        QTest::newRow("dot-dot out of a closed folder")
+            << u"bin/claude"_s << none << none << u"~/bin/../bin/claude"_s << true;
+        QTest::newRow("link to a folder, not a file")
+            << u"bin/x"_s << QStringList{u"bin/claude=."_s} << none << u"~/bin/claude"_s << false;
+    }
+
+    void acceptsOnlyWhatNobodyElseCanChange()
+    {
+        QFETCH(QString, tool);
+        QFETCH(QStringList, links);
+        QFETCH(QStringList, loosened);
+        QFETCH(QString, path);
+        QFETCH(bool, accepted);
+        const auto inHome = [&](QString text) { return text.replace(u"~"_s, home()); };
+        QVERIFY(!executable(home() + u'/' + tool).isEmpty());
+        for (const QString& link : links) {
+            const QString at = home() + u'/' + link.section(u'=', 0, 0);
+            QVERIFY(QDir().mkpath(QFileInfo(at).path()));
+            QVERIFY(QFile::link(inHome(link.section(u'=', 1)), at));
+        }
+        for (const QString& change : loosened) {
+            const QByteArray name = QFile::encodeName(home() + u'/' + change.section(u' ', 1));
+            QCOMPARE(::chmod(name.constData(), change.section(u' ', 0, 0).toUInt(nullptr, 8)), 0);
+        }
+        QCOMPARE(::accepts(Provider::claude, inHome(path)), accepted);
+    }
+
+    void acceptsNoFileOrFolderOfAnotherUser()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root to give a file to another user");
+        const uid_t nobody = 65534;
+        const QString tool = executable(home() + u"/theirs/claude"_s);
+        QVERIFY(::accepts(Provider::claude, tool));
+        QCOMPARE(::chown(QFile::encodeName(tool).constData(), nobody, nobody), 0);
+        QVERIFY(!::accepts(Provider::claude, tool));
+        QCOMPARE(::chown(QFile::encodeName(tool).constData(), 0, 0), 0);
+        QCOMPARE(::chown(QFile::encodeName(home() + u"/theirs"_s).constData(), nobody, nobody), 0);
+        QVERIFY(!::accepts(Provider::claude, tool));
+        // A link of theirs, even to a file of ours, is theirs to replace.
+        const QString link = home() + u"/links/claude"_s;
+        QVERIFY(QDir().mkpath(home() + u"/links"_s));
+        QVERIFY(QFile::link(executable(home() + u"/mine/claude"_s), link));
+        QVERIFY(::accepts(Provider::claude, link));
+        QCOMPARE(::lchown(QFile::encodeName(link).constData(), nobody, nobody), 0);
+        QVERIFY(!::accepts(Provider::claude, link));
     }
 
     void acceptsRejectsANonExecutableFile()
