@@ -36,11 +36,17 @@ public:
         bool operator==(const Request&) const = default;
     };
 
+    // Links waiting for their turn, at most. An agent needs one; a flood of them would each be a
+    // login-shell search and a modal alert.
+    static constexpr qsizetype maxQueued = 5;
+
     // Both are kept, not owned, and must outlive this object.
     ConnectLink(OnboardingModel* model, ConnectLinkUi* ui, QObject* parent = nullptr);
 
     // Handles the links one after another, each alert answered before the next link is looked
-    // at; links that arrive meanwhile wait their turn. Main thread only.
+    // at; links that arrive meanwhile wait their turn. A link asking what a waiting one asks is
+    // merged with it; past maxQueued waiting links the rest are dropped, with one line on
+    // standard error. Main thread only.
     void open(const QStringList& links);
 
     // None for anything but a connect link naming claude, codex or gemini.
@@ -61,6 +67,6 @@ private:
 
     OnboardingModel* m_model;
     ConnectLinkUi* m_ui;
-    QStringList m_queue;
+    QList<Request> m_queue;
     bool m_busy = false;
 };

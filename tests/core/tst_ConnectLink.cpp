@@ -222,6 +222,12 @@ private slots:
                                  << QStringList{u"show"_s, confirm(u"Gemini CLI"_s,
                                                                    u"HOME/.local/bin/gemini"_s)}
                                  << u"HOME/.local/bin/gemini"_s;
+        // The name check would pass, while the file check and the launch stop at the NUL.
+        QTest::newRow("NUL in the path: the search's result")
+            << QStringList{u"ramong://connect?provider=claude&path=ROOT/opt/tool%00/claude"_s}
+            << QStringList{u"claude"_s} << true
+            << QStringList{u"show"_s, confirm(claude, u"HOME/.local/bin/claude"_s)}
+            << u"HOME/.local/bin/claude"_s;
         QTest::newRow("upper-case provider")
             << QStringList{u"ramong://connect?provider=Claude&path=ROOT/opt/claude"_s}
             << QStringList{u"claude"_s} << true << QStringList{} << QString();
@@ -275,6 +281,35 @@ private slots:
         }
         QCOMPARE(m_store->providerPath(), expand(connected));
         QCOMPARE(runs(), QStringList{expand(connected)});
+    }
+
+    // One delivery can carry as many links as the hand-off holds; each would be a search and
+    // a modal alert. Repeats are merged, and past a handful the rest are dropped with one line.
+    void floodOfLinksIsMergedAndBounded()
+    {
+        AnsweringUi ui;
+        ui.answer = false;
+        ConnectLink handler(&*m_model, &ui);
+        QStringList links;
+        for (int i = 0; i < 1500; ++i)
+            links << expand(u"ramong://connect?provider=claude&path=ROOT/opt/claude"_s);
+        for (int i = 0; i < 20; ++i)
+            links << expand(u"ramong://connect?provider=codex&path=ROOT/opt/%1/codex"_s.arg(i));
+        QSignalSpy idle(&handler, &ConnectLink::idle);
+        const qsizetype dropped = 20 - (ConnectLink::maxQueued - 1);
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            u"라몽: 연결 링크가 너무 많아 %1개를 무시했어요."_s.arg(dropped).toUtf8().constData());
+
+        handler.open(links);
+
+        QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 60000);
+        // One confirmation for the repeated link, the other waiting places for the first others.
+        const qsizetype shown = ConnectLink::maxQueued;
+        QCOMPARE(ui.events.size(), 2 * shown);
+        QCOMPARE(ui.events.count(u"show"_s), shown);
+        QVERIFY(ui.events[1].endsWith(expand(u"ROOT/opt/claude"_s)));
+        QVERIFY(runs().isEmpty());
     }
 
     // A link that arrives while an alert waits for its answer is looked at afterwards.
