@@ -1,6 +1,7 @@
 #include "AppInfo.h"
 
-#include <QDir>
+#include "PrivateFolder.h"
+
 #include <QStandardPaths>
 
 namespace AppInfo {
@@ -24,7 +25,7 @@ QString dataDir()
 QString ensureDataDir()
 {
     const QString dir = dataDir();
-    QDir().mkpath(dir);
+    PrivateFolder::prepare(dir);
     return dir;
 }
 

@@ -15,7 +15,8 @@ QString dataDirIn(const QString& base);
 // the AI runner's files; not created here.
 QString dataDir();
 
-// dataDir(), created with any missing parents; failures are left to the callers' file steps.
+// dataDir(), created private (0700) with any missing parents, or made private; failures are
+// left to the callers' file steps.
 QString ensureDataDir();
 
 } // namespace AppInfo

@@ -3,10 +3,12 @@
 #include "AppInfo.h"
 #include "IsoDate.h"
 #include "Notifications.h"
+#include "PrivateFolder.h"
 #include "Settings.h"
 #include "TimeList.h"
 
-#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -34,6 +36,22 @@ std::optional<QDateTime> instant(const std::optional<QDateTime>& date)
     return date->toUTC();
 }
 
+// The settings name the program that runs for every to-do: only the user may read them. Qt
+// rewrites the file with the permissions it finds, so a private file stays private.
+void keepSettingsPrivate(const QSettings& settings)
+{
+    const QString file = settings.fileName();
+    if (file.isEmpty())
+        return;
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QFileInfo::exists(folder))
+        PrivateFolder::prepare(folder);
+    QFile created(file);
+    if (!created.exists())
+        created.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 } // namespace
 
 Store::Store(QSettings* settings, QObject* parent)
@@ -53,7 +71,8 @@ Store::Store(Folder folder, QSettings* settings, QObject* parent)
     , m_settings(settings)
 {
     // A failure here shows up in the file's own load and save results.
-    QDir().mkpath(m_dir);
+    PrivateFolder::prepare(m_dir);
+    keepSettingsPrivate(*m_settings);
     m_timesText = TimeList::repair(
         m_settings->value(Settings::timesText, QString(Settings::defaultTimesText)).toString());
     m_provider = storedProvider(*m_settings);
