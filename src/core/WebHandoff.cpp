@@ -2,6 +2,7 @@
 
 #include "GuideQueue.h"
 #include "Provider.h"
+#include "ShortText.h"
 #include "Store.h"
 #include "Workspace.h"
 
@@ -9,7 +10,11 @@ namespace WebHandoff {
 
 std::optional<QUrl> url(const Store& store, const QString& todoText)
 {
-    return webURL(store.webTarget(), GuideQueue::guidePrompt(todoText));
+    // Percent-encoded, a Korean character takes nine bytes of the address; past about 14,000 of
+    // them the address no longer fits a program argument, and the chat sites refuse long ones
+    // well before that. The to-do is cut, so the prompt's instructions after it still arrive.
+    return webURL(store.webTarget(),
+                  GuideQueue::guidePrompt(ShortText::cut(todoText, maxTodoLength)));
 }
 
 void open(const Store& store, const QString& todoText)
