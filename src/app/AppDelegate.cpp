@@ -1,17 +1,23 @@
 #include "AppDelegate.h"
 
+#include "TrustedPath.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPointer>
 
-AppDelegate::AppDelegate()
+AppDelegate::AppDelegate(ProcessLauncher& launcher, const FileMover& mover)
     : m_settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Ruk"),
                  QStringLiteral("Ruk"))
-    , m_store(&m_settings)
-    , m_queue(&m_store)
-    , m_onboarding(&m_store)
+    , m_store(&m_settings, StoreParts{&mover, systemClock()})
+    , m_queue(&m_store, launcher)
+    , m_onboarding(
+          &m_store, [&launcher](Provider provider) { return detectPath(launcher, provider); },
+          [&launcher](Provider provider, const QString& path) {
+              return AIRunner::test(launcher, provider, path);
+          })
     , m_dialogs([this] { showOnboarding(); })
-    , m_connectLink(&m_onboarding, &m_dialogs)
+    , m_connectLink(&m_onboarding, &m_dialogs, &TrustedPath::isTrustedFile)
 {
     // The queue may go before the store at exit, so the store holds it weakly.
     m_onboarding.setClipboard([](const QString& text) {

@@ -10,13 +10,17 @@
 #include <QSettings>
 #include <QStringList>
 
+class FileMover;
+class ProcessLauncher;
+
 // The one long-lived object of the running app: it owns the store, the guide queue and the
 // connection model, and handles what the command line and later starts ask. The scheduler
 // joins once the reminder window exists: a reminder fired with nowhere to show it is lost.
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
-    AppDelegate();
+    // The platform's services are kept, not owned, and must outlive the delegate.
+    AppDelegate(ProcessLauncher& launcher, const FileMover& mover);
 
     // The start-up sequence, with the first start's own arguments.
     void start(const QStringList& arguments);

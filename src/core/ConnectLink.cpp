@@ -28,10 +28,12 @@ QString hostAsWritten(const QString& afterScheme)
 
 } // namespace
 
-ConnectLink::ConnectLink(OnboardingModel* model, ConnectLinkUi* ui, QObject* parent)
+ConnectLink::ConnectLink(OnboardingModel* model, ConnectLinkUi* ui, TrustCheck trusted,
+                         QObject* parent)
     : QObject(parent)
     , m_model(model)
     , m_ui(ui)
+    , m_trusted(std::move(trusted))
 {
 }
 
@@ -105,22 +107,23 @@ void ConnectLink::next()
     while (!m_queue.isEmpty()) {
         const Request request = m_queue.takeFirst();
         const Provider provider = request.provider;
-        if (request.path && accepts(provider, *request.path)) {
+        if (request.path && accepts(provider, *request.path) && m_trusted(*request.path)) {
             ask(provider, request.path);
             continue;
         }
         // A path from the link that does not pass is replaced by our own search, which may
         // wait on the login shell and so runs off the main thread.
-        Handoff::toPool([self = QPointer<ConnectLink>(this), provider] {
-            const std::optional<QString> path = detectPath(provider);
-            Handoff::toMain([self, provider, path] {
-                if (!self)
-                    return;
-                self->ask(provider, path);
-                self->m_busy = false;
-                self->next();
+        Handoff::toPool(
+            [self = QPointer<ConnectLink>(this), search = m_model->toolSearch(), provider] {
+                const std::optional<QString> path = search(provider);
+                Handoff::toMain([self, provider, path] {
+                    if (!self)
+                        return;
+                    self->ask(provider, path);
+                    self->m_busy = false;
+                    self->next();
+                });
             });
-        });
         return;
     }
     m_busy = false;

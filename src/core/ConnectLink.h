@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include <optional>
 
 class OnboardingModel;
@@ -40,8 +42,14 @@ public:
     // login-shell search and a modal alert.
     static constexpr qsizetype maxQueued = 5;
 
-    // Both are kept, not owned, and must outlive this object.
-    ConnectLink(OnboardingModel* model, ConnectLinkUi* ui, QObject* parent = nullptr);
+    // Whether nobody but the user and root can change the file a path leads to.
+    using TrustCheck = std::function<bool(const QString& path)>;
+
+    // The model and the alerts are kept, not owned, and must outlive this object. A path that
+    // a link offers is used only when `trusted` approves it: whoever may change the file
+    // decides what runs as the user for every to-do.
+    ConnectLink(OnboardingModel* model, ConnectLinkUi* ui, TrustCheck trusted,
+                QObject* parent = nullptr);
 
     // Handles the links one after another, each alert answered before the next link is looked
     // at; links that arrive meanwhile wait their turn. A link asking what a waiting one asks is
@@ -67,6 +75,7 @@ private:
 
     OnboardingModel* m_model;
     ConnectLinkUi* m_ui;
+    TrustCheck m_trusted;
     QList<Request> m_queue;
     bool m_busy = false;
 };

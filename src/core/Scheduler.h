@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "TimeList.h"
 
 #include <QDateTime>
@@ -21,17 +22,15 @@ class WallClockTimer;
 class Scheduler : public QObject {
     Q_OBJECT
 public:
-    using Clock = std::function<QDateTime()>;
+    using Clock = ::Clock;
 
-    // With the platform's timer, and its system events once started.
-    explicit Scheduler(Store& store, QObject* parent = nullptr);
-    // With given platform services (tests, other platforms), owned from here on; without
-    // events, the platform's are created by start().
+    // With the platform's services, owned from here on. Without events, a wake, a clock change
+    // or a time-zone change is noticed only at the next armed moment.
     Scheduler(Store& store, std::unique_ptr<WallClockTimer> timer,
               std::unique_ptr<SystemEvents> events, QObject* parent = nullptr);
     ~Scheduler() override;
 
-    // Where "now" comes from; the system clock unless a test sets another.
+    // Where "now" comes from; the store's clock unless a test sets another.
     void setClock(Clock clock);
 
     // Subscribes and arms; does nothing at all while the to-do file is blocked.
@@ -49,6 +48,9 @@ public:
     // (±1) away, as UTC instants, unsorted. Not named "slots", which is a Qt keyword.
     static QList<QDateTime> slotsAround(const QList<TimeList::Time>& times, const QDateTime& around,
                                         int adjacentDay);
+    // The first daily time after `after`: today's or tomorrow's.
+    static std::optional<QDateTime> nextSlot(const QList<TimeList::Time>& times,
+                                             const QDateTime& after);
 
     static constexpr qint64 grace = 4 * 3600;
 
@@ -58,7 +60,7 @@ signals:
     void onFire(const QSet<QUuid>& ids);
 
 private:
-    bool claim(const QDateTime& slot);
+    bool claim(const QDateTime& slot, const QDateTime& now);
     std::optional<QDateTime> lastSlot(const QDateTime& now) const;
     QDateTime now() const { return m_clock(); }
 

@@ -2,8 +2,8 @@
 
 #include "AppInfo.h"
 #include "IsoDate.h"
-#include "Notifications.h"
 #include "PrivateFolder.h"
+#include "Scheduler.h"
 #include "Settings.h"
 #include "TimeList.h"
 
@@ -14,16 +14,27 @@
 
 namespace {
 
+// A text setting as the user wrote it. QSettings reads an unquoted comma in a hand-edited INI
+// value as a list, whose toString() is empty: the daily times would silently stop, a tool
+// path be lost.
+QString textSetting(const QSettings& settings, QAnyStringView key, const QString& absent = {})
+{
+    const QVariant value = settings.value(key, absent);
+    if (value.userType() == QMetaType::QStringList)
+        return value.toStringList().join(u',');
+    return value.toString();
+}
+
 Provider storedProvider(const QSettings& settings)
 {
-    return providerFromRaw(settings.value(Settings::provider).toString()).value_or(Provider::none);
+    return providerFromRaw(textSetting(settings, Settings::provider)).value_or(Provider::none);
 }
 
 std::optional<QString> storedProviderPath(const QSettings& settings)
 {
     if (!settings.contains(Settings::providerPath))
         return std::nullopt;
-    return settings.value(Settings::providerPath).toString();
+    return textSetting(settings, Settings::providerPath);
 }
 
 // A local-time value keeps its wall-clock reading when the zone changes and so moves in time;
@@ -54,31 +65,32 @@ void keepSettingsPrivate(const QSettings& settings)
 
 } // namespace
 
-Store::Store(QSettings* settings, QObject* parent)
-    : Store(Folder{AppInfo::dataDir()}, settings, parent)
+Store::Store(QSettings* settings, const StoreParts& parts, QObject* parent)
+    : Store(Folder{AppInfo::dataDir()}, settings, parts, parent)
 {
 }
 
-Store::Store(const QString& base, QSettings* settings, QObject* parent)
-    : Store(Folder{AppInfo::dataDirIn(base)}, settings, parent)
+Store::Store(const QString& base, QSettings* settings, const StoreParts& parts, QObject* parent)
+    : Store(Folder{AppInfo::dataDirIn(base)}, settings, parts, parent)
 {
 }
 
-Store::Store(Folder folder, QSettings* settings, QObject* parent)
+Store::Store(Folder folder, QSettings* settings, const StoreParts& parts, QObject* parent)
     : QObject(parent)
+    , m_clock(parts.clock ? parts.clock : systemClock())
     , m_dir(std::move(folder.path))
-    , m_file(m_dir)
+    , m_file(m_dir, parts.mover, m_clock)
     , m_settings(settings)
 {
     // A failure here shows up in the file's own load and save results.
     PrivateFolder::prepare(m_dir);
     keepSettingsPrivate(*m_settings);
     m_timesText = TimeList::repair(
-        m_settings->value(Settings::timesText, QString(Settings::defaultTimesText)).toString());
+        textSetting(*m_settings, Settings::timesText, QString(Settings::defaultTimesText)));
     m_provider = storedProvider(*m_settings);
     m_providerPath = storedProviderPath(*m_settings);
     m_webTarget =
-        m_settings->value(Settings::webTarget, QString(Settings::defaultWebTarget)).toString();
+        textSetting(*m_settings, Settings::webTarget, QString(Settings::defaultWebTarget));
     m_onboarded = m_settings->value(Settings::onboarded, false).toBool();
 
     TodoFile::LoadResult loaded = m_file.load();
@@ -119,23 +131,53 @@ void Store::setFileNotice(const std::optional<QString>& notice)
 
 void Store::setProvider(Provider provider)
 {
-    if (provider == m_provider)
-        return;
-    m_provider = provider;
-    m_settings->setValue(Settings::provider, rawValue(provider));
-    emit providerChanged();
+    setConnection(provider, m_providerPath);
 }
 
 void Store::setProviderPath(const std::optional<QString>& path)
 {
-    if (path == m_providerPath)
+    setConnection(m_provider, path);
+}
+
+void Store::setConnection(Provider provider, const std::optional<QString>& path)
+{
+    const bool providerChanges = provider != m_provider;
+    const bool pathChanges = path != m_providerPath;
+    if (!providerChanges && !pathChanges)
         return;
+    m_provider = provider;
     m_providerPath = path;
-    if (path)
+    if (providerChanges)
+        m_settings->setValue(Settings::provider, rawValue(provider));
+    if (pathChanges && path)
         m_settings->setValue(Settings::providerPath, *path);
-    else
+    else if (pathChanges)
         m_settings->remove(Settings::providerPath);
-    emit providerPathChanged();
+    if (providerChanges)
+        emit providerChanged();
+    if (pathChanges)
+        emit providerPathChanged();
+    emit connectionChanged();
+}
+
+QString Store::lastFiredSlot() const
+{
+    return textSetting(*m_settings, Settings::lastFiredSlot);
+}
+
+void Store::setLastFiredSlot(const QString& slot)
+{
+    m_settings->setValue(Settings::lastFiredSlot, slot);
+}
+
+bool Store::autoLaunchDefaulted() const
+{
+    return m_settings->value(Settings::autoLaunchDefaulted, false).toBool();
+}
+
+void Store::setAutoLaunchDefaulted(bool tried)
+{
+    m_settings->setValue(Settings::autoLaunchDefaulted, tried);
 }
 
 void Store::setWebTarget(const QString& target)
@@ -218,7 +260,7 @@ void Store::add(const QString& text, bool withAI, const std::optional<QDateTime>
     Todo todo;
     todo.id = QUuid::createUuid();
     todo.text = trimmed;
-    todo.createdAt = QDateTime::currentDateTimeUtc();
+    todo.createdAt = now();
     todo.remindAt = instant(remindAt);
     const bool wantsGuide = withAI && usesCLI();
     if (wantsGuide)
@@ -236,7 +278,7 @@ void Store::toggle(const QUuid& id)
         return;
     Todo& todo = m_todos[i];
     todo.done = !todo.done;
-    todo.doneAt = todo.done ? std::optional(QDateTime::currentDateTimeUtc()) : std::nullopt;
+    todo.doneAt = todo.done ? std::optional(now()) : std::nullopt;
     todo.remindAt.reset();
     saveList(true);
 }
@@ -315,7 +357,6 @@ bool Store::setTimes(const QString& text)
     if (formatted == m_timesText)
         return true;
     setTimesText(formatted);
-    emit Notifications::instance().rukTimesChanged();
     return true;
 }
 
@@ -363,4 +404,19 @@ qsizetype Store::indexOf(const QUuid& id) const
     const auto it =
         std::find_if(m_todos.cbegin(), m_todos.cend(), [&id](const Todo& t) { return t.id == id; });
     return it == m_todos.cend() ? -1 : it - m_todos.cbegin();
+}
+
+std::optional<QDateTime> Store::nextReminder(const QDateTime& after) const
+{
+    // The next daily time counts only while a to-do waits for one.
+    std::optional<QDateTime> next;
+    const auto active = [](const Todo& todo) { return !todo.done && !todo.remindAt; };
+    if (std::any_of(m_todos.cbegin(), m_todos.cend(), active))
+        next = Scheduler::nextSlot(TimeList::parse(m_timesText).value_or(QList<TimeList::Time>()),
+                                   after);
+    for (const Todo& todo : m_todos) {
+        if (!todo.done && todo.remindAt && (!next || *todo.remindAt < *next))
+            next = todo.remindAt;
+    }
+    return next;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "Provider.h"
 #include "Todo.h"
 #include "TodoFile.h"
@@ -15,6 +16,17 @@
 #include <functional>
 #include <optional>
 
+class FileMover;
+
+// What the store is handed from outside; tests give their own.
+struct StoreParts {
+    // Moves a damaged to-do file aside, kept, not owned; without one such a file stops saving.
+    const FileMover* mover = nullptr;
+    // Where "now" comes from, for the store, its file and whoever asks now(); the system's
+    // when empty.
+    Clock clock;
+};
+
 // The one source of truth of the running app: the to-dos and the user's settings.
 // Main thread only. Every change of the list is saved at once.
 class Store : public QObject {
@@ -22,10 +34,11 @@ class Store : public QObject {
 public:
     // In the app's data folder, AppInfo::dataDir(), where the AI runner works too; `settings` is
     // kept, not owned.
-    explicit Store(QSettings* settings, QObject* parent = nullptr);
+    explicit Store(QSettings* settings, const StoreParts& parts = {}, QObject* parent = nullptr);
     // In the data folder inside `base`, AppInfo::dataDirIn(base): tests keep to folders of their
     // own.
-    Store(const QString& base, QSettings* settings, QObject* parent = nullptr);
+    Store(const QString& base, QSettings* settings, const StoreParts& parts = {},
+          QObject* parent = nullptr);
 
     // Where new and re-requested guides are handed; set once by whoever owns the queue.
     void setEnqueue(std::function<void(const QUuid&)> enqueue);
@@ -42,10 +55,19 @@ public:
     void setProvider(Provider provider);
     std::optional<QString> providerPath() const { return m_providerPath; }
     void setProviderPath(const std::optional<QString>& path);
+    // Both at once: observers never see the new provider with the old path. One
+    // connectionChanged, after providerChanged and providerPathChanged for what changed.
+    void setConnection(Provider provider, const std::optional<QString>& path);
     QString webTarget() const { return m_webTarget; }
     void setWebTarget(const QString& target);
     bool onboarded() const { return m_onboarded; }
     void setOnboarded(bool onboarded);
+    // The scheduler's one claimed daily slot, in the to-do file's date form; empty when none.
+    QString lastFiredSlot() const;
+    void setLastFiredSlot(const QString& slot);
+    // Whether the app has tried to register itself to start at login.
+    bool autoLaunchDefaulted() const;
+    void setAutoLaunchDefaulted(bool tried);
 
     QList<Todo> openTodos() const;
     QList<Todo> doneTodos() const;
@@ -53,9 +75,10 @@ public:
     QList<Todo> scheduledTodos() const;
     bool usesCLI() const;
 
+    // The moment by the clock the store was given.
+    QDateTime now() const { return m_clock(); }
     QString dir() const { return m_dir; }
     const TodoFile& file() const { return m_file; }
-    QSettings& defaults() const { return *m_settings; }
 
     void save();
     void add(const QString& text, bool withAI, const std::optional<QDateTime>& remindAt);
@@ -78,6 +101,8 @@ signals:
     void timesTextChanged();
     void providerChanged();
     void providerPathChanged();
+    // The provider, its path or both changed.
+    void connectionChanged();
     void webTargetChanged();
     void onboardedChanged();
 
@@ -85,7 +110,7 @@ private:
     struct Folder {
         QString path;
     };
-    Store(Folder folder, QSettings* settings, QObject* parent);
+    Store(Folder folder, QSettings* settings, const StoreParts& parts, QObject* parent);
 
     void setTimesText(const QString& text);
     void setSaveFailed(bool failed);
@@ -94,6 +119,7 @@ private:
     void enqueueGuide(const QUuid& id);
     qsizetype indexOf(const QUuid& id) const;
 
+    Clock m_clock;
     QString m_dir;
     TodoFile m_file;
     QSettings* m_settings;

@@ -1,6 +1,7 @@
 #include "WebHandoff.h"
 
 #include "GuideQueue.h"
+#include "LocalTime.h"
 #include "Provider.h"
 #include "ShortText.h"
 #include "Store.h"
@@ -14,13 +15,14 @@ std::optional<QUrl> url(const Store& store, const QString& todoText)
     // them the address no longer fits a program argument, and the chat sites refuse long ones
     // well before that. The to-do is cut, so the prompt's instructions after it still arrive.
     return webURL(store.webTarget(),
-                  GuideQueue::guidePrompt(ShortText::cut(todoText, maxTodoLength)));
+                  GuideQueue::guidePrompt(ShortText::cut(todoText, maxTodoLength),
+                                          LocalTime::dayOf(store.now())));
 }
 
-void open(const Store& store, const QString& todoText)
+void open(Workspace& workspace, const Store& store, const QString& todoText)
 {
     if (const std::optional<QUrl> address = url(store, todoText))
-        Workspace::openUrl(*address);
+        workspace.openUrl(*address);
 }
 
 } // namespace WebHandoff

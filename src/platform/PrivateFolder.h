@@ -8,7 +8,7 @@ namespace PrivateFolder {
 
 // Creates the folder (and missing parents, as the user's defaults make them) with mode 0700,
 // or closes an existing one to group and others. False unless the path, links followed, is
-// a folder owned by this user.
+// a folder closed to others in the end. Qt only, so the core may call it.
 bool prepare(const QString& path);
 
 } // namespace PrivateFolder

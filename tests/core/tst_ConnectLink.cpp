@@ -2,6 +2,8 @@
 #include "Handoff.h"
 #include "OnboardingModel.h"
 #include "Store.h"
+#include "TestPlatform.h"
+#include "TrustedPath.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,9 +104,12 @@ private slots:
         for (const QString& name : {u"claude"_s, u"codex"_s, u"gemini"_s, u"tool"_s})
             writeTool(root() + u"/opt/"_s + name, executable);
         writeTool(root() + u"/plain/claude"_s, QFile::ReadOwner | QFile::WriteOwner);
+        // A tool in a folder that anybody may write: anybody could replace it later.
+        writeTool(root() + u"/open/claude"_s, executable);
+        QVERIFY(QFile::setPermissions(root() + u"/open"_s, QFileDevice::Permissions(0x7777)));
         m_settings.emplace(root() + u"/settings.ini"_s, QSettings::IniFormat);
         m_store.emplace(root() + u"/data"_s, &*m_settings);
-        m_model.emplace(&*m_store);
+        m_model.emplace(&*m_store, TestPlatform::toolSearch(), TestPlatform::connectionCheck());
     }
 
     void cleanup()
@@ -228,6 +233,11 @@ private slots:
             << QStringList{u"claude"_s} << true
             << QStringList{u"show"_s, confirm(claude, u"HOME/.local/bin/claude"_s)}
             << u"HOME/.local/bin/claude"_s;
+        QTest::newRow("folder others may write: the search's result")
+            << QStringList{u"ramong://connect?provider=claude&path=ROOT/open/claude"_s}
+            << QStringList{u"claude"_s} << true
+            << QStringList{u"show"_s, confirm(claude, u"HOME/.local/bin/claude"_s)}
+            << u"HOME/.local/bin/claude"_s;
         QTest::newRow("upper-case provider")
             << QStringList{u"ramong://connect?provider=Claude&path=ROOT/opt/claude"_s}
             << QStringList{u"claude"_s} << true << QStringList{} << QString();
@@ -257,7 +267,7 @@ private slots:
             link = expand(link);
         AnsweringUi ui;
         ui.answer = answer;
-        ConnectLink handler(&*m_model, &ui);
+        ConnectLink handler(&*m_model, &ui, &TrustedPath::isTrustedFile);
         QSignalSpy idle(&handler, &ConnectLink::idle);
 
         handler.open(links);
@@ -289,7 +299,7 @@ private slots:
     {
         AnsweringUi ui;
         ui.answer = false;
-        ConnectLink handler(&*m_model, &ui);
+        ConnectLink handler(&*m_model, &ui, &TrustedPath::isTrustedFile);
         QStringList links;
         for (int i = 0; i < 1500; ++i)
             links << expand(u"ramong://connect?provider=claude&path=ROOT/opt/claude"_s);
@@ -317,7 +327,7 @@ private slots:
     {
         AnsweringUi ui;
         ui.answer = false;
-        ConnectLink handler(&*m_model, &ui);
+        ConnectLink handler(&*m_model, &ui, &TrustedPath::isTrustedFile);
         const QString first = expand(u"ramong://connect?provider=claude&path=ROOT/opt/claude"_s);
         const QString second = expand(u"ruk://connect?provider=codex&path=ROOT/opt/codex"_s);
         bool sent = false;

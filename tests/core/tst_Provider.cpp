@@ -1,6 +1,7 @@
-#include "ChildProcess.h"
 #include "LoginShell.h"
+#include "ProcessLauncher.h"
 #include "Provider.h"
+#include "TestPlatform.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -9,9 +10,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -93,15 +91,15 @@ private slots:
         if (toolInstalledOnSystem(u"claude"_s))
             QSKIP("claude is installed in a system directory that is searched first");
         const QString volta = executable(home() + u"/.volta/bin/claude"_s);
-        QCOMPARE(detectPath(Provider::claude), std::optional(volta));
+        QCOMPARE(detectPath(TestPlatform::launcher(), Provider::claude), std::optional(volta));
         const QString npm = executable(home() + u"/.npm-global/bin/claude"_s);
-        QCOMPARE(detectPath(Provider::claude), std::optional(npm));
+        QCOMPARE(detectPath(TestPlatform::launcher(), Provider::claude), std::optional(npm));
         const QString local = executable(home() + u"/.local/bin/claude"_s);
-        QCOMPARE(detectPath(Provider::claude), std::optional(local));
+        QCOMPARE(detectPath(TestPlatform::launcher(), Provider::claude), std::optional(local));
         // The same list serves every tool, with its own name.
         const QString codex = executable(home() + u"/.bun/bin/codex"_s);
         if (!toolInstalledOnSystem(u"codex"_s))
-            QCOMPARE(detectPath(Provider::codex), std::optional(codex));
+            QCOMPARE(detectPath(TestPlatform::launcher(), Provider::codex), std::optional(codex));
     }
 
     void detectPathSkipsWhatCannotRun()
@@ -111,7 +109,7 @@ private slots:
         executable(home() + u"/.local/bin/gemini"_s, false);
         QDir().mkpath(home() + u"/.claude/local/gemini"_s); // a folder, not a program
         const QString npm = executable(home() + u"/.npm-global/bin/gemini"_s);
-        QCOMPARE(detectPath(Provider::gemini), std::optional(npm));
+        QCOMPARE(detectPath(TestPlatform::launcher(), Provider::gemini), std::optional(npm));
     }
 
     void detectPathAsksTheLoginShell_data()
@@ -136,7 +134,8 @@ private slots:
         if (!writeStartupFiles(startup))
             QSKIP("the login shell reads start-up files this test does not write");
         const QString tool = executable(home() + u"/versions/1.2/bin/codex"_s);
-        QCOMPARE(detectPath(Provider::codex), found ? std::optional(tool) : std::nullopt);
+        QCOMPARE(detectPath(TestPlatform::launcher(), Provider::codex),
+                 found ? std::optional(tool) : std::nullopt);
     }
 
     void detectPathGivesUpOnAHangingLoginShell_data()
@@ -156,19 +155,20 @@ private slots:
         executable(home() + u"/versions/1.2/bin/codex"_s);
         QElapsedTimer timer;
         timer.start();
-        QCOMPARE(detectPath(Provider::codex, std::chrono::seconds(1)), std::nullopt);
+        QCOMPARE(detectPath(TestPlatform::launcher(), Provider::codex, std::chrono::seconds(1)),
+                 std::nullopt);
         QVERIFY2(timer.elapsed() >= 900 && timer.elapsed() < 10'000,
                  qPrintable(QString::number(timer.elapsed())));
         // The shell is killed and reaped before its home folder goes.
-        ChildProcess::waitForAbandoned();
+        TestPlatform::launcher().waitForAbandoned();
     }
 
     void detectPathForNonTools()
     {
         executable(home() + u"/.local/bin/web"_s);
         executable(home() + u"/.local/bin/none"_s);
-        QCOMPARE(detectPath(Provider::web), std::nullopt);
-        QCOMPARE(detectPath(Provider::none), std::nullopt);
+        QCOMPARE(detectPath(TestPlatform::launcher(), Provider::web), std::nullopt);
+        QCOMPARE(detectPath(TestPlatform::launcher(), Provider::none), std::nullopt);
     }
 
     void accepts_data()
@@ -237,101 +237,6 @@ private slots:
         if (path.startsWith(u'~'))
             path.replace(0, 1, home());
         QCOMPARE(::accepts(provider, path), accepted);
-    }
-
-    // Whoever may change the offered file, or the folders and links that lead to it, decides
-    // what runs as this user for every to-do.
-    void acceptsOnlyWhatNobodyElseCanChange_data()
-    {
-        QTest::addColumn<QString>("tool");         // made executable, under home
-        QTest::addColumn<QStringList>("links");    // "name=target" pairs, made under home in order
-        QTest::addColumn<QStringList>("loosened"); // "mode name" pairs applied last, octal
-        QTest::addColumn<QString>("path");         // offered, "~" for home
-        QTest::addColumn<bool>("accepted");
-        const QStringList none;
-        QTest::newRow("closed file and folders")
-            << u"bin/claude"_s << none << none << u"~/bin/claude"_s << true;
-        QTest::newRow("file writable by others")
-            << u"bin/claude"_s << none << QStringList{u"0757 bin/claude"_s} << u"~/bin/claude"_s
-            << false;
-        QTest::newRow("file writable by group")
-            << u"bin/claude"_s << none << QStringList{u"0775 bin/claude"_s} << u"~/bin/claude"_s
-            << false;
-        QTest::newRow("folder writable by others")
-            << u"bin/claude"_s << none << QStringList{u"0777 bin"_s} << u"~/bin/claude"_s << false;
-        QTest::newRow("folder writable by group")
-            << u"bin/claude"_s << none << QStringList{u"0770 bin"_s} << u"~/bin/claude"_s << false;
-        QTest::newRow("folder further up writable by others")
-            << u"a/b/claude"_s << none << QStringList{u"0777 a"_s} << u"~/a/b/claude"_s << false;
-        QTest::newRow("sticky shared folder, own folder inside")
-            << u"shared/mine/claude"_s << none << QStringList{u"1777 shared"_s}
-            << u"~/shared/mine/claude"_s << true;
-        QTest::newRow("sticky shared folder, file right inside")
-            << u"shared/claude"_s << none << QStringList{u"1777 shared"_s} << u"~/shared/claude"_s
-            << true;
-        QTest::newRow("link into a folder others may write")
-            << u"open/claude"_s << QStringList{u"bin/claude=../open/claude"_s}
-            << QStringList{u"0777 open"_s} << u"~/bin/claude"_s << false;
-        QTest::newRow("link kept in a folder others may write")
-            << u"bin/claude"_s << QStringList{u"open/claude=~/bin/claude"_s}
-            << QStringList{u"0777 open"_s} << u"~/open/claude"_s << false;
-        QTest::newRow("folder link to a folder others may write")
-            << u"open/claude"_s << QStringList{u"via=open"_s} << QStringList{u"0777 open"_s}
-            << u"~/via/claude"_s << false;
-        QTest::newRow("link through a link into a folder others may write")
-            << u"open/claude"_s
-            << QStringList{u"hop/next=../open/claude"_s, u"bin/claude=../hop/next"_s}
-            << QStringList{u"0777 open"_s} << u"~/bin/claude"_s << false;
-        QTest::newRow("links between closed folders")
-            << u"real/claude"_s
-            << QStringList{u"hop/next=~/real/claude"_s, u"bin/claude=../hop/./next"_s} << none
-            << u"~/bin/claude"_s << true;
-        QTest::newRow("dot-dot out of a closed folder")
-            << u"bin/claude"_s << none << none << u"~/bin/../bin/claude"_s << true;
-        QTest::newRow("link to a folder, not a file")
-            << u"bin/x"_s << QStringList{u"bin/claude=."_s} << none << u"~/bin/claude"_s << false;
-    }
-
-    void acceptsOnlyWhatNobodyElseCanChange()
-    {
-        QFETCH(QString, tool);
-        QFETCH(QStringList, links);
-        QFETCH(QStringList, loosened);
-        QFETCH(QString, path);
-        QFETCH(bool, accepted);
-        const auto inHome = [&](QString text) { return text.replace(u"~"_s, home()); };
-        QVERIFY(!executable(home() + u'/' + tool).isEmpty());
-        for (const QString& link : links) {
-            const QString at = home() + u'/' + link.section(u'=', 0, 0);
-            QVERIFY(QDir().mkpath(QFileInfo(at).path()));
-            QVERIFY(QFile::link(inHome(link.section(u'=', 1)), at));
-        }
-        for (const QString& change : loosened) {
-            const QByteArray name = QFile::encodeName(home() + u'/' + change.section(u' ', 1));
-            QCOMPARE(::chmod(name.constData(), change.section(u' ', 0, 0).toUInt(nullptr, 8)), 0);
-        }
-        QCOMPARE(::accepts(Provider::claude, inHome(path)), accepted);
-    }
-
-    void acceptsNoFileOrFolderOfAnotherUser()
-    {
-        if (::geteuid() != 0)
-            QSKIP("needs root to give a file to another user");
-        const uid_t nobody = 65534;
-        const QString tool = executable(home() + u"/theirs/claude"_s);
-        QVERIFY(::accepts(Provider::claude, tool));
-        QCOMPARE(::chown(QFile::encodeName(tool).constData(), nobody, nobody), 0);
-        QVERIFY(!::accepts(Provider::claude, tool));
-        QCOMPARE(::chown(QFile::encodeName(tool).constData(), 0, 0), 0);
-        QCOMPARE(::chown(QFile::encodeName(home() + u"/theirs"_s).constData(), nobody, nobody), 0);
-        QVERIFY(!::accepts(Provider::claude, tool));
-        // A link of theirs, even to a file of ours, is theirs to replace.
-        const QString link = home() + u"/links/claude"_s;
-        QVERIFY(QDir().mkpath(home() + u"/links"_s));
-        QVERIFY(QFile::link(executable(home() + u"/mine/claude"_s), link));
-        QVERIFY(::accepts(Provider::claude, link));
-        QCOMPARE(::lchown(QFile::encodeName(link).constData(), nobody, nobody), 0);
-        QVERIFY(!::accepts(Provider::claude, link));
     }
 
     void acceptsRejectsANonExecutableFile()

@@ -1,6 +1,6 @@
 #include "AppInfo.h"
-#include "Notifications.h"
 #include "Store.h"
+#include "TestPlatform.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,6 +66,8 @@ struct Fixture {
     std::unique_ptr<QSettings> settings;
     std::unique_ptr<Store> store;
     QList<QUuid> enqueued;
+    // The store's clock: every time it stamps is this one.
+    QDateTime now = QDateTime::fromString(u"2025-03-29T09:00:00Z"_s, Qt::ISODate);
 
     Fixture() { settings = freshSettings(); }
 
@@ -90,7 +92,8 @@ struct Fixture {
     {
         store.reset();
         settings = freshSettings();
-        store = std::make_unique<Store>(tmp.path(), settings.get());
+        store = std::make_unique<Store>(tmp.path(), settings.get(),
+                                        StoreParts{nullptr, [this] { return now; }});
         store->setEnqueue([this](const QUuid& id) { enqueued.append(id); });
         return *store;
     }
@@ -174,7 +177,7 @@ private slots:
         file.write("[{\"text\": \"깨진");
         file.close();
         QCOMPARE(::chmod(QFile::encodeName(f.filePath()).constData(), 0644), 0);
-        f.open();
+        Store store(f.tmp.path(), f.settings.get(), StoreParts{&TestPlatform::fileMover(), {}});
         const QStringList aside = QDir(f.dir()).entryList({u"todos.broken-*"_s}, QDir::Files);
         QCOMPARE(aside.size(), 1);
         QCOMPARE(QFile::permissions(f.dir() + u'/' + aside.first()),
@@ -242,7 +245,7 @@ private slots:
         QCOMPARE(newest.remindAt, std::optional(at(10)));
         QVERIFY(!newest.done && !newest.doneAt && !newest.guide);
         QCOMPARE(newest.guideState, GuideState::none);
-        QVERIFY(qAbs(newest.createdAt.secsTo(QDateTime::currentDateTimeUtc())) < 5);
+        QCOMPARE(newest.createdAt, f.now);
         QVERIFY(newest.id != store.todos().last().id);
 
         QFile file(f.filePath());
@@ -300,10 +303,11 @@ private slots:
         store.add(u"산책"_s, false, at(10));
         const QUuid id = store.todos().first().id;
 
+        f.now = f.now.addSecs(90);
         store.toggle(id);
         Todo todo = *store.todo(id);
         QVERIFY(todo.done);
-        QVERIFY(todo.doneAt && qAbs(todo.doneAt->secsTo(QDateTime::currentDateTimeUtc())) < 5);
+        QCOMPARE(todo.doneAt, std::optional(f.now));
         QVERIFY(!todo.remindAt);
         QCOMPARE(f.onDisk().first().done, true);
 
@@ -565,13 +569,11 @@ private slots:
             f.settings->setValue(u"timesText"_s, stored);
         f.settings->sync();
         Store& store = f.open();
-        QSignalSpy notices(&Notifications::instance(), &Notifications::rukTimesChanged);
         QSignalSpy changed(&store, &Store::timesTextChanged);
 
         QCOMPARE(store.setTimes(input), accepted);
 
         QCOMPARE(store.timesText(), timesText);
-        QCOMPARE(notices.count(), notified ? 1 : 0);
         QCOMPARE(changed.count(), notified ? 1 : 0);
         if (notified)
             QCOMPARE(f.freshSettings()->value(u"timesText"_s), QVariant(timesText));
@@ -624,6 +626,80 @@ private slots:
         QCOMPARE(store.webTarget(), webTarget);
         QCOMPARE(store.onboarded(), onboarded);
         QCOMPARE(f.settings->allKeys(), keysBefore); // reading writes nothing back
+    }
+
+    void connectingIsOneChange()
+    {
+        Fixture f;
+        Store& store = f.open();
+        QSignalSpy connection(&store, &Store::connectionChanged);
+        // Whoever hears of the new provider finds its path already in place.
+        std::optional<QString> pathWithProvider;
+        connect(&store, &Store::providerChanged, &store,
+                [&] { pathWithProvider = store.providerPath(); });
+
+        store.setConnection(Provider::claude, u"/opt/ai/claude"_s);
+        store.setConnection(Provider::claude, u"/opt/ai/claude"_s);
+        QCOMPARE(connection.count(), 1);
+        QCOMPARE(pathWithProvider, std::optional(u"/opt/ai/claude"_s));
+        QVERIFY(store.usesCLI());
+
+        store.setConnection(Provider::web, std::nullopt);
+        QCOMPARE(connection.count(), 2);
+        Store& reopened = f.open();
+        QCOMPARE(reopened.provider(), Provider::web);
+        QCOMPARE(reopened.providerPath(), std::nullopt);
+    }
+
+    void schedulerAndStartupFlagsPersist()
+    {
+        Fixture f;
+        Store& store = f.open();
+        QCOMPARE(store.lastFiredSlot(), QString());
+        QVERIFY(!store.autoLaunchDefaulted());
+        store.setLastFiredSlot(u"2025-03-29T08:00:00Z"_s);
+        store.setAutoLaunchDefaulted(true);
+
+        Store& reopened = f.open();
+        QCOMPARE(reopened.lastFiredSlot(), u"2025-03-29T08:00:00Z"_s);
+        QVERIFY(reopened.autoLaunchDefaulted());
+        QCOMPARE(f.settings->value(u"autoLaunchDefaulted"_s).toBool(), true);
+    }
+
+    void handEditedCommaIsReadAsWritten_data()
+    {
+        // QSettings reads an unquoted comma in an INI value as a list of strings.
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("daily times")
+            << "timesText=9:00,13:00,18:00"_ba << u"timesText"_s << u"9:00,13:00,18:00"_s;
+        QTest::newRow("tool path") << "provider=claude\nproviderPath=/home/me/a,b/claude"_ba
+                                   << u"providerPath"_s << u"/home/me/a,b/claude"_s;
+        QTest::newRow("web target") << "webTarget=claude,x"_ba << u"webTarget"_s << u"claude,x"_s;
+        QTest::newRow("last fired slot") << "lastFiredSlot=2025-03-29T08:00:00Z,x"_ba
+                                         << u"lastFiredSlot"_s << u"2025-03-29T08:00:00Z,x"_s;
+    }
+    void handEditedCommaIsReadAsWritten()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(QString, setting);
+        QFETCH(QString, expected);
+        Fixture f;
+        {
+            QFile ini(f.tmp.filePath(u"settings.ini"_s));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write("[General]\n" + lines + "\n");
+        }
+        Store& store = f.open();
+        QCOMPARE(f.settings->value(setting).userType(), QMetaType::QStringList);
+        const QHash<QString, QString> read{
+            {u"timesText"_s, store.timesText()},
+            {u"providerPath"_s, store.providerPath().value_or(u"(none)"_s)},
+            {u"webTarget"_s, store.webTarget()},
+            {u"lastFiredSlot"_s, store.lastFiredSlot()},
+        };
+        QCOMPARE(read.value(setting), expected);
     }
 
     void settingsRoundTripThroughFreshStore()

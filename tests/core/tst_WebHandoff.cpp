@@ -1,5 +1,6 @@
 #include "GuideQueue.h"
 #include "Store.h"
+#include "TestPlatform.h"
 #include "WebHandoff.h"
 
 #include <QDir>
@@ -70,7 +71,7 @@ private slots:
         store.setWebTarget(target);
         const QString text = u"세금 신고 & 영수증 #3 = 50%"_s;
 
-        WebHandoff::open(store, text);
+        WebHandoff::open(TestPlatform::workspace(), store, text);
 
         QTRY_VERIFY(!read(opened).isEmpty());
         const QUrl url(read(opened), QUrl::StrictMode);
@@ -92,7 +93,7 @@ private slots:
         Store store(m_root.path() + u"/data"_s, &settings);
         const QString text = QString(20000, u'가');
 
-        WebHandoff::open(store, text);
+        WebHandoff::open(TestPlatform::workspace(), store, text);
 
         QTRY_VERIFY(!read(opened).isEmpty());
         const QString q = QUrlQuery(QUrl(read(opened), QUrl::StrictMode))
