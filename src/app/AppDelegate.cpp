@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 
+#include "ToolSearch.h"
 #include "TrustedPath.h"
 
 #include <QClipboard>

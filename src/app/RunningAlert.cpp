@@ -1,45 +1,9 @@
 #include "RunningAlert.h"
 
 #include "AppInfo.h"
-#include "JsonLineLog.h"
+#include "TestHooks.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMessageBox>
-#include <QPushButton>
-#include <QTimer>
-
-namespace {
-
-// Test hook: RUK_TEST_ALERT_LOG names a file that gets the shown alert's texts as one
-// JSON line; RUK_TEST_ALERT_AUTOCLOSE_MS clicks its default button after that many ms.
-void armTestHooks(QMessageBox& box)
-{
-    const QString log = qEnvironmentVariable("RUK_TEST_ALERT_LOG");
-    if (!log.isEmpty()) {
-        QTimer::singleShot(0, &box, [&box, log] {
-            QJsonArray buttons;
-            for (QAbstractButton* button : box.buttons())
-                buttons.append(button->text());
-            const QJsonObject shown{
-                {QStringLiteral("visible"), box.isVisible()},
-                {QStringLiteral("title"), box.windowTitle()},
-                {QStringLiteral("text"), box.text()},
-                {QStringLiteral("informativeText"), box.informativeText()},
-                {QStringLiteral("buttons"), buttons},
-                {QStringLiteral("defaultIsOk"), box.defaultButton() == box.button(QMessageBox::Ok)},
-            };
-            appendJsonLine(log, QJsonDocument(shown));
-        });
-    }
-    bool ok = false;
-    const int closeAfter = qEnvironmentVariableIntValue("RUK_TEST_ALERT_AUTOCLOSE_MS", &ok);
-    if (ok && closeAfter >= 0)
-        QTimer::singleShot(closeAfter, &box, [&box] { box.defaultButton()->click(); });
-}
-
-} // namespace
 
 namespace RunningAlert {
 
@@ -55,7 +19,7 @@ void exec()
             .arg(name));
     box.setStandardButtons(QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
-    armTestHooks(box);
+    TestHooks::watchAlert(box);
     box.exec();
 }
 

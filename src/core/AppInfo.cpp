@@ -2,6 +2,8 @@
 
 #include "PrivateFolder.h"
 
+#include <QDir>
+
 #include <QStandardPaths>
 
 namespace AppInfo {
@@ -27,6 +29,14 @@ QString ensureDataDir()
     const QString dir = dataDir();
     PrivateFolder::prepare(dir);
     return dir;
+}
+
+QString homeWithoutSlash()
+{
+    QString home = QDir::homePath();
+    while (home.endsWith(u'/'))
+        home.chop(1);
+    return home;
 }
 
 } // namespace AppInfo

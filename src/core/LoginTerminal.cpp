@@ -10,7 +10,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace AIRunner {
+namespace LoginTerminal {
 
 std::optional<QString> loginLine(Provider provider)
 {
@@ -146,4 +146,4 @@ std::optional<LoginAlert> openLoginTerminal(Workspace& workspace, const QString&
     return noTerminalAlert(provider, manualCommand(provider, path, script));
 }
 
-} // namespace AIRunner
+} // namespace LoginTerminal

@@ -8,7 +8,8 @@
 
 class Workspace;
 
-namespace AIRunner {
+// The terminal window in which the user logs a command-line tool in.
+namespace LoginTerminal {
 
 // What the user is told when no terminal could be started: how to log in by hand.
 struct LoginAlert {
@@ -39,4 +40,4 @@ std::optional<QString> loginScript(const QString& shell, Provider provider,
 // the data folder; none when neither can be made private.
 std::optional<QString> loginScriptFolder();
 
-} // namespace AIRunner
+} // namespace LoginTerminal

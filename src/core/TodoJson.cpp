@@ -1,7 +1,6 @@
 #include "TodoJson.h"
 
 #include "IsoDate.h"
-#include "TodoFields.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,6 +15,77 @@ namespace TodoJson {
 static_assert(readPadding >= qsizetype(simdjson::SIMDJSON_PADDING));
 
 namespace {
+
+// The tolerant reading of one to-do object, written once for every JSON reader. A reader
+// supplies `fields` with text(), id(), createdAt(), done(), doneAt(), remindAt(), guide() and
+// guideState(), each giving nothing for a missing key or a value of the wrong type.
+template <typename Fields> std::optional<Todo> decodeTodoFields(const Fields& fields)
+{
+    std::optional<QString> text = fields.text();
+    if (!text)
+        return std::nullopt;
+    Todo todo;
+    todo.text = std::move(*text);
+    // A missing id gets a fresh one, so such a to-do changes id until it is written back.
+    const std::optional<QUuid> id = fields.id();
+    todo.id = id ? *id : QUuid::createUuid();
+    const std::optional<QDateTime> createdAt = fields.createdAt();
+    todo.createdAt = createdAt ? *createdAt : QDateTime::currentDateTimeUtc();
+    todo.done = fields.done().value_or(false);
+    todo.doneAt = fields.doneAt();
+    if (!todo.done)
+        todo.remindAt = fields.remindAt();
+    todo.guide = fields.guide();
+    const std::optional<GuideState> state = fields.guideState();
+    todo.guideState = state ? *state : (todo.guide ? GuideState::ready : GuideState::none);
+    return todo;
+}
+
+// One to-do object as Qt's parser gives it; a wrong type counts as a missing key.
+class JsonFields {
+public:
+    explicit JsonFields(const QJsonObject& object)
+        : m_object(object)
+    {
+    }
+
+    std::optional<QString> text() const { return string(u"text"); }
+    std::optional<QUuid> id() const
+    {
+        // Latin-1 keeps one byte per UTF-16 unit and turns any other character into '?', so the
+        // id parser's own length and digit checks decide.
+        const auto text = string(u"id");
+        return text ? TodoJson::parseId(text->toLatin1().toStdString()) : std::nullopt;
+    }
+    std::optional<QDateTime> createdAt() const { return date(u"createdAt"); }
+    std::optional<bool> done() const
+    {
+        const QJsonValue value = m_object.value(u"done");
+        return value.isBool() ? std::optional(value.toBool()) : std::nullopt;
+    }
+    std::optional<QDateTime> doneAt() const { return date(u"doneAt"); }
+    std::optional<QDateTime> remindAt() const { return date(u"remindAt"); }
+    std::optional<QString> guide() const { return string(u"guide"); }
+    std::optional<GuideState> guideState() const
+    {
+        const auto text = string(u"guideState");
+        return text ? guideStateFromString(*text) : std::nullopt;
+    }
+
+private:
+    std::optional<QString> string(QStringView key) const
+    {
+        const QJsonValue value = m_object.value(key);
+        return value.isString() ? std::optional(value.toString()) : std::nullopt;
+    }
+    std::optional<QDateTime> date(QStringView key) const
+    {
+        const auto text = string(key);
+        return text ? IsoDate::parse(QStringView(*text)) : std::nullopt;
+    }
+
+    const QJsonObject& m_object;
+};
 
 int hexValue(char c)
 {
@@ -362,3 +432,33 @@ std::optional<Elements> readList(const QByteArray& data)
 }
 
 } // namespace TodoJson
+
+QJsonObject encodeTodo(const Todo& todo)
+{
+    QJsonObject object;
+    object.insert(u"id", todo.id.toString(QUuid::WithoutBraces).toUpper());
+    object.insert(u"text", todo.text);
+    object.insert(u"createdAt", IsoDate::format(todo.createdAt).value_or(QString()));
+    object.insert(u"done", todo.done);
+    if (todo.doneAt)
+        object.insert(u"doneAt", IsoDate::format(*todo.doneAt).value_or(QString()));
+    if (todo.remindAt)
+        object.insert(u"remindAt", IsoDate::format(*todo.remindAt).value_or(QString()));
+    if (todo.guide)
+        object.insert(u"guide", *todo.guide);
+    object.insert(u"guideState", guideStateString(todo.guideState));
+    return object;
+}
+
+std::optional<Todo> decodeTodo(const QJsonValue& value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject object = value.toObject();
+    return TodoJson::decodeTodoFields(TodoJson::JsonFields(object));
+}
+
+QByteArray encodeTodoList(const QList<Todo>& todos)
+{
+    return TodoJson::writeList(todos).value_or(QByteArray());
+}

@@ -76,8 +76,8 @@ private slots:
                            "export RAMONG_TOOL\n"
                            "exec '/usr/bin/fish' -l -c '\"$RAMONG_TOOL\"'   # 열리면 Google 로그인 "
                            "선택");
-        QCOMPARE(AIRunner::loginScript(u"/usr/bin/fish"_s, Provider::gemini,
-                                       QStringLiteral("/home/me/.local/bin/gemini")),
+        QCOMPARE(LoginTerminal::loginScript(u"/usr/bin/fish"_s, Provider::gemini,
+                                            QStringLiteral("/home/me/.local/bin/gemini")),
                  expected);
     }
 
@@ -112,7 +112,7 @@ private slots:
         QFETCH(QString, shell);
         QFETCH(QString, tool);
         QFETCH(QString, start);
-        const std::optional<QString> script = AIRunner::loginScript(shell, provider, path);
+        const std::optional<QString> script = LoginTerminal::loginScript(shell, provider, path);
         QVERIFY(script);
         const QStringList lines = script->split(u'\n');
         QCOMPARE(lines.size(), 8);
@@ -124,9 +124,9 @@ private slots:
     void webAndNoneWriteNothing()
     {
         for (Provider provider : {Provider::web, Provider::none}) {
-            QVERIFY(!AIRunner::loginScript(shell(), provider, std::nullopt));
-            QCOMPARE(AIRunner::openLoginTerminal(TestPlatform::workspace(), shell(), provider,
-                                                 QStringLiteral("/usr/bin/true")),
+            QVERIFY(!LoginTerminal::loginScript(shell(), provider, std::nullopt));
+            QCOMPARE(LoginTerminal::openLoginTerminal(TestPlatform::workspace(), shell(), provider,
+                                                      QStringLiteral("/usr/bin/true")),
                      std::nullopt);
         }
         QVERIFY(QDir(m_tmp).isEmpty());
@@ -139,19 +139,20 @@ private slots:
         writeExecutable(terminal, "#!/bin/sh\nexit 0\n");
         qputenv("TERMINAL", QFile::encodeName(terminal));
 
-        QCOMPARE(AIRunner::openLoginTerminal(TestPlatform::workspace(), shell(), Provider::claude,
-                                             QStringLiteral("/first/claude")),
+        QCOMPARE(LoginTerminal::openLoginTerminal(TestPlatform::workspace(), shell(),
+                                                  Provider::claude,
+                                                  QStringLiteral("/first/claude")),
                  std::nullopt);
-        AIRunner::openLoginTerminal(TestPlatform::workspace(), shell(), Provider::claude,
-                                    QStringLiteral("/second/claude"));
+        LoginTerminal::openLoginTerminal(TestPlatform::workspace(), shell(), Provider::claude,
+                                         QStringLiteral("/second/claude"));
 
         QCOMPARE(scripts().size(), 1);
         const QString file = folder() + u'/' + scripts().first();
         QVERIFY(scripts().first().startsWith(u"Ramong-login-claude-"_s));
         QVERIFY(scripts().first().endsWith(u".command"_s));
-        QCOMPARE(
-            QString::fromUtf8(readAll(file)),
-            *AIRunner::loginScript(shell(), Provider::claude, QStringLiteral("/second/claude")));
+        QCOMPARE(QString::fromUtf8(readAll(file)),
+                 *LoginTerminal::loginScript(shell(), Provider::claude,
+                                             QStringLiteral("/second/claude")));
         QCOMPARE(QFile::permissions(file) & 0x7077,
                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY(QDir(m_tmp).isEmpty());
@@ -187,13 +188,13 @@ private slots:
         qputenv("RUK_TERMINAL_LOG", QFile::encodeName(log));
         qputenv("TERMINAL", QFile::encodeName(terminal));
 
-        QCOMPARE(AIRunner::openLoginTerminal(TestPlatform::workspace(), shell(), Provider::codex,
-                                             std::nullopt),
+        QCOMPARE(LoginTerminal::openLoginTerminal(TestPlatform::workspace(), shell(),
+                                                  Provider::codex, std::nullopt),
                  std::nullopt);
 
         const QString dir =
             m_root.path() + u'/' + where.arg(QString::fromLatin1(QTest::currentTestFunction()));
-        QCOMPARE(AIRunner::loginScriptFolder(), std::optional<QString>(dir));
+        QCOMPARE(LoginTerminal::loginScriptFolder(), std::optional<QString>(dir));
         struct stat info {};
         QVERIFY(::stat(QFile::encodeName(dir).constData(), &info) == 0);
         QCOMPARE(info.st_mode & 0777, 0700u);
@@ -214,13 +215,13 @@ private slots:
         QVERIFY(QDir().mkpath(QFileInfo(tool).path()));
         writeExecutable(tool, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" +
                                   QFile::encodeName(marker) + "'\n");
-        std::optional<AIRunner::LoginAlert> alert;
+        std::optional<LoginTerminal::LoginAlert> alert;
         {
             const QByteArray path = qgetenv("PATH");
             const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
             qputenv("PATH", QFile::encodeName(m_tmp)); // no terminal program on it
-            alert = AIRunner::openLoginTerminal(TestPlatform::workspace(), u"/bin/sh"_s,
-                                                Provider::codex, tool);
+            alert = LoginTerminal::openLoginTerminal(TestPlatform::workspace(), u"/bin/sh"_s,
+                                                     Provider::codex, tool);
         }
 
         QVERIFY(alert);
@@ -231,7 +232,8 @@ private slots:
         QVERIFY(alert->informativeText.startsWith(lead));
         const QString command = alert->informativeText.mid(lead.size());
         QCOMPARE(scripts().size(), 1);
-        QCOMPARE(command, u"sh "_s + AIRunner::shellQuote(folder() + u'/' + scripts().first()));
+        QCOMPARE(command,
+                 u"sh "_s + LoginTerminal::shellQuote(folder() + u'/' + scripts().first()));
 
         QProcess byHand;
         byHand.setWorkingDirectory(m_tmp);
@@ -280,9 +282,9 @@ private slots:
                                       "/.config' exec \"$@\" >/dev/null 2>&1 </dev/null\n");
         qputenv("TERMINAL", QFile::encodeName(terminal));
 
-        QCOMPARE(
-            AIRunner::openLoginTerminal(TestPlatform::workspace(), shell, Provider::codex, tool),
-            std::nullopt);
+        QCOMPARE(LoginTerminal::openLoginTerminal(TestPlatform::workspace(), shell, Provider::codex,
+                                                  tool),
+                 std::nullopt);
 
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 20000);
         QTRY_COMPARE(readAll(marker), QFile::encodeName(tool) + "\nlogin\nlogin\n");

@@ -2,6 +2,7 @@
 #include "ProcessLauncher.h"
 #include "Provider.h"
 #include "TestPlatform.h"
+#include "ToolSearch.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,6 +1,7 @@
 #include "AppInfo.h"
 #include "Store.h"
 #include "TestPlatform.h"
+#include "TodoJson.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,10 @@
-#include "ConnectionTest.h"
+#include "ConnectionReport.h"
 
-#include "ChildProcess.h"
+#include "ProcessLauncher.h"
 #include "ShortText.h"
+#include "ToolSearch.h"
 
-namespace ConnectionTest {
+namespace ConnectionReport {
 
 QString notInstalledLine(Provider provider)
 {
@@ -33,4 +34,4 @@ void run(ProcessLauncher& launcher, const std::function<void(const QString& line
     launcher.waitForAbandoned();
 }
 
-} // namespace ConnectionTest
+} // namespace ConnectionReport
