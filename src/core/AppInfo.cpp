@@ -3,7 +3,6 @@
 #include "PrivateFolder.h"
 
 #include <QDir>
-
 #include <QStandardPaths>
 
 namespace AppInfo {
