@@ -22,6 +22,16 @@ QString systemPrompt()
         "웹에서 찾아봐.");
 }
 
+// One argument holds at most 128 KiB on Linux; past that the launch fails. gemini takes the
+// prompt as an argument, but reads standard input too, before the -p text: a longer prompt
+// goes there, and -p only points to it.
+constexpr qsizetype maxPromptArgument = 100 * 1024;
+
+bool promptOnInput(Provider provider, const QByteArray& prompt)
+{
+    return provider != Provider::gemini || prompt.size() > maxPromptArgument;
+}
+
 QString tooMuchOutput()
 {
     return QStringLiteral("응답이 너무 길어서 멈췄어요.");
@@ -52,6 +62,8 @@ QByteArrayList arguments(Provider provider, const QByteArray& prompt, const QStr
                 QFile::encodeName(outputFile),
                 "-"};
     case Provider::gemini:
+        if (promptOnInput(provider, prompt))
+            return {"-p", QStringLiteral("위 요청에 답해 줘.").toUtf8()};
         return {"-p", prompt};
     case Provider::web:
     case Provider::none:
@@ -168,7 +180,7 @@ RunResult run(ProcessLauncher& launcher, Provider provider, const QString& path,
     options.arguments = arguments(provider, promptBytes, outputFile, lean);
     options.environment = environment(provider, path);
     options.workingDirectory = QFile::encodeName(dataDir);
-    if (provider != Provider::gemini)
+    if (promptOnInput(provider, promptBytes))
         options.input = promptBytes;
     // A tool still running after a time-out could write the file later; remove it once the
     // tool is gone as well.

@@ -594,6 +594,21 @@ private slots:
         QVERIFY(waitUntil([&] { return processEnded(helperPid, true); }));
     }
 
+    // One argument holds at most 128 KiB: gemini, which takes the prompt as an argument,
+    // failed with "Argument list too long". It reads standard input too, so a long prompt
+    // goes there and -p only points to it.
+    void longPromptReachesGeminiOnItsInput()
+    {
+        const QString path = tool(u"gemini"_s, recorder());
+        const QString prompt = u"할 일: "_s + QString(60'000, u'가');
+        const RunResult result =
+            AIRunner::run(TestPlatform::launcher(), Provider::gemini, path, prompt, 60, true);
+        QVERIFY2(result.ok(),
+                 qPrintable(result.error ? result.error->errorDescription() : QString()));
+        QCOMPARE(lines(home() + u"/args"_s), (QStringList{u"-p"_s, u"위 요청에 답해 줘."_s}));
+        QCOMPARE(readText(home() + u"/stdin"_s), prompt);
+    }
+
     void largePromptToAToolThatWritesFirst()
     {
         // The tool answers at length before it reads; input and output must not deadlock.
