@@ -101,6 +101,43 @@ int hexValue(char c)
 constexpr char upperHex[] = "0123456789ABCDEF";
 constexpr char lowerHex[] = "0123456789abcdef";
 
+// The escape of an ASCII character that JSON does not take as it is: a quote, a backslash
+// or a control character, written the way QJsonDocument writes it.
+char* writeAsciiEscape(char* out, char16_t u)
+{
+    *out++ = '\\';
+    switch (u) {
+    case u'"':
+        *out++ = '"';
+        break;
+    case u'\\':
+        *out++ = '\\';
+        break;
+    case 0x08:
+        *out++ = 'b';
+        break;
+    case 0x0c:
+        *out++ = 'f';
+        break;
+    case 0x0a:
+        *out++ = 'n';
+        break;
+    case 0x0d:
+        *out++ = 'r';
+        break;
+    case 0x09:
+        *out++ = 't';
+        break;
+    default:
+        *out++ = 'u';
+        *out++ = '0';
+        *out++ = '0';
+        *out++ = lowerHex[u >> 4];
+        *out++ = lowerHex[u & 0xf];
+    }
+    return out;
+}
+
 // The escaping of QJsonDocument: \" \\ \b \f \n \r \t, \u00XX for other controls, UTF-8 for
 // the rest, and \uXXXX (lower-case) for a surrogate without its partner.
 char* writeEscaped(char* out, QStringView text)
@@ -110,40 +147,10 @@ char* writeEscaped(char* out, QStringView text)
     while (p != end) {
         const char16_t u = *p++;
         if (u < 0x80) {
-            if (u >= 0x20 && u != u'"' && u != u'\\') {
+            if (u >= 0x20 && u != u'"' && u != u'\\')
                 *out++ = char(u);
-                continue;
-            }
-            *out++ = '\\';
-            switch (u) {
-            case u'"':
-                *out++ = '"';
-                break;
-            case u'\\':
-                *out++ = '\\';
-                break;
-            case 0x08:
-                *out++ = 'b';
-                break;
-            case 0x0c:
-                *out++ = 'f';
-                break;
-            case 0x0a:
-                *out++ = 'n';
-                break;
-            case 0x0d:
-                *out++ = 'r';
-                break;
-            case 0x09:
-                *out++ = 't';
-                break;
-            default:
-                *out++ = 'u';
-                *out++ = '0';
-                *out++ = '0';
-                *out++ = lowerHex[u >> 4];
-                *out++ = lowerHex[u & 0xf];
-            }
+            else
+                out = writeAsciiEscape(out, u);
         } else if (u < 0x800) {
             *out++ = char(0xc0 | (u >> 6));
             *out++ = char(0x80 | (u & 0x3f));

@@ -1,6 +1,7 @@
 #include "AppInfo.h"
 #include "LoginTerminal.h"
 #include "ProcessLauncher.h"
+#include "TestFiles.h"
 #include "TestPlatform.h"
 
 #include <QDir>
@@ -20,21 +21,6 @@ namespace {
 QString shell()
 {
     return TestPlatform::launcher().loginShell();
-}
-
-void writeExecutable(const QString& path, const QByteArray& text)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(text);
-    file.close();
-    QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -136,7 +122,7 @@ private slots:
     void secondCallReplacesTheFile()
     {
         const QString terminal = m_root.path() + QStringLiteral("/idle-terminal");
-        writeExecutable(terminal, "#!/bin/sh\nexit 0\n");
+        QVERIFY(TestFiles::writeExecutable(terminal, "#!/bin/sh\nexit 0\n"));
         qputenv("TERMINAL", QFile::encodeName(terminal));
 
         QCOMPARE(LoginTerminal::openLoginTerminal(TestPlatform::workspace(), shell(),
@@ -150,7 +136,7 @@ private slots:
         const QString file = folder() + u'/' + scripts().first();
         QVERIFY(scripts().first().startsWith(u"Ramong-login-claude-"_s));
         QVERIFY(scripts().first().endsWith(u".command"_s));
-        QCOMPARE(QString::fromUtf8(readAll(file)),
+        QCOMPARE(QString::fromUtf8(TestFiles::readAll(file)),
                  *LoginTerminal::loginScript(shell(), Provider::claude,
                                              QStringLiteral("/second/claude")));
         QCOMPARE(QFile::permissions(file) & 0x7077,
@@ -184,7 +170,8 @@ private slots:
         const QString log =
             m_root.path() + u"/started-"_s + QString::fromLatin1(QTest::currentDataTag());
         const QString terminal = m_root.path() + QStringLiteral("/logging-terminal");
-        writeExecutable(terminal, "#!/bin/sh\nprintf '%s\\n' \"$2\" >> \"$RUK_TERMINAL_LOG\"\n");
+        QVERIFY(TestFiles::writeExecutable(
+            terminal, "#!/bin/sh\nprintf '%s\\n' \"$2\" >> \"$RUK_TERMINAL_LOG\"\n"));
         qputenv("RUK_TERMINAL_LOG", QFile::encodeName(log));
         qputenv("TERMINAL", QFile::encodeName(terminal));
 
@@ -198,8 +185,8 @@ private slots:
         struct stat info {};
         QVERIFY(::stat(QFile::encodeName(dir).constData(), &info) == 0);
         QCOMPARE(info.st_mode & 0777, 0700u);
-        QTRY_VERIFY(!readAll(log).isEmpty());
-        const QString started = QString::fromUtf8(readAll(log)).trimmed();
+        QTRY_VERIFY(!TestFiles::readAll(log).isEmpty());
+        const QString started = QString::fromUtf8(TestFiles::readAll(log)).trimmed();
         QCOMPARE(QFileInfo(started).absolutePath(), dir);
         QVERIFY(::stat(QFile::encodeName(started).constData(), &info) == 0);
         QCOMPARE(info.st_mode & 0777, 0700u);
@@ -213,8 +200,8 @@ private slots:
         const QString marker = m_root.path() + u"/ran-by-hand"_s;
         const QString tool = m_root.path() + u"/it's a $(touch pwned)/codex"_s;
         QVERIFY(QDir().mkpath(QFileInfo(tool).path()));
-        writeExecutable(tool, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" +
-                                  QFile::encodeName(marker) + "'\n");
+        QVERIFY(TestFiles::writeExecutable(tool, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" +
+                                                     QFile::encodeName(marker) + "'\n"));
         std::optional<LoginTerminal::LoginAlert> alert;
         {
             const QByteArray path = qgetenv("PATH");
@@ -239,7 +226,7 @@ private slots:
         byHand.setWorkingDirectory(m_tmp);
         byHand.start(u"/bin/sh"_s, {u"-c"_s, command});
         QVERIFY(byHand.waitForFinished(20000));
-        QCOMPARE(readAll(marker), QFile::encodeName(tool) + "\nlogin\n");
+        QCOMPARE(TestFiles::readAll(marker), QFile::encodeName(tool) + "\nlogin\n");
         QVERIFY(QDir(m_tmp).isEmpty());
     }
 
@@ -266,20 +253,23 @@ private slots:
             work + QStringLiteral("/it's $(touch pwned1) `touch pwned2` a\\'; touch pwned0; #");
         QVERIFY(QDir().mkpath(toolDir));
         const QString tool = toolDir + QStringLiteral("/codex");
-        writeExecutable(tool, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" \"$RUK_PROFILE\" > '" +
-                                  QFile::encodeName(marker) + "'\n");
+        QVERIFY(TestFiles::writeExecutable(
+            tool, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" \"$RUK_PROFILE\" > '" +
+                      QFile::encodeName(marker) + "'\n"));
         // Each login shell's own start-up file: the tool runs in the login environment.
         QVERIFY(QDir().mkpath(home + u"/.config/fish"_s));
         for (const QString& profile : {u".profile"_s, u".bash_profile"_s, u".zprofile"_s})
-            writeExecutable(home + u'/' + profile, "export RUK_PROFILE=login\n");
-        writeExecutable(home + u"/.config/fish/config.fish"_s, "set -gx RUK_PROFILE login\n");
+            QVERIFY(
+                TestFiles::writeExecutable(home + u'/' + profile, "export RUK_PROFILE=login\n"));
+        QVERIFY(TestFiles::writeExecutable(home + u"/.config/fish/config.fish"_s,
+                                           "set -gx RUK_PROFILE login\n"));
         // A stand-in terminal that runs its command in the work folder, out of sight.
         const QString terminal = home + QStringLiteral("/terminal");
-        writeExecutable(terminal, "#!/bin/sh\n[ \"$1\" = -e ] && shift\ncd '" +
-                                      QFile::encodeName(work) + "' && HOME='" +
-                                      QFile::encodeName(home) + "' XDG_CONFIG_HOME='" +
-                                      QFile::encodeName(home) +
-                                      "/.config' exec \"$@\" >/dev/null 2>&1 </dev/null\n");
+        QVERIFY(TestFiles::writeExecutable(
+            terminal, "#!/bin/sh\n[ \"$1\" = -e ] && shift\ncd '" + QFile::encodeName(work) +
+                          "' && HOME='" + QFile::encodeName(home) + "' XDG_CONFIG_HOME='" +
+                          QFile::encodeName(home) +
+                          "/.config' exec \"$@\" >/dev/null 2>&1 </dev/null\n"));
         qputenv("TERMINAL", QFile::encodeName(terminal));
 
         QCOMPARE(LoginTerminal::openLoginTerminal(TestPlatform::workspace(), shell, Provider::codex,
@@ -287,7 +277,7 @@ private slots:
                  std::nullopt);
 
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 20000);
-        QTRY_COMPARE(readAll(marker), QFile::encodeName(tool) + "\nlogin\nlogin\n");
+        QTRY_COMPARE(TestFiles::readAll(marker), QFile::encodeName(tool) + "\nlogin\nlogin\n");
         QCOMPARE(QDir(work).entryList(QDir::Files), QStringList());
         QCOMPARE(QDir(toolDir).entryList(QDir::Files), QStringList{u"codex"_s});
     }

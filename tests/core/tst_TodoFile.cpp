@@ -1,4 +1,5 @@
 #include "AppInfo.h"
+#include "TestFiles.h"
 #include "TestPlatform.h"
 #include "TestZone.h"
 #include "TodoFile.h"
@@ -28,12 +29,6 @@ Todo todo(const QString& text, const QUuid& id = QUuid::createUuid())
     t.text = text;
     t.createdAt = utc("2025-03-01T00:30:00Z");
     return t;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void write(const QString& path, const QByteArray& bytes)
@@ -103,9 +98,9 @@ private slots:
 
         QVERIFY(file.save(texts({QStringLiteral("하나")})));
         QVERIFY(!QFile::exists(file.backupPath()));
-        const QByteArray first = readAll(file.path());
+        const QByteArray first = TestFiles::readAll(file.path());
         QVERIFY(file.save(texts({QStringLiteral("둘")})));
-        QCOMPARE(readAll(file.backupPath()), first);
+        QCOMPARE(TestFiles::readAll(file.backupPath()), first);
     }
 
     void savesTheDocument()
@@ -116,7 +111,7 @@ private slots:
         const QList<Todo> list = texts({QStringLiteral("첫째 \"할 일\""), QStringLiteral("둘째")});
         QVERIFY(file.save(list));
         QVERIFY(!file.writeFailed());
-        QCOMPARE(readAll(file.path()), encodeTodoList(list));
+        QCOMPARE(TestFiles::readAll(file.path()), encodeTodoList(list));
 
         TodoFile again(dir.path(), &TestPlatform::fileMover());
         const auto result = again.load();
@@ -134,7 +129,7 @@ private slots:
         QVERIFY(result.todos.isEmpty());
         QVERIFY(!result.notice);
         QVERIFY(brokenFiles(dir.path()).isEmpty());
-        QCOMPARE(readAll(file.path()), QByteArray("[]"));
+        QCOMPARE(TestFiles::readAll(file.path()), QByteArray("[]"));
     }
 
     void missingFileRestoresBackup()
@@ -146,8 +141,8 @@ private slots:
         const auto result = file.load();
         QCOMPARE(result.todos, backup);
         QCOMPARE(result.notice, QStringLiteral("할 일 파일이 없어져서 백업에서 2개를 되살렸어요."));
-        QCOMPARE(readAll(file.path()), encodeTodoList(backup));
-        QCOMPARE(readAll(file.backupPath()), encodeTodoList(backup));
+        QCOMPARE(TestFiles::readAll(file.path()), encodeTodoList(backup));
+        QCOMPARE(TestFiles::readAll(file.backupPath()), encodeTodoList(backup));
     }
 
     void missingFileWithUnusableBackup()
@@ -212,16 +207,16 @@ private slots:
         QVERIFY2(match.hasMatch(), qPrintable(broken.first()));
         QVERIFY(match.captured(1).toLongLong() >= before);
         QVERIFY(match.captured(1).toLongLong() <= QDateTime::currentSecsSinceEpoch());
-        QCOMPARE(readAll(dir.filePath(broken.first())), content);
+        QCOMPARE(TestFiles::readAll(dir.filePath(broken.first())), content);
         QCOMPARE(
             result.notice,
             QStringLiteral("할 일 파일이 깨져 있어서 %1개를 되살렸어요. 원본은 %2에 남겨 뒀어요.")
                 .arg(expected.size())
                 .arg(broken.first()));
-        QCOMPARE(readAll(file.path()), encodeTodoList(result.todos));
+        QCOMPARE(TestFiles::readAll(file.path()), encodeTodoList(result.todos));
         QVERIFY(!file.blocked());
         if (!backup.isEmpty())
-            QCOMPARE(readAll(file.backupPath()), backup);
+            QCOMPARE(TestFiles::readAll(file.backupPath()), backup);
     }
 
     void unreadableFileBlocks()
@@ -260,7 +255,7 @@ private slots:
         QVERIFY(file.blocked());
         QVERIFY(!file.save(result.todos));
         QVERIFY(!file.writeFailed());
-        QCOMPARE(readAll(file.path()), content);
+        QCOMPARE(TestFiles::readAll(file.path()), content);
     }
 
     void killedSaveLeavesAWholeFile()
@@ -303,7 +298,7 @@ private slots:
         QCOMPARE(file.load().todos.size(), 1);
         QVERIFY(!file.save(texts({QStringLiteral("새것")})));
         QVERIFY(file.writeFailed());
-        QCOMPARE(readAll(file.path()), content);
+        QCOMPARE(TestFiles::readAll(file.path()), content);
         QVERIFY(!file.blocked());
     }
 
@@ -330,18 +325,18 @@ private slots:
         file.load();
 
         QVERIFY(file.save(texts({QStringLiteral("첫 저장")})));
-        QCOMPARE(readAll(file.backupPath()), original);
+        QCOMPARE(TestFiles::readAll(file.backupPath()), original);
         QVERIFY(file.save(texts({QStringLiteral("둘째 저장")})));
-        QCOMPARE(readAll(file.backupPath()), original);
+        QCOMPARE(TestFiles::readAll(file.backupPath()), original);
 
         // The next day the backup takes the content as it stood before that day's first save.
-        const QByteArray beforeToday = readAll(file.path());
+        const QByteArray beforeToday = TestFiles::readAll(file.path());
         setModified(file.backupPath(), QDateTime::currentDateTime().addDays(-1));
         QVERIFY(file.save(texts({QStringLiteral("다음 날")})));
-        QCOMPARE(readAll(file.backupPath()), beforeToday);
+        QCOMPARE(TestFiles::readAll(file.backupPath()), beforeToday);
         QCOMPARE(QFileInfo(file.backupPath()).lastModified().date(), QDate::currentDate());
         QVERIFY(file.save(texts({QStringLiteral("다음 날 또")})));
-        QCOMPARE(readAll(file.backupPath()), beforeToday);
+        QCOMPARE(TestFiles::readAll(file.backupPath()), beforeToday);
     }
 
     void backupDayFollowsTheClock()
@@ -355,12 +350,12 @@ private slots:
         file.load();
         QVERIFY(file.save(texts({QStringLiteral("첫 저장")})));
         QVERIFY(file.save(texts({QStringLiteral("둘째 저장")})));
-        QCOMPARE(readAll(file.backupPath()), original);
+        QCOMPARE(TestFiles::readAll(file.backupPath()), original);
 
         now = now.addDays(1);
-        const QByteArray beforeTomorrow = readAll(file.path());
+        const QByteArray beforeTomorrow = TestFiles::readAll(file.path());
         QVERIFY(file.save(texts({QStringLiteral("다음 날")})));
-        QCOMPARE(readAll(file.backupPath()), beforeTomorrow);
+        QCOMPARE(TestFiles::readAll(file.backupPath()), beforeTomorrow);
     }
 
     void backupIsTakenBeforeTheWrite()
@@ -375,7 +370,7 @@ private slots:
         QVERIFY(QDir().mkdir(file.path()));
         QVERIFY(!file.save(texts({QStringLiteral("새것")})));
         QVERIFY(file.writeFailed());
-        QCOMPARE(readAll(file.backupPath()), original);
+        QCOMPARE(TestFiles::readAll(file.backupPath()), original);
     }
 
     void backupDayIsTheLocalDay()
@@ -392,12 +387,12 @@ private slots:
         write(file.backupPath(), "[]");
         setModified(file.backupPath(), QDateTime(QDate::currentDate(), QTime(0, 0, 30)));
         QVERIFY(file.save(texts({QStringLiteral("오늘")})));
-        QCOMPARE(readAll(file.backupPath()), QByteArray("[]"));
+        QCOMPARE(TestFiles::readAll(file.backupPath()), QByteArray("[]"));
 
         setModified(file.backupPath(), QDateTime(QDate::currentDate().addDays(-1), QTime(23, 59)));
-        const QByteArray beforeSave = readAll(file.path());
+        const QByteArray beforeSave = TestFiles::readAll(file.path());
         QVERIFY(file.save(texts({QStringLiteral("또")})));
-        QCOMPARE(readAll(file.backupPath()), beforeSave);
+        QCOMPARE(TestFiles::readAll(file.backupPath()), beforeSave);
     }
 
     void backupFromLastIntactRead()
@@ -411,8 +406,8 @@ private slots:
         setModified(file.backupPath(), QDateTime::currentDateTime().addDays(-3));
         QCOMPARE(file.load().todos.size(), 1);
         QVERIFY(file.save({}));
-        QCOMPARE(readAll(file.backupPath()), original);
-        QCOMPARE(readAll(file.path()), QByteArray("[\n]\n"));
+        QCOMPARE(TestFiles::readAll(file.backupPath()), original);
+        QCOMPARE(TestFiles::readAll(file.path()), QByteArray("[\n]\n"));
     }
 };
 
