@@ -576,13 +576,16 @@ private slots:
         QVERIFY(lines(alertLog()).isEmpty());
     }
 
-    // The user's data folder, which holds the lock, is private.
+    // The user's data folder, which holds the lock, is private, and so is the lock.
     void dataFolderIsPrivate()
     {
         QVERIFY(startPrimary());
         struct stat info {};
         QVERIFY(::stat(QFile::encodeName(path(u"home/data/Ruk"_s)).constData(), &info) == 0);
         QCOMPARE(info.st_mode & 0777, 0700u);
+        QVERIFY(::stat(QFile::encodeName(path(u"home/data/Ruk/instance.lock"_s)).constData(),
+                       &info) == 0);
+        QCOMPARE(info.st_mode & 0777, 0600u);
     }
 };
 

@@ -100,6 +100,7 @@ SingleInstance::Role SingleInstance::claim()
         m_lock.reset();
         return held ? Role::secondary : Role::lockFailed;
     }
+    QFile::setPermissions(m_lock->fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // The lock alone guards; without a runtime folder of ours later starts cannot hand over,
     // but they still find the lock. Nobody answered, so a socket file left there is stale.
     if (prepareDirectory(directory())) {
