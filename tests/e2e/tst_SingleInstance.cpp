@@ -423,6 +423,33 @@ private slots:
         QCOMPARE(forwarded(1), QList<QByteArray>{"[\"--show-popover\"]"});
     }
 
+    // Where another user made the socket folder (as anyone can in /tmp) and listens there, that
+    // listener is no copy of ours: this start neither hands it our arguments nor gives way.
+    void listenerOfAnotherUserIsNoRunningCopy()
+    {
+        if (::geteuid() != 0 || QStandardPaths::findExecutable(u"setpriv"_s).isEmpty())
+            QSKIP("needs root and setpriv to run a copy as another user");
+        const uid_t nobody = 65534;
+        QVERIFY(::chmod(QFile::encodeName(m_dir->path()).constData(), 0755) == 0);
+        QVERIFY(::chown(QFile::encodeName(runtimeDir()).constData(), nobody, nobody) == 0);
+        QVERIFY(QDir().mkpath(path(u"theirs"_s)));
+        QVERIFY(::chown(QFile::encodeName(path(u"theirs"_s)).constData(), nobody, nobody) == 0);
+        QProcess check;
+        check.start(u"setpriv"_s, {u"--reuid=65534"_s, u"test"_s, u"-x"_s, binary});
+        if (!check.waitForFinished(5000) || check.exitCode() != 0)
+            QSKIP("the binary is out of reach of another user here");
+        QProcess* theirs =
+            start(QStringList{u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s, binary},
+                  u"theirs"_s, {}, u"setpriv"_s);
+        QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(socketPath()); }, 10000));
+
+        QProcess* ours = start({u"--show-popover"_s}, u"ours"_s);
+        QVERIFY(!ours->waitForFinished(2000));
+        QVERIFY(lines(alertLog()).isEmpty());
+        QVERIFY(lines(forwardLog()).isEmpty());
+        QCOMPARE(theirs->state(), QProcess::Running);
+    }
+
     void messageAtTheBoundIsAccepted()
     {
         QProcess* primary = startPrimary();

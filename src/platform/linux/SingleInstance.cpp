@@ -81,11 +81,14 @@ QString SingleInstance::socketPath()
 
 SingleInstance::Role SingleInstance::claim()
 {
-    // A copy that answers runs: this start hands over to it and makes nothing of its own.
-    {
+    // A copy that answers runs: this start hands over to it and makes nothing of its own. Only
+    // a socket in a folder of ours, served by this user, counts: in /tmp another user could
+    // have made the folder and listen there.
+    const bool ownFolder = prepareDirectory(directory());
+    if (ownFolder) {
         QLocalSocket probe;
         probe.connectToServer(socketPath());
-        if (probe.waitForConnected(1000))
+        if (probe.waitForConnected(1000) && peerIsThisUser(probe))
             return Role::secondary;
     }
     if (!PrivateFolder::prepare(m_lockDirectory))
@@ -103,7 +106,7 @@ SingleInstance::Role SingleInstance::claim()
     QFile::setPermissions(m_lock->fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // The lock alone guards; without a runtime folder of ours later starts cannot hand over,
     // but they still find the lock. Nobody answered, so a socket file left there is stale.
-    if (prepareDirectory(directory())) {
+    if (ownFolder) {
         QLocalServer::removeServer(socketPath());
         listen();
     }
@@ -176,6 +179,9 @@ bool SingleInstance::forward(const QStringList& arguments)
     if (message.size() > headerSize + maxMessageSize)
         return false;
 
+    // Our arguments go to no folder and no listener of someone else's.
+    if (!prepareDirectory(directory()))
+        return false;
     // The running copy may hold the lock but not listen yet: it is still starting.
     QLocalSocket socket;
     const QDeadlineTimer deadline(5000);
@@ -188,6 +194,8 @@ bool SingleInstance::forward(const QStringList& arguments)
             return false;
         QThread::msleep(100);
     }
+    if (!peerIsThisUser(socket))
+        return false;
     socket.write(message);
     while (socket.bytesAvailable() < 1) {
         if (!socket.waitForReadyRead(3000))
