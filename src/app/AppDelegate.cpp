@@ -1,6 +1,7 @@
 #include "AppDelegate.h"
 
 #include "ToolSearch.h"
+#include "TrustedPath.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -17,7 +18,7 @@ AppDelegate::AppDelegate(ProcessLauncher& launcher, const FileMover& mover)
               return AIRunner::test(launcher, provider, path);
           })
     , m_dialogs([this] { showOnboarding(); })
-    , m_connectLink(&m_onboarding, &m_dialogs)
+    , m_connectLink(&m_onboarding, &m_dialogs, &TrustedPath::isTrustedFile)
 {
     // The queue may go before the store at exit, so the store holds it weakly.
     m_onboarding.setClipboard([](const QString& text) {

@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "AppInfo.h"
 #include "CommandLine.h"
 #include "ConnectionReport.h"
 #include "FileMover.h"
@@ -15,6 +16,12 @@
 #include <cstdio>
 
 namespace {
+
+void printError(const QString& line)
+{
+    const QByteArray bytes = line.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+}
 
 QStringList argumentsOf(int argc, char** argv)
 {
@@ -66,12 +73,27 @@ int main(int argc, char** argv)
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtTexts);
 
-    SingleInstance instance;
-    if (instance.claim() == SingleInstance::Role::secondary) {
+    SingleInstance instance(AppInfo::dataDir());
+    switch (instance.claim()) {
+    case SingleInstance::Role::primary:
+        break;
+    case SingleInstance::Role::secondary:
         // The running copy owns the to-dos; this start touches nothing and only passes on.
+        if (commandLine.handsOff() && !SingleInstance::fits(arguments)) {
+            printError(QStringLiteral("%1: 연결 링크가 너무 길어서 실행 중인 %1에 넘기지 "
+                                      "못했어요.\n")
+                           .arg(AppInfo::name()));
+            return 1;
+        }
         if (!commandLine.handsOff() || !instance.forward(arguments))
             RunningAlert::exec();
         return 0;
+    case SingleInstance::Role::lockFailed:
+        // Unguarded, a second copy could write the same to-do file.
+        printError(QStringLiteral("%1: %2 폴더에 잠금 파일을 만들 수 없어서 시작하지 "
+                                  "않았어요.\n")
+                       .arg(AppInfo::name(), AppInfo::dataDir()));
+        return 1;
     }
     TestHooks::logHandOffs(instance);
 
