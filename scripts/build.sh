@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Configures and builds one flavour into build/NAME with its preset from CMakePresets.json:
 # normal, asan, tsan, fuzz (what CI runs) or dev (Debug with ccache, for day-to-day work).
+# Further arguments go to the build, e.g. --target NAME to build less.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 flavour=${1:-normal}
 jobs=${RUK_JOBS:-$(nproc)}
 cmake --preset "$flavour" >/dev/null
-cmake --build --preset "$flavour" -j "$jobs"
+cmake --build --preset "$flavour" -j "$jobs" "${@:2}"

@@ -24,11 +24,16 @@ ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print
   run_ctest asan -LE real-tools
 
 stage "ThreadSanitizer build, threaded tests (build/tsan)"
-bash scripts/build.sh tsan
+# Only the threaded tests run here, so only they are built.
+cmake --preset tsan >/dev/null
+mapfile -t threaded < <(ctest --test-dir build/tsan -N -L threaded | sed -n 's/^ *Test *#[0-9]*: *//p')
+bash scripts/build.sh tsan --target "${threaded[@]}"
 TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" run_ctest tsan -L threaded
 
 stage "fuzz targets, ${RUK_FUZZ_SECONDS:-20} s each (build/fuzz)"
-bash scripts/build.sh fuzz
+# Only the fuzz targets (the foreach list of tests/fuzz/CMakeLists.txt) are built here.
+read -ra targets < <(sed -n 's/^foreach(name IN ITEMS \(.*\))$/\1/p' tests/fuzz/CMakeLists.txt)
+bash scripts/build.sh fuzz --target "${targets[@]}"
 bash scripts/fuzz.sh "${RUK_FUZZ_SECONDS:-20}"
 
 stage "format gate (clang-format)"
