@@ -80,8 +80,15 @@ struct Popup : PopupFixture {
         view = std::make_unique<MainView>(&opened, &clock, &desktop);
         view->show();
         // Screenshots run under a bare X server, where no window manager activates windows.
-        const bool ready = ScreenShot::wanted() ? QTest::qWaitForWindowExposed(view.get())
-                                                : QTest::qWaitForWindowActive(view.get());
+        bool ready = false;
+        if (ScreenShot::wanted()) {
+            // Under a bare X server no window manager activates windows: the focus would
+            // not show.
+            ready = QTest::qWaitForWindowExposed(view.get());
+            QApplication::setActiveWindow(view.get());
+        } else {
+            ready = QTest::qWaitForWindowActive(view.get());
+        }
         if (!ready)
             qWarning("the view was not shown");
         return *view;
@@ -520,6 +527,15 @@ private slots:
                 times->clear();
                 typeInto(times, typed);
             });
+        }
+        for (const QString& control : {u"설정"_s, u"라몽 종료"_s}) {
+            Popup p;
+            Store& store = p.open();
+            store.add(u"보고서 마무리"_s, false, std::nullopt);
+            shoot(p, store, u"main-focus-"_s + QString::number(control.size()),
+                  [&control](MainView& view) {
+                      buttonNamed(view, control)->setFocus(Qt::TabFocusReason);
+                  });
         }
         {
             Popup p;

@@ -1,5 +1,6 @@
 #include "Composer.h"
 
+#include "BorderlessButton.h"
 #include "ComposerField.h"
 #include "Icons.h"
 #include "MinuteClock.h"
@@ -11,8 +12,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -32,10 +31,10 @@ Composer::Composer(Store* store, MinuteClock* clock, QWidget* parent)
     , m_store(store)
     , m_inputRow(new QWidget(this))
     , m_field(new ComposerField(m_inputRow))
-    , m_add(new QToolButton(m_inputRow))
+    , m_add(new BorderlessButton(m_inputRow))
     , m_preview(new QCheckBox(this))
     , m_aiSwitch(new QCheckBox(QStringLiteral("AI 처리 방법 붙이기"), this))
-    , m_connectAI(new QPushButton(QStringLiteral("AI 연결하기"), this))
+    , m_connectAI(new BorderlessButton(QStringLiteral("AI 연결하기"), this))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -51,27 +50,24 @@ Composer::Composer(Store* store, MinuteClock* clock, QWidget* parent)
     // The rounded row is the field's frame; it shows the focus ring instead.
     m_field->installEventFilter(this);
     row->addWidget(m_field, 1);
-    m_add->setAutoRaise(true);
     m_add->setToolTip(QStringLiteral("추가 (Return)"));
     m_add->setAccessibleName(QStringLiteral("할 일 추가"));
-    m_add->setCursor(Qt::PointingHandCursor);
     row->addWidget(m_add);
     column->addWidget(m_inputRow);
 
     m_preview->setToolTip(QStringLiteral("끄면 시간 표현도 원문 그대로 저장합니다."));
     column->addWidget(m_preview, 0, Qt::AlignLeading);
     column->addWidget(m_aiSwitch, 0, Qt::AlignLeading);
-    m_connectAI->setFlat(true);
-    m_connectAI->setCursor(Qt::PointingHandCursor);
+    m_connectAI->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     column->addWidget(m_connectAI, 0, Qt::AlignLeading);
 
     connect(m_field, &ComposerField::submitted, this, &Composer::add);
     connect(m_field, &ComposerField::downPressed, this, &Composer::leaveDownwards);
     connect(m_field, &QLineEdit::textChanged, this, &Composer::draftChanged);
-    connect(m_add, &QToolButton::clicked, this, &Composer::add);
+    connect(m_add, &BorderlessButton::clicked, this, &Composer::add);
     connect(m_preview, &QCheckBox::toggled, this, [this](bool on) { m_ignoreTime = !on; });
     connect(m_aiSwitch, &QCheckBox::toggled, this, [this](bool on) { m_withAI = on; });
-    connect(m_connectAI, &QPushButton::clicked, this, &Composer::openOnboardingRequested);
+    connect(m_connectAI, &BorderlessButton::clicked, this, &Composer::openOnboardingRequested);
     connect(clock, &MinuteClock::minuteChanged, this, &Composer::refreshPreview);
     connect(m_store, &Store::providerChanged, this, &Composer::refreshAILine);
     connect(m_store, &Store::providerPathChanged, this, &Composer::refreshAILine);
@@ -177,9 +173,7 @@ void Composer::applyStyle()
     m_add->setIconSize(QSize(addSize, addSize));
 
     const QColor link = Theme::color(Theme::Color::tint, colors);
-    QPalette linkPalette = m_connectAI->palette();
-    linkPalette.setColor(QPalette::ButtonText, link);
-    m_connectAI->setPalette(linkPalette);
+    m_connectAI->setLabelColor(link);
     const int sparkle = QFontInfo(callout).pixelSize();
     m_connectAI->setIcon(Icons::icon(Icons::Symbol::sparkles, link));
     m_connectAI->setIconSize(QSize(sparkle, sparkle));

@@ -3,11 +3,10 @@
 #include <QDateTime>
 #include <QWidget>
 
+class BorderlessButton;
 class ComposerField;
 class MinuteClock;
 class QCheckBox;
-class QPushButton;
-class QToolButton;
 class Store;
 
 // Where new to-dos are typed: the field with its add button, the preview of a recognised time
@@ -46,10 +45,10 @@ private:
     Store* m_store;
     QWidget* m_inputRow;
     ComposerField* m_field;
-    QToolButton* m_add;
+    BorderlessButton* m_add;
     QCheckBox* m_preview;
     QCheckBox* m_aiSwitch;
-    QPushButton* m_connectAI;
+    BorderlessButton* m_connectAI;
     bool m_ignoreTime = false;
     bool m_withAI = true;
 };

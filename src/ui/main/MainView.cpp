@@ -2,6 +2,7 @@
 
 #include "AppHeader.h"
 #include "AppInfo.h"
+#include "BorderlessButton.h"
 #include "Composer.h"
 #include "ComposerField.h"
 #include "Divider.h"
@@ -26,16 +27,6 @@ namespace {
 
 constexpr QSize viewSize(400, 560);
 
-// Borderless buttons draw their label in the accent colour; disabled ones keep the style's grey.
-void tint(QToolButton* button)
-{
-    QPalette colors = button->palette();
-    const QColor accent = Theme::color(Theme::Color::tint, colors);
-    colors.setColor(QPalette::Active, QPalette::ButtonText, accent);
-    colors.setColor(QPalette::Inactive, QPalette::ButtonText, accent);
-    button->setPalette(colors);
-}
-
 QWidget* padded(QWidget* content, int left, int top, int right, int bottom, QWidget* parent)
 {
     auto* slot = new QWidget(parent);
@@ -52,13 +43,13 @@ MainView::MainView(Store* store, MinuteClock* clock, Desktop* desktop, QWidget* 
     , m_store(store)
     , m_desktop(desktop)
     , m_header(new AppHeader(QString(), this))
-    , m_settingsButton(new QToolButton(this))
+    , m_settingsButton(new BorderlessButton(this))
     , m_settingsSlot(new QWidget(this))
     , m_composer(new Composer(store, clock, this))
     , m_noticeSlot(padded(new SaveNotice(store, this), 16, 0, 16, 10, this))
     , m_list(new QWidget(this))
-    , m_remindNow(new QToolButton(this))
-    , m_quit(new QToolButton(this))
+    , m_remindNow(new BorderlessButton(QStringLiteral("지금 띄우기"), this))
+    , m_quit(new BorderlessButton(AppInfo::name() + QStringLiteral(" 종료"), this))
     , m_hotKey(new QLabel(this))
 {
     setFixedSize(viewSize);
@@ -116,11 +107,9 @@ QWidget* MainView::buildHeader()
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(16, 12, 16, 12);
     row->addWidget(m_header, 1, Qt::AlignVCenter);
-    m_settingsButton->setAutoRaise(true);
     m_settingsButton->setCheckable(true);
     m_settingsButton->setToolTip(QStringLiteral("설정"));
     m_settingsButton->setAccessibleName(QStringLiteral("설정"));
-    m_settingsButton->setCursor(Qt::PointingHandCursor);
     // A click toggles through toggleSettings(), which keeps the checked state in step.
     connect(m_settingsButton, &QToolButton::clicked, this, &MainView::toggleSettings);
     row->addWidget(m_settingsButton, 0, Qt::AlignVCenter);
@@ -132,9 +121,7 @@ QWidget* MainView::buildFooter()
     auto* footer = new QWidget(this);
     auto* row = new QHBoxLayout(footer);
     row->setContentsMargins(16, 10, 16, 10);
-    m_remindNow->setText(QStringLiteral("지금 띄우기"));
     m_remindNow->setToolTip(QStringLiteral("예약을 기다리는 항목은 제외합니다."));
-    m_remindNow->setAutoRaise(true);
     connect(m_remindNow, &QToolButton::clicked, this, &MainView::showReminderNowRequested);
     row->addWidget(m_remindNow);
     row->addStretch(1);
@@ -142,8 +129,6 @@ QWidget* MainView::buildFooter()
     m_hotKey->setText(
         QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P).toString(QKeySequence::NativeText));
     row->addWidget(m_hotKey);
-    m_quit->setText(AppInfo::name() + QStringLiteral(" 종료"));
-    m_quit->setAutoRaise(true);
     connect(m_quit, &QToolButton::clicked, this, &MainView::quitRequested);
     row->addWidget(m_quit);
     return footer;
@@ -230,9 +215,9 @@ void MainView::applyStyle()
     m_settingsButton->setIcon(
         Icons::icon(Icons::Symbol::gearshape, Theme::color(Theme::Color::secondary, colors)));
     m_settingsButton->setIconSize(QSize(gear, gear));
-    for (QToolButton* button : {m_remindNow, m_quit}) {
+    for (BorderlessButton* button : {m_remindNow, m_quit}) {
         button->setFont(callout);
-        tint(button);
+        button->setLabelColor(Theme::color(Theme::Color::tint, colors));
     }
     m_hotKey->setFont(callout);
     QPalette secondary = m_hotKey->palette();

@@ -5,11 +5,11 @@
 #include <QWidget>
 
 class AppHeader;
+class BorderlessButton;
 class Composer;
 class Desktop;
 class MinuteClock;
 class QLabel;
-class QToolButton;
 class SettingsView;
 class Store;
 
@@ -60,13 +60,13 @@ private:
     Store* m_store;
     Desktop* m_desktop;
     AppHeader* m_header;
-    QToolButton* m_settingsButton;
+    BorderlessButton* m_settingsButton;
     QWidget* m_settingsSlot;
     QPointer<SettingsView> m_settings;
     Composer* m_composer;
     QWidget* m_noticeSlot;
     QWidget* m_list;
-    QToolButton* m_remindNow;
-    QToolButton* m_quit;
+    BorderlessButton* m_remindNow;
+    BorderlessButton* m_quit;
     QLabel* m_hotKey;
 };
