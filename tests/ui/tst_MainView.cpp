@@ -278,6 +278,8 @@ private slots:
             << QStringList{u"return"_s, u"commit"_s} << whole << QString();
         QTest::newRow("return before the commit, then return again")
             << QStringList{u"return"_s, u"commit"_s, u"return"_s} << whole << QString();
+        QTest::newRow("add button before the commit")
+            << QStringList{u"add"_s, u"commit"_s} << whole << QString();
         QTest::newRow("the method takes the return to commit")
             << QStringList{u"commit"_s} << QStringList{} << u"일기"_s;
         QTest::newRow("typing on after a return")
@@ -299,6 +301,8 @@ private slots:
         for (const QString& step : steps) {
             if (step == u"return") {
                 QTest::keyClick(field, Qt::Key_Return);
+            } else if (step == u"add") {
+                buttonNamed(*p.view, u"할 일 추가"_s)->click();
             } else if (step == u"commit") {
                 QInputMethodEvent commit;
                 commit.setCommitString(u"기"_s);
@@ -434,6 +438,7 @@ private slots:
         QVERIFY(!view.settingsShown());
         QVERIFY(!view.findChild<SettingsView*>());
         QCOMPARE(store.timesText(), u"8:30"_s);
+        QVERIFY(p.field()->hasFocus());
 
         store.setTimes(u"7:00"_s);
         QTest::keyClick(p.field(), Qt::Key_Comma, Qt::ControlModifier);

@@ -64,7 +64,7 @@ Composer::Composer(Store* store, MinuteClock* clock, QWidget* parent)
     connect(m_field, &ComposerField::submitted, this, &Composer::add);
     connect(m_field, &ComposerField::downPressed, this, &Composer::leaveDownwards);
     connect(m_field, &QLineEdit::textChanged, this, &Composer::draftChanged);
-    connect(m_add, &BorderlessButton::clicked, this, &Composer::add);
+    connect(m_add, &BorderlessButton::clicked, m_field, &ComposerField::submit);
     connect(m_preview, &QCheckBox::toggled, this, [this](bool on) { m_ignoreTime = !on; });
     connect(m_aiSwitch, &QCheckBox::toggled, this, [this](bool on) { m_withAI = on; });
     connect(m_connectAI, &BorderlessButton::clicked, this, &Composer::openOnboardingRequested);

@@ -9,20 +9,26 @@ ComposerField::ComposerField(QWidget* parent)
 {
 }
 
+void ComposerField::submit()
+{
+    if (!composing()) {
+        emit submitted();
+        return;
+    }
+    // Some input methods pass Return on before they commit the syllable, and a click on the add
+    // button commits nothing: the text is complete only with the method's commit, which is asked
+    // for here and submitted when it comes.
+    m_submitOnCommit = true;
+    QGuiApplication::inputMethod()->commit();
+}
+
 void ComposerField::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) &&
         !(event->modifiers() & ~Qt::KeypadModifier)) {
         event->accept();
-        if (!composing()) {
-            emit submitted();
-            return;
-        }
-        // Some input methods pass the key on before they commit the syllable: the text is
-        // complete only with their commit, which is asked for here and submitted when it comes.
-        m_submitOnCommit = true;
-        QGuiApplication::inputMethod()->commit();
+        submit();
         return;
     }
     if (key == Qt::Key_Down && !composing() && event->modifiers() == Qt::NoModifier) {

@@ -10,6 +10,8 @@ public:
     explicit ComposerField(QWidget* parent = nullptr);
 
     bool composing() const { return !m_preedit.isEmpty(); }
+    // Return, or the add button: submits now, or once the syllable being composed is committed.
+    void submit();
 
 signals:
     void submitted();

@@ -15,12 +15,12 @@
 #include "Theme.h"
 #include "TimeList.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QShortcut>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -111,7 +111,7 @@ QWidget* MainView::buildHeader()
     m_settingsButton->setToolTip(QStringLiteral("설정"));
     m_settingsButton->setAccessibleName(QStringLiteral("설정"));
     // A click toggles through toggleSettings(), which keeps the checked state in step.
-    connect(m_settingsButton, &QToolButton::clicked, this, &MainView::toggleSettings);
+    connect(m_settingsButton, &BorderlessButton::clicked, this, &MainView::toggleSettings);
     row->addWidget(m_settingsButton, 0, Qt::AlignVCenter);
     return header;
 }
@@ -122,14 +122,14 @@ QWidget* MainView::buildFooter()
     auto* row = new QHBoxLayout(footer);
     row->setContentsMargins(16, 10, 16, 10);
     m_remindNow->setToolTip(QStringLiteral("예약을 기다리는 항목은 제외합니다."));
-    connect(m_remindNow, &QToolButton::clicked, this, &MainView::showReminderNowRequested);
+    connect(m_remindNow, &BorderlessButton::clicked, this, &MainView::showReminderNowRequested);
     row->addWidget(m_remindNow);
     row->addStretch(1);
     // The global hot key that opens this popup, as the desktop writes key names.
     m_hotKey->setText(
         QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P).toString(QKeySequence::NativeText));
     row->addWidget(m_hotKey);
-    connect(m_quit, &QToolButton::clicked, this, &MainView::quitRequested);
+    connect(m_quit, &BorderlessButton::clicked, this, &MainView::quitRequested);
     row->addWidget(m_quit);
     return footer;
 }
@@ -158,9 +158,13 @@ void MainView::focusInput()
 void MainView::toggleSettings()
 {
     if (m_settings) {
+        const bool hadFocus = m_settings->isAncestorOf(QApplication::focusWidget());
         m_settings->commit();
         delete m_settings;
         m_settingsSlot->hide();
+        // The focus must stay in the popup, or Escape and the shortcuts would go nowhere.
+        if (hadFocus)
+            m_composer->field()->setFocus(Qt::OtherFocusReason);
     } else {
         // Made afresh, so the times and the login switch show what is stored now.
         m_settings = new SettingsView(m_store, m_desktop, m_settingsSlot);
