@@ -8,6 +8,7 @@
 
 #include "ScreenShot.h"
 #include "SettingsView.h"
+#include "TodoListView.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -467,6 +468,26 @@ private slots:
         QCOMPARE(p.field()->text(), u"회의"_s); // the entry survives for the next opening
     }
 
+    void downAndUpMoveBetweenTheFieldAndTheList()
+    {
+        Popup p;
+        Store& store = p.open();
+        store.add(u"두 번째"_s, false, std::nullopt);
+        store.add(u"첫 번째"_s, false, std::nullopt);
+        MainView& view = p.show(store);
+        auto* list = view.findChild<TodoListView*>();
+        QSignalSpy close(&view, &MainView::closeRequested);
+        QTest::keyClick(p.field(), Qt::Key_Down);
+        QVERIFY(list->hasFocus());
+        QCOMPARE(list->currentIndex().data(Qt::DisplayRole).toString(), u"첫 번째"_s);
+        QTest::keyClick(list, Qt::Key_Up);
+        QVERIFY(p.field()->hasFocus());
+        // With nothing of the list open, Escape in the list closes the popup.
+        QTest::keyClick(p.field(), Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Escape);
+        QCOMPARE(close.count(), 1);
+    }
+
     // Every control can be reached with Tab in reading order, and a screen reader names it in
     // Korean.
     void tabReachesEveryControlInOrder()
@@ -494,10 +515,10 @@ private slots:
         } while (focused && focused != start && visited.size() < 30);
 
         const QString preview = p.preview()->text();
-        QCOMPARE(visited,
-                 (QStringList{u"설정"_s, u"정기 알림"_s, u"AI 연결 바꾸기"_s,
-                              u"로그인할 때 자동 실행"_s, u"할 일 입력"_s, u"할 일 추가"_s, preview,
-                              u"AI 처리 방법 붙이기"_s, u"지금 띄우기"_s, u"라몽 종료"_s}));
+        QCOMPARE(visited, (QStringList{u"설정"_s, u"정기 알림"_s, u"AI 연결 바꾸기"_s,
+                                       u"로그인할 때 자동 실행"_s, u"할 일 입력"_s, u"할 일 추가"_s,
+                                       preview, u"AI 처리 방법 붙이기"_s, u"할 일 목록"_s,
+                                       u"지금 띄우기"_s, u"라몽 종료"_s}));
     }
 
     void screenshots()

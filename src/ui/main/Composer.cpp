@@ -2,6 +2,7 @@
 
 #include "BorderlessButton.h"
 #include "ComposerField.h"
+#include "EditMenu.h"
 #include "Icons.h"
 #include "MinuteClock.h"
 #include "QuickReminder.h"
@@ -48,6 +49,7 @@ Composer::Composer(Store* store, MinuteClock* clock, QWidget* parent)
     m_field->setAccessibleName(QStringLiteral("할 일 입력"));
     // The rounded row is the field's frame; it shows the focus ring instead.
     m_field->installEventFilter(this);
+    EditMenu::install(m_field);
     row->addWidget(m_field, 1);
     m_add->setToolTip(QStringLiteral("추가 (Return)"));
     m_add->setAccessibleName(QStringLiteral("할 일 추가"));
