@@ -96,6 +96,13 @@ struct Popup : PopupFixture {
         return *view;
     }
     MainView& show() { return show(open()); }
+    // A command-line AI is connected: new to-dos may ask for a guide.
+    Store& openWithCli()
+    {
+        settings.setValue(u"provider"_s, u"claude"_s);
+        settings.setValue(u"providerPath"_s, u"/usr/bin/true"_s);
+        return open();
+    }
     ComposerField* field() const { return view->findChild<ComposerField*>(); }
     QCheckBox* preview() const
     {
@@ -240,9 +247,7 @@ private slots:
     void aiSwitchStaysOffUntilTheNextEmptyShow()
     {
         Popup p;
-        p.settings.setValue(u"provider"_s, u"claude"_s);
-        p.settings.setValue(u"providerPath"_s, u"/usr/bin/true"_s);
-        Store& store = p.open();
+        Store& store = p.openWithCli();
         QList<QUuid> queued;
         store.setEnqueue([&queued](const QUuid& id) { queued.append(id); });
         MainView& view = p.show(store);
@@ -493,9 +498,7 @@ private slots:
     void tabReachesEveryControlInOrder()
     {
         Popup p;
-        p.settings.setValue(u"provider"_s, u"claude"_s);
-        p.settings.setValue(u"providerPath"_s, u"/usr/bin/true"_s);
-        Store& store = p.open();
+        Store& store = p.openWithCli();
         store.add(u"열린 일"_s, false, std::nullopt);
         MainView& view = p.show(store);
         view.toggleSettings();
