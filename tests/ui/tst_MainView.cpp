@@ -301,15 +301,21 @@ private slots:
         Store& store = p.open();
         p.show(store);
         ComposerField* field = p.field();
-        typeInto(field, u"일"_s);
-        QInputMethodEvent composing(u"기"_s, {});
-        QApplication::sendEvent(field, &composing);
+        QAbstractButton* addButton = buttonNamed(*p.view, u"할 일 추가"_s);
+        // The first syllable alone, still composed, already counts as an entry.
+        QInputMethodEvent first(u"일"_s, {});
+        QApplication::sendEvent(field, &first);
+        QVERIFY(field->text().isEmpty());
+        QVERIFY(addButton->isEnabled());
+        QInputMethodEvent next(u"기"_s, {});
+        next.setCommitString(u"일"_s);
+        QApplication::sendEvent(field, &next);
         QVERIFY(field->composing());
         for (const QString& step : steps) {
             if (step == u"return") {
                 QTest::keyClick(field, Qt::Key_Return);
             } else if (step == u"add") {
-                buttonNamed(*p.view, u"할 일 추가"_s)->click();
+                addButton->click();
             } else if (step == u"commit") {
                 QInputMethodEvent commit;
                 commit.setCommitString(u"기"_s);

@@ -65,6 +65,7 @@ Composer::Composer(Store* store, MinuteClock* clock, QWidget* parent)
     connect(m_field, &ComposerField::submitted, this, &Composer::add);
     connect(m_field, &ComposerField::downPressed, this, &Composer::leaveDownwards);
     connect(m_field, &QLineEdit::textChanged, this, &Composer::draftChanged);
+    connect(m_field, &ComposerField::compositionChanged, this, &Composer::refreshAddButton);
     connect(m_add, &BorderlessButton::clicked, m_field, &ComposerField::submit);
     connect(m_preview, &QCheckBox::toggled, this, [this](bool on) { m_ignoreTime = !on; });
     connect(m_aiSwitch, &QCheckBox::toggled, this, [this](bool on) { m_withAI = on; });
@@ -125,8 +126,14 @@ void Composer::draftChanged(const QString& draft)
     // A new entry starts with its time phrase recognised again.
     if (draft.isEmpty())
         m_ignoreTime = false;
-    m_add->setEnabled(!emptyDraft());
+    refreshAddButton();
     refreshPreview();
+}
+
+void Composer::refreshAddButton()
+{
+    // The first syllable is still in the input method's hands, yet the entry has begun.
+    m_add->setEnabled(m_field->hasDraft());
 }
 
 void Composer::refreshPreview()
