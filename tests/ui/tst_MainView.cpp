@@ -442,6 +442,7 @@ private slots:
         QVERIFY(view.settingsShown());
         SettingsView* settings = view.findChild<SettingsView*>();
         QVERIFY(settings && settings->isVisible());
+        QCOMPARE(view.size(), QSize(400, 560)); // the panel takes its room from the list
         settings->timesField()->setFocus();
         settings->timesField()->clear();
         typeInto(settings->timesField(), u"8시 반"_s);
