@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -202,6 +203,7 @@ private slots:
 
     void oneChangedTodoIsOneRowsDataChanged();
     void toggleMovesOneRowWithoutReset();
+    void rowsFollowAnySequenceOfChanges();
     void groupsAndEmptyState_data();
     void groupsAndEmptyState();
     void doneBarOpensAndClearsAfterAsking();
@@ -410,6 +412,59 @@ void TestTodoList::toggleMovesOneRowWithoutReset()
     QCOMPARE(moved.count(), 1);
     QCOMPARE(removed.count() + inserted.count(), 0);
     QCOMPARE(f.model()->row(f.model()->rowOf(todos[5].id)).todo.done, true);
+}
+
+void TestTodoList::rowsFollowAnySequenceOfChanges()
+{
+    // Whatever the store does, the rows kept up to date by comparison equal the rows a fresh
+    // model builds, and Qt's model checker sees consistent announcements on the way.
+    QList<Todo> todos;
+    for (int i = 0; i < 12; ++i)
+        todos.append(makeTodo(u"할 일 %1"_s.arg(i), i % 4 == 3, GuideState::none,
+                              i % 3 == 1 ? std::optional(inHours(12 - i)) : std::nullopt));
+    Fixture f(todos);
+    ModelWatch w(f.model());
+    QRandomGenerator random(20250301);
+    for (int step = 0; step < 300; ++step) {
+        const QList<Todo>& now = f.store->todos();
+        const QUuid id = now.isEmpty() ? QUuid() : now[random.bounded(int(now.size()))].id;
+        switch (random.bounded(8)) {
+        case 0:
+            f.store->add(u"새 %1"_s.arg(step), false,
+                         random.bounded(2) ? std::optional(inHours(random.bounded(1, 48)))
+                                           : std::nullopt);
+            break;
+        case 1:
+        case 2:
+            f.store->toggle(id);
+            break;
+        case 3:
+            f.store->schedule({id}, random.bounded(2)
+                                        ? std::optional(inHours(random.bounded(1, 48)))
+                                        : std::nullopt);
+            break;
+        case 4:
+            f.store->remove(id);
+            break;
+        case 5:
+            f.model()->setShowDone(!f.model()->showDone());
+            break;
+        case 6:
+            f.store->edit(id, u"고침 %1"_s.arg(step), std::nullopt);
+            break;
+        case 7:
+            if (random.bounded(10) == 0)
+                f.store->clearDone();
+            break;
+        }
+        TodoListModel fresh(f.store.get());
+        fresh.setShowDone(f.model()->showDone());
+        QCOMPARE(f.model()->rowCount(), fresh.rowCount());
+        for (int i = 0; i < fresh.rowCount(); ++i)
+            QVERIFY2(f.model()->row(i) == fresh.row(i),
+                     qPrintable(u"step %1 row %2"_s.arg(step).arg(i)));
+    }
+    QCOMPARE(w.reset.count(), 0);
 }
 
 void TestTodoList::groupsAndEmptyState_data()
