@@ -11,8 +11,10 @@
 #include "TodoEditor.h"
 #include "TodoListModel.h"
 #include "TodoListView.h"
+#include "TodoRowAccessible.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -226,6 +228,7 @@ private slots:
     void keyboardOpensTheMenu();
     void escapeClosesWhatIsOpenFirst();
     void rowsAreReadWithTheirState();
+    void screenReadersGetRowsAndActions();
 
     void screenshots();
 };
@@ -918,6 +921,73 @@ void TestTodoList::rowsAreReadWithTheirState()
     QCOMPARE(
         delegate->partText(f.model()->index(f.model()->rowCount() - 1), TodoDelegate::Part::check),
         u"완료 취소"_s);
+}
+
+void TestTodoList::screenReadersGetRowsAndActions()
+{
+    const Todo plain = makeTodo(u"우유 사기"_s);
+    const Todo guided = makeTodo(u"보고서"_s, false, GuideState::ready);
+    Fixture f({plain, guided, makeTodo(u"끝"_s, true)});
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(f.view.get());
+    QVERIFY(list);
+    QCOMPARE(list->role(), QAccessible::List);
+    QCOMPARE(list->text(QAccessible::Name), u"할 일 목록"_s);
+    QCOMPARE(list->childCount(), 4);
+
+    QAccessibleInterface* heading = list->child(0);
+    QCOMPARE(heading->role(), QAccessible::Heading);
+    QCOMPARE(heading->text(QAccessible::Name), u"할 일 2개"_s);
+    QCOMPARE(heading->parent(), list);
+
+    QAccessibleInterface* row = list->child(1);
+    QCOMPARE(row->role(), QAccessible::ListItem);
+    QCOMPARE(row->text(QAccessible::Name), u"우유 사기"_s);
+    QCOMPARE(list->indexOfChild(row), 1);
+    QVERIFY(row->rect().intersects(
+        QRect(f.view->viewport()->mapToGlobal(QPoint(0, 0)), f.view->viewport()->size())));
+    QAccessibleActionInterface* actions = row->actionInterface();
+    QVERIFY(actions);
+    QCOMPARE(actions->actionNames(), (QStringList{QAccessibleActionInterface::toggleAction(),
+                                                  QAccessibleActionInterface::showMenuAction()}));
+    QCOMPARE(actions->localizedActionName(QAccessibleActionInterface::toggleAction()), u"완료"_s);
+    QCOMPARE(actions->localizedActionName(QAccessibleActionInterface::showMenuAction()),
+             u"할 일 메뉴"_s);
+
+    // The guide's button is an action too, and the shown guide becomes the row's child.
+    QAccessibleInterface* guidedRow = list->child(2);
+    QAccessibleActionInterface* guideActions = guidedRow->actionInterface();
+    QVERIFY(guideActions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    QCOMPARE(guideActions->localizedActionName(QAccessibleActionInterface::pressAction()),
+             u"처리 방법 보기"_s);
+    QVERIFY(guidedRow->state().collapsed);
+    guideActions->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(guidedRow->state().expanded);
+    QCOMPARE(guidedRow->childCount(), 1);
+    QVERIFY(guidedRow->child(0)->text(QAccessible::Name).contains(u"전화번호"_s));
+
+    // Done through the interface is done in the store; the row then reads the next to-do.
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(f.store->todo(plain.id)->done);
+    QCOMPARE(list->child(1)->text(QAccessible::Name), u"보고서, 처리 방법 펼침"_s);
+
+    // The menu opens from the interface as from the keyboard.
+    list->child(1)->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    QVERIFY(openPopup());
+    QCOMPARE(openPopup()->accessibleName(), u"할 일 메뉴"_s);
+    openPopup()->close();
+
+    // The done bar opens, then offers clearing.
+    QAccessibleInterface* bar = list->child(list->childCount() - 1);
+    QCOMPARE(bar->text(QAccessible::Name), u"완료 2개, 접힘"_s);
+    QCOMPARE(bar->actionInterface()->actionNames(),
+             (QStringList{QAccessibleActionInterface::pressAction()}));
+    bar->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(f.model()->showDone());
+    QCOMPARE(bar->actionInterface()->localizedActionName(TodoRowAccessible::clearDoneAction()),
+             u"모두 지우기"_s);
+    bar->actionInterface()->doAction(TodoRowAccessible::clearDoneAction());
+    QCOMPARE(f.desktop.asked.size(), 1);
+    QVERIFY(f.store->doneTodos().isEmpty());
 }
 
 void TestTodoList::screenshots()
