@@ -908,6 +908,10 @@ void TestTodoList::rowsAreReadWithTheirState()
     const Todo todo = makeTodo(u"전화하기"_s, false, GuideState::ready,
                                QDateTime::currentDateTimeUtc().addSecs(7200));
     Fixture f({todo, makeTodo(u"끝"_s, true, GuideState::failed)});
+    // The reminder labels are redrawn every minute while the list is shown.
+    QVERIFY(f.clock.running());
+    f.view->hide();
+    QVERIFY(!f.clock.running());
     const QString label = QuickReminder::label(*todo.remindAt, QDateTime::currentDateTimeUtc());
     QCOMPARE(f.indexOf(todo.id).data(Qt::AccessibleTextRole).toString(),
              u"전화하기, "_s + label + u", 처리 방법 있음"_s);
