@@ -1017,10 +1017,18 @@ void TestTodoList::screenshots()
     }
     {
         Fixture f(todos, u"claude"_s);
+        // The mouse over the first to-do's menu button.
+        const QModelIndex first = f.indexOf(todos[0].id);
+        QTest::mouseMove(f.view->viewport(),
+                         static_cast<TodoDelegate*>(f.view->itemDelegate())
+                             ->partRect(f.view->visualRect(first), first, TodoDelegate::Part::menu)
+                             .center());
         ScreenShot::save(f.view.get(), u"list-groups"_s);
         f.model()->setShowDone(true);
-        f.view->setCurrentIndex(f.indexOf(todos[0].id));
-        f.view->setFocus();
+        // With the keyboard on the first to-do, to show its focus ring.
+        f.view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.view.get()));
+        f.view->focusFirstRow();
         ScreenShot::save(f.view.get(), u"list-done-expanded"_s);
     }
     {
