@@ -29,6 +29,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <QUrlQuery>
 
 #include <memory>
@@ -728,6 +729,11 @@ void TestTodoList::clicksOnTheLine()
     QTest::mouseClick(f.view->viewport(), Qt::LeftButton, {},
                       centreOf(plain.id, TodoDelegate::Part::text));
     QVERIFY(!f.model()->isExpanded(plain.id));
+    // Resting on a part shows its tooltip.
+    const QPoint label = centreOf(plain.id, TodoDelegate::Part::reminder);
+    QHelpEvent help(QEvent::ToolTip, label, f.view->viewport()->mapToGlobal(label));
+    QApplication::sendEvent(f.view->viewport(), &help);
+    QCOMPARE(QToolTip::text(), u"예약 변경"_s);
     QTest::mouseClick(f.view->viewport(), Qt::LeftButton, {},
                       centreOf(plain.id, TodoDelegate::Part::reminder));
     QVERIFY(qobject_cast<TodoEditor*>(f.view->rowWidget(plain.id)));
