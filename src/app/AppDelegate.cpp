@@ -4,10 +4,12 @@
 #include "HotKey.h"
 #include "PopupWindow.h"
 #include "QuitGuard.h"
+#include "SystemEvents.h"
 #include "Theme.h"
 #include "Tray.h"
 #include "TrayIconImage.h"
 #include "ViewWindow.h"
+#include "WallClockTimer.h"
 #include "WindowPlacement.h"
 
 #include <QApplication>
@@ -31,15 +33,20 @@ bool has(const QStringList& arguments, QStringView option)
 
 } // namespace
 
-AppDelegate::AppDelegate()
+AppDelegate::AppDelegate(ProcessLauncher& launcher, const FileMover& mover)
     : m_settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Ruk"),
                  QStringLiteral("Ruk"))
-    , m_store(&m_settings)
-    , m_queue(&m_store)
-    , m_onboarding(&m_store)
+    , m_store(&m_settings, StoreParts{&mover, systemClock()})
+    , m_queue(&m_store, launcher)
+    , m_onboarding(
+          &m_store, [&launcher](Provider provider) { return detectPath(launcher, provider); },
+          [&launcher](Provider provider, const QString& path) {
+              return AIRunner::test(launcher, provider, path);
+          })
     , m_dialogs([this] { showOnboarding(); })
     , m_connectLink(&m_onboarding, &m_dialogs)
-    , m_scheduler(m_store)
+    , m_desktop(launcher)
+    , m_scheduler(m_store, WallClockTimer::create(), SystemEvents::create())
 {
     // The queue may go before the store at exit, so the store holds it weakly.
     m_onboarding.setClipboard([](const QString& text) {

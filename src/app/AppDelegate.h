@@ -19,8 +19,10 @@
 #include <memory>
 #include <optional>
 
+class FileMover;
 class HotKey;
 class PopupWindow;
+class ProcessLauncher;
 class QSessionManager;
 class Tray;
 class ViewWindow;
@@ -32,7 +34,8 @@ class ViewWindow;
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
-    AppDelegate();
+    // The platform's services are kept, not owned, and must outlive the delegate.
+    AppDelegate(ProcessLauncher& launcher, const FileMover& mover);
     ~AppDelegate() override;
 
     // The start-up sequence, with the first start's own arguments.
