@@ -21,6 +21,7 @@
 
 class FileMover;
 class HotKey;
+class MainView;
 class PopupWindow;
 class ProcessLauncher;
 class QSessionManager;
@@ -67,7 +68,7 @@ private:
     void registerLoginItemOnce();
     PopupWindow* popup();
     void closePopup();
-    QWidget* createMainView(QWidget* parent);
+    MainView* createMainView(QWidget* parent);
     QWidget* createReminderView(QWidget* parent);
     QWidget* createOnboardingView(QWidget* parent);
 

@@ -1,8 +1,8 @@
 #include "AppDelegate.h"
 #include "CommandLine.h"
 #include "ConnectionTest.h"
-#include "GraphicalSession.h"
 #include "FileMover.h"
+#include "GraphicalSession.h"
 #include "JsonLineLog.h"
 #include "ProcessLauncher.h"
 #include "RunningAlert.h"
@@ -86,6 +86,8 @@ int main(int argc, char** argv)
     preferXWayland();
     QCoreApplication::setOrganizationName(QStringLiteral("Ruk"));
     QCoreApplication::setApplicationName(QStringLiteral("Ruk"));
+    // The views' symbols are compiled into their static library, which nothing else pulls in.
+    Q_INIT_RESOURCE(icons);
     std::optional<GraphicalSession> session(std::in_place);
     QApplication app(argc, argv);
     session.reset();
