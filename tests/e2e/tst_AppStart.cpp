@@ -69,15 +69,15 @@ private slots:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QStringList>("expected");
-        const QStringList usage{u"사용법: ramong"_s,    u"--show-popover"_s, u"--remind-now"_s,
-                                u"--onboarding"_s,      u"--test-connect"_s, u"--version"_s,
+        const QStringList usage{u"사용법: ramong"_s, u"--show-popover"_s, u"--remind-now"_s,
+                                u"--onboarding"_s,   u"--test-connect"_s, u"--version"_s,
                                 u"--help"_s};
         QTest::newRow("--help") << QStringList{u"--help"_s} << usage;
         QTest::newRow("-h") << QStringList{u"-h"_s} << usage;
         QTest::newRow("--help wins over the app's own options")
             << QStringList{u"--show-popover"_s, u"--help"_s} << usage;
-        QTest::newRow("--version") << QStringList{u"--version"_s}
-                                   << QStringList{u"ramong " RUK_VERSION_TEXT ""_s};
+        QTest::newRow("--version")
+            << QStringList{u"--version"_s} << QStringList{u"ramong " RUK_VERSION_TEXT ""_s};
     }
 
     void informationOptionsPrintAndTouchNothing()

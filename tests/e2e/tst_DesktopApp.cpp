@@ -37,7 +37,8 @@ QString xdotool(const QStringList& arguments)
 QRect geometry(const QString& window)
 {
     QRect rect;
-    for (const QString& line : xdotool({u"getwindowgeometry"_s, u"--shell"_s, window}).split(u'\n')) {
+    for (const QString& line :
+         xdotool({u"getwindowgeometry"_s, u"--shell"_s, window}).split(u'\n')) {
         const QString value = line.section(u'=', 1);
         if (line.startsWith(u"X="))
             rect.moveLeft(value.toInt());
@@ -55,8 +56,8 @@ QRect geometry(const QString& window)
 QStringList windows(qint64 pid, const QString& title, QSize size = {})
 {
     QStringList found;
-    const QString list = xdotool({u"search"_s, u"--onlyvisible"_s, u"--pid"_s,
-                                  QString::number(pid), u"--name"_s, title});
+    const QString list = xdotool(
+        {u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(pid), u"--name"_s, title});
     for (const QString& window : list.split(u'\n', Qt::SkipEmptyParts))
         if (!size.isValid() || geometry(window).size() == size)
             found.append(window);
@@ -141,8 +142,8 @@ private:
         QString icon;
         static_cast<void>(QTest::qWaitFor(
             [&] {
-                const QString list =
-                    xdotool({u"search"_s, u"--pid"_s, QString::number(pid), u"--name"_s, u"^Ruk$"_s});
+                const QString list = xdotool(
+                    {u"search"_s, u"--pid"_s, QString::number(pid), u"--name"_s, u"^Ruk$"_s});
                 for (const QString& window : list.split(u'\n', Qt::SkipEmptyParts)) {
                     const QRect rect = geometry(window);
                     if (rect.width() >= 16 && rect.width() <= 64 && rect.top() < 40)
@@ -160,8 +161,10 @@ private:
         if (folder.isEmpty())
             return;
         QDir().mkpath(folder);
-        run(u"import"_s, {u"-window"_s, u"root"_s,
-                          QDir(folder).filePath(u"e2e-%1.png"_s.arg(step))});
+        // A window found by xdotool may not have painted yet.
+        QTest::qWait(300);
+        run(u"import"_s,
+            {u"-window"_s, u"root"_s, QDir(folder).filePath(u"e2e-%1.png"_s.arg(step))});
     }
 
     QJsonArray todos() const
@@ -203,7 +206,8 @@ private slots:
         if (qEnvironmentVariableIsEmpty("DISPLAY") ||
             QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
             QSKIP("needs an X server with a tray (scripts/with-desktop.sh) and xdotool");
-        if (run(u"xprop"_s, {u"-root"_s, u"_NET_SUPPORTING_WM_CHECK"_s}).indexOf(u"window id"_s) < 0)
+        if (run(u"xprop"_s, {u"-root"_s, u"_NET_SUPPORTING_WM_CHECK"_s}).indexOf(u"window id"_s) <
+            0)
             QSKIP("needs a window manager on the X server (scripts/with-desktop.sh)");
     }
 
@@ -286,9 +290,7 @@ private slots:
     void dueReminderOpensTheFloatingWindowAndConfirmClosesIt()
     {
         settleFirstStart();
-        const QString due = QDateTime::currentDateTimeUtc()
-                                .addSecs(4)
-                                .toString(Qt::ISODate);
+        const QString due = QDateTime::currentDateTimeUtc().addSecs(4).toString(Qt::ISODate);
         const QJsonObject todo{{u"createdAt"_s, u"2026-12-30T09:00:00Z"_s},
                                {u"done"_s, false},
                                {u"guideState"_s, u"none"_s},
@@ -309,8 +311,8 @@ private slots:
         // It fires once: the reminder is cleared in the file.
         QTRY_VERIFY_WITH_TIMEOUT(!todos().first()[u"remindAt"_s].isString(), 5000);
         // Above other windows and on every workspace.
-        const QString state = run(u"xprop"_s, {u"-id"_s, window, u"_NET_WM_STATE"_s,
-                                               u"_NET_WM_DESKTOP"_s});
+        const QString state =
+            run(u"xprop"_s, {u"-id"_s, window, u"_NET_WM_STATE"_s, u"_NET_WM_DESKTOP"_s});
         QVERIFY2(state.contains(u"_NET_WM_STATE_ABOVE"_s), qPrintable(state));
         QVERIFY2(state.contains(u"4294967295"_s), qPrintable(state));
 
@@ -366,15 +368,14 @@ private slots:
         QVERIFY(installed.open(QIODevice::WriteOnly));
         installed.write(text);
         installed.close();
-        QProcess* mime = start(u"xdg-mime"_s, {u"default"_s, u"ramong.desktop"_s,
-                                               u"x-scheme-handler/ramong"_s,
-                                               u"x-scheme-handler/ruk"_s});
+        QProcess* mime =
+            start(u"xdg-mime"_s, {u"default"_s, u"ramong.desktop"_s, u"x-scheme-handler/ramong"_s,
+                                  u"x-scheme-handler/ruk"_s});
         QVERIFY(mime->waitForFinished(10000));
 
         QProcess* app = startApp();
         QVERIFY(!trayIcon(app->processId()).isEmpty());
-        QProcess* open =
-            start(u"xdg-open"_s, {u"ramong://connect?provider=claude&path="_s + tool});
+        QProcess* open = start(u"xdg-open"_s, {u"ramong://connect?provider=claude&path="_s + tool});
         QVERIFY(open->waitForFinished(15000));
 
         QString confirm;
@@ -388,10 +389,9 @@ private slots:
             10000));
         screenshot(u"9-link-confirmation"_s);
         press(confirm, u"Return"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(QSettings(settingsFile(), QSettings::IniFormat)
-                                      .value(u"provider"_s)
-                                      .toString(),
-                                  u"claude"_s, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            QSettings(settingsFile(), QSettings::IniFormat).value(u"provider"_s).toString(),
+            u"claude"_s, 15000);
         QVERIFY(!windows(app->processId(), u"^라몽 시작하기$"_s).isEmpty());
         QTest::qWait(500);
         screenshot(u"10-link-connected"_s);
