@@ -4,7 +4,9 @@
 set -euo pipefail
 if [ -z "${RUK_DESKTOP_INNER:-}" ]; then
   export RUK_DESKTOP_INNER=1
-  exec dbus-run-session -- "$0" "$@"
+  # Without the privilege to raise its descriptor limit, the session bus says so at every
+  # start: known noise, dropped from the error stream.
+  exec dbus-run-session -- "$0" "$@" 2> >(grep --line-buffered -v 'Failed to set fd limit' >&2)
 fi
 
 display=""
