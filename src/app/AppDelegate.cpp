@@ -8,10 +8,11 @@
 #include "QuitGuard.h"
 #include "SettingsView.h" // MainView.h needs it complete for its inline settingsShown()
 #include "SystemEvents.h"
-#include "ToolSearch.h"
 #include "Theme.h"
+#include "ToolSearch.h"
 #include "Tray.h"
 #include "TrayIconImage.h"
+#include "TrustedPath.h"
 #include "ViewWindow.h"
 #include "WallClockTimer.h"
 #include "WindowPlacement.h"
@@ -48,7 +49,7 @@ AppDelegate::AppDelegate(ProcessLauncher& launcher, const FileMover& mover)
               return AIRunner::test(launcher, provider, path);
           })
     , m_dialogs([this] { showOnboarding(); })
-    , m_connectLink(&m_onboarding, &m_dialogs)
+    , m_connectLink(&m_onboarding, &m_dialogs, &TrustedPath::isTrustedFile)
     , m_desktop(launcher)
     , m_scheduler(m_store, WallClockTimer::create(), SystemEvents::create())
 {
