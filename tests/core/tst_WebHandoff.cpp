@@ -1,5 +1,6 @@
 #include "GuideQueue.h"
 #include "Store.h"
+#include "TestFiles.h"
 #include "TestPlatform.h"
 #include "WebHandoff.h"
 
