@@ -446,6 +446,36 @@ private slots:
         QCOMPARE(app->state(), QProcess::Running);
     }
 
+    void firstStartOnboardsAndHandedOverOptionsReuseTheirWindow()
+    {
+        // Nothing settled: the very first start of this user.
+        QProcess* app = startApp();
+        QVERIFY(!trayIcon(app->processId()).isEmpty());
+        QVERIFY2(!waitForWindow(app->processId(), u"^라몽 시작하기$"_s).isEmpty(),
+                 "the first start showed no onboarding");
+        QVERIFY(QFile::exists(home() + u"/config/autostart/ramong.desktop"_s));
+        screenshot(u"16-first-start"_s);
+
+        // --remind-now from a later start, with nothing active: the window opens empty.
+        QProcess* later = startApp({u"--remind-now"_s});
+        QVERIFY(later->waitForFinished(10000));
+        const QString reminder = waitForWindow(app->processId(), u"^라몽$"_s, reminderSize);
+        QVERIFY2(!reminder.isEmpty(), "--remind-now opened no window");
+        const QRect first = geometry(reminder);
+        xdotool({u"windowmove"_s, reminder, u"0"_s, u"300"_s});
+        QTRY_VERIFY(geometry(reminder).left() < first.left());
+
+        // Again: the same window, centred again (within the frame the manager adds, which
+        // is known only once the window has been shown).
+        QProcess* again = startApp({u"--remind-now"_s});
+        QVERIFY(again->waitForFinished(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (geometry(reminder).topLeft() - first.topLeft()).manhattanLength() <= 24, 5000);
+        QVERIFY(qAbs(geometry(reminder).center().x() - 640) <= 16);
+        QCOMPARE(windows(app->processId(), u"^라몽$"_s, reminderSize), QStringList{reminder});
+        screenshot(u"17-remind-now"_s);
+    }
+
     void secondPlainStartOffersTheRunningCopysPopup()
     {
         settleFirstStart();
