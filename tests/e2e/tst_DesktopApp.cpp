@@ -408,6 +408,15 @@ private slots:
         QVERIFY2(placed.top() > 10 && qAbs(placed.center().x() - 900) <= 2,
                  qPrintable(u"%1,%2"_s.arg(placed.x()).arg(placed.y())));
         screenshot(u"15-status-notifier-popup"_s);
+
+        // The count follows the list.
+        xdotool({u"windowactivate"_s, u"--sync"_s, popup});
+        xdotool({u"type"_s, u"--delay"_s, u"40"_s, u"셋"_s});
+        xdotool({u"key"_s, u"Return"_s});
+        QTRY_VERIFY_WITH_TIMEOUT(send({path, u"org.freedesktop.DBus.Properties.Get"_s,
+                                       u"string:org.kde.StatusNotifierItem"_s, u"string:ToolTip"_s})
+                                     .contains(u"라몽 · 남은 할 일 3개"_s),
+                                 5000);
     }
 
     void dueReminderOpensTheFloatingWindowAndConfirmClosesIt()
