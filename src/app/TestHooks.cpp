@@ -48,7 +48,8 @@ void watchAlert(QMessageBox& box)
                 {QStringLiteral("text"), box.text()},
                 {QStringLiteral("informativeText"), box.informativeText()},
                 {QStringLiteral("buttons"), buttons},
-                {QStringLiteral("defaultIsOk"), box.defaultButton() == box.button(QMessageBox::Ok)},
+                {QStringLiteral("defaultButton"), box.defaultButton()->text()},
+                {QStringLiteral("width"), box.width()},
             };
             appendJsonLine(log, QJsonDocument(shown));
         });
@@ -56,7 +57,10 @@ void watchAlert(QMessageBox& box)
     bool ok = false;
     const int closeAfter = qEnvironmentVariableIntValue("RUK_TEST_ALERT_AUTOCLOSE_MS", &ok);
     if (ok && closeAfter >= 0)
-        QTimer::singleShot(closeAfter, &box, [&box] { box.defaultButton()->click(); });
+        QTimer::singleShot(closeAfter, &box, [&box] {
+            QAbstractButton* answer = box.escapeButton();
+            (answer ? answer : box.defaultButton())->click();
+        });
 }
 
 } // namespace TestHooks

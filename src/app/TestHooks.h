@@ -11,8 +11,9 @@ namespace TestHooks {
 // RUK_TEST_FORWARD_LOG: every argument list that a later start hands over, as a JSON array.
 void logHandOffs(SingleInstance& instance);
 
-// RUK_TEST_ALERT_LOG: the alert's title, texts and buttons once it is shown;
-// RUK_TEST_ALERT_AUTOCLOSE_MS: its default button is clicked after that many milliseconds.
+// RUK_TEST_ALERT_LOG: the alert's title, texts, buttons and width once it is shown;
+// RUK_TEST_ALERT_AUTOCLOSE_MS: it is dismissed after that many milliseconds (its escape
+// button, else its default button).
 void watchAlert(QMessageBox& box);
 
 } // namespace TestHooks

@@ -3,6 +3,7 @@
 #include "CommandLine.h"
 #include "ConnectionReport.h"
 #include "FileMover.h"
+#include "GraphicalSession.h"
 #include "ProcessLauncher.h"
 #include "RunningAlert.h"
 #include "SingleInstance.h"
@@ -14,13 +15,20 @@
 #include <QTranslator>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
+void print(const QString& text, FILE* stream = stdout)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
 void printError(const QString& line)
 {
-    const QByteArray bytes = line.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    print(line, stderr);
 }
 
 QStringList argumentsOf(int argc, char** argv)
@@ -36,11 +44,7 @@ int runConnectionTest(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const std::unique_ptr<ProcessLauncher> launcher = ProcessLauncher::create();
-    ConnectionReport::run(*launcher, [](const QString& line) {
-        const QByteArray bytes = line.toUtf8();
-        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-        std::fflush(stdout);
-    });
+    ConnectionReport::run(*launcher, [](const QString& line) { print(line); });
     return 0;
 }
 
@@ -59,13 +63,25 @@ int main(int argc, char** argv)
 {
     const QStringList arguments = argumentsOf(argc, argv);
     const CommandLine commandLine = CommandLine::parse(arguments);
+    if (commandLine.help) {
+        print(CommandLine::usage());
+        return 0;
+    }
+    if (commandLine.version) {
+        print(QStringLiteral("ramong " RUK_VERSION "\n"));
+        return 0;
+    }
     if (commandLine.testConnect)
         return runConnectionTest(argc, argv);
 
     preferXWayland();
     QCoreApplication::setOrganizationName(QStringLiteral("Ruk"));
     QCoreApplication::setApplicationName(QStringLiteral("Ruk"));
+    // The views' symbols are compiled into their static library, which nothing else pulls in.
+    Q_INIT_RESOURCE(icons);
+    std::optional<GraphicalSession> session(std::in_place);
     QApplication app(argc, argv);
+    session.reset();
     app.setQuitOnLastWindowClosed(false);
     // The interface is Korean whatever the system language, Qt's own buttons included.
     QTranslator qtTexts;
@@ -85,8 +101,10 @@ int main(int argc, char** argv)
                            .arg(AppInfo::name()));
             return 1;
         }
-        if (!commandLine.handsOff() || !instance.forward(arguments))
-            RunningAlert::exec();
+        if (commandLine.handsOff() && instance.forward(arguments))
+            return 0;
+        if (RunningAlert::exec())
+            instance.forward({QStringLiteral("--show-popover")});
         return 0;
     case SingleInstance::Role::lockFailed:
         // Unguarded, a second copy could write the same to-do file.
@@ -104,7 +122,9 @@ int main(int argc, char** argv)
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate,
                      &AppDelegate::handOff, Qt::QueuedConnection);
     TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::received, &app, &QCoreApplication::quit);
+    QObject::connect(&termination, &TerminationSignals::received, &delegate, &AppDelegate::quitNow);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &delegate,
+                     &AppDelegate::commitData);
     delegate.start(arguments);
     app.exec();
     // A guide or a test still running would outlive the app with nobody to read its answer

@@ -6,6 +6,7 @@
 #include "OnboardingView.h"
 #include "RecordingDesktop.h"
 #include "Store.h"
+#include "TestPlatform.h"
 
 #include <QAccessible>
 #include <QApplication>
