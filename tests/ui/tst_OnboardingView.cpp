@@ -2,7 +2,6 @@
 #include "CLIRow.h"
 #include "Handoff.h"
 #include "OnboardingModel.h"
-#include "TestPlatform.h"
 #include "OnboardingView.h"
 #include "RecordingDesktop.h"
 #include "Store.h"

@@ -6,7 +6,6 @@
 #include "QuickReminder.h"
 #include "ScreenShot.h"
 #include "Store.h"
-#include "TodoJson.h"
 #include "Theme.h"
 #include "TodoActions.h"
 #include "TodoEditor.h"
