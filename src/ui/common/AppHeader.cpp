@@ -37,7 +37,8 @@ AppHeader::AppHeader(const QString& subtitle, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    row->addSpacing(iconSize);
+    // A box layout puts no spacing beside a spacer: the gap to the texts is part of it.
+    row->addSpacing(iconSize + row->spacing());
     setMinimumHeight(iconSize);
 
     auto* texts = new QVBoxLayout;
