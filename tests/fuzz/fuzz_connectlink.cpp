@@ -3,6 +3,7 @@
 // being written as a link again, and a path with a control, format or separator character
 // is never accepted, even when a real executable of the right name lies there.
 #include "ConnectLink.h"
+#include "FuzzCheck.h"
 #include "ToolSearch.h"
 
 #include <QDir>
@@ -11,42 +12,22 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
-void check(bool condition, unsigned line = __builtin_LINE())
-{
-    if (condition)
-        return;
-    std::fprintf(stderr, "check failed at line %u\n", line);
-    std::abort();
-}
-
-// Code points, a broken pair counting as a surrogate, of the kinds that must keep a path out.
+// Whether a code point of the kinds that must keep a path out is there. The texts come from
+// UTF-8, so they hold no broken pair.
 bool hasHidden(const QString& text)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t c = text[i].unicode();
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
-            ++i;
-        }
-        switch (QChar::category(c)) {
-        case QChar::Other_Control:
-        case QChar::Other_Format:
-        case QChar::Other_Surrogate:
-        case QChar::Separator_Line:
-        case QChar::Separator_Paragraph:
-            return true;
-        default:
-            break;
-        }
-    }
-    return false;
+    const QList<uint> points = text.toUcs4();
+    return std::any_of(points.begin(), points.end(), [](uint c) {
+        const QChar::Category kind = QChar::category(char32_t(c));
+        return kind == QChar::Other_Control || kind == QChar::Other_Format ||
+               kind == QChar::Separator_Line || kind == QChar::Separator_Paragraph;
+    });
 }
 
 QString linkFor(const ConnectLink::Request& request, const QString& scheme)

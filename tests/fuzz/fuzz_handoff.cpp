@@ -1,25 +1,12 @@
 // Any bytes as the body of a hand-off message: decoding never crashes, and what it accepts is
 // what the sender would have sent for those arguments.
+#include "FuzzCheck.h"
 #include "SingleInstance.h"
 
 #include <QtEndian>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-
-namespace {
-
-void check(bool condition, unsigned line = __builtin_LINE())
-{
-    if (condition)
-        return;
-    std::fprintf(stderr, "check failed at line %u\n", line);
-    std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

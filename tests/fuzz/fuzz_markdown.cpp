@@ -1,5 +1,7 @@
-// Any guide text: the rich text holds only our own tags, properly nested, and its only links
-// are openable web ones, both as written and as Qt's rich-text reader understands them.
+// Any guide text: the rich text holds only our own tags, properly nested, keeps the guide's
+// lines, and its only links are openable web ones, both as written and as Qt's rich-text
+// reader understands them.
+#include "FuzzCheck.h"
 #include "Markdown.h"
 
 #include <QGuiApplication>
@@ -11,18 +13,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
-
-void check(bool condition, const QString& html, unsigned line = __builtin_LINE())
-{
-    if (condition)
-        return;
-    std::fprintf(stderr, "check failed at line %u\nhtml: %s\n", line, html.toUtf8().constData());
-    std::abort();
-}
 
 QString unescapeAttribute(QString value)
 {
@@ -103,6 +95,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const QString html = Markdown::toHtml(text);
     checkTags(html);
+    // Each line stays one line (md4c would also end a line at a lone carriage return, which
+    // cleaned tool output never holds).
+    const QString lines = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (!lines.contains(u'\r'))
+        check(html.count(QStringLiteral("<br>")) == lines.count(u'\n'), html);
     // Qt's rich-text reader is slow on long input; the tag walk above covers any length.
     if (size <= 2048)
         checkDocument(html);

@@ -1,6 +1,7 @@
 // A tool's answer as it is cleaned and shortened before it is stored: what strip() leaves is
 // valid UTF-16 of printable characters, line feeds and tabs, and cleaning it again changes
 // nothing; cut() stays within its limit and cuts between whole characters.
+#include "FuzzCheck.h"
 #include "ShortText.h"
 #include "TerminalText.h"
 
@@ -8,19 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
-
-void check(bool condition, unsigned line = __builtin_LINE())
-{
-    if (condition)
-        return;
-    std::fprintf(stderr, "check failed at line %u\n", line);
-    std::abort();
-}
 
 bool shown(char32_t c)
 {
