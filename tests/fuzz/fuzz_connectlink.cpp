@@ -30,6 +30,16 @@ bool hasHidden(const QString& text)
     });
 }
 
+// QUrl decodes a noncharacter (U+FDD0 to U+FDEF, U+xFFFE, U+xFFFF) from a link as U+FFFD: the
+// path then differs, but what is shown for confirmation is still what would run.
+bool hasNoncharacter(const QString& text)
+{
+    const QList<uint> points = text.toUcs4();
+    return std::any_of(points.begin(), points.end(), [](uint c) {
+        return (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE;
+    });
+}
+
 QString linkFor(const ConnectLink::Request& request, const QString& scheme)
 {
     QString link = scheme + QStringLiteral("://connect?provider=") + rawValue(request.provider);
@@ -47,7 +57,9 @@ void checkLink(const QString& link)
     check(link.startsWith(u"ramong:") || link.startsWith(u"ruk:"));
     check(isCli(request->provider));
     check(!request->path || !request->path->isEmpty());
-    check(ConnectLink::parse(linkFor(*request, QStringLiteral("ramong"))) == request);
+    const auto again = ConnectLink::parse(linkFor(*request, QStringLiteral("ramong")));
+    check(again && again->provider == request->provider);
+    check(again == request || (request->path && hasNoncharacter(*request->path)));
     if (request->path && hasHidden(*request->path))
         check(!accepts(request->provider, *request->path));
 }
@@ -78,7 +90,8 @@ void checkPlantedTool(const QString& folders, Provider provider)
             check(accepts(provider, path) == !hasHidden(path));
         check(!hasHidden(path) || !accepts(provider, path));
         const auto request = ConnectLink::parse(linkFor({provider, path}, QStringLiteral("ruk")));
-        check(request && request->provider == provider && request->path == path);
+        check(request && request->provider == provider);
+        check(request->path == path || hasNoncharacter(path));
     }
     QFile::remove(path);
     QDir(root.path() + u'/' + parts.first()).removeRecursively();
