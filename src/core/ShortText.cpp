@@ -16,7 +16,11 @@ QString cut(const QString& text, qsizetype limit)
     graphemes.setPosition(limit - ellipsis.size());
     if (!graphemes.isAtBoundary())
         graphemes.toPreviousBoundary();
-    const qsizetype end = qMax<qsizetype>(graphemes.position(), 0);
+    qsizetype end = qMax<qsizetype>(graphemes.position(), 0);
+    // Qt's finder calls the middle of a pair a boundary when the pair stands among Indic or Thai
+    // letters; half a pair would be broken text wherever the cut goes.
+    if (end > 0 && text[end - 1].isHighSurrogate() && text[end].isLowSurrogate())
+        --end;
     return text.left(end) + ellipsis;
 }
 

@@ -22,6 +22,8 @@ private slots:
         QTest::newRow("Hangul in jamo") << u"a\u1112\u1161\u11abbc"_s << 4 << u"a…"_s;
         QTest::newRow("joined emoji sequence") << u"a👩‍💻bcdefg"_s << 5 << u"a…"_s;
         QTest::newRow("flag") << u"a🇰🇷bcdef"_s << 5 << u"a…"_s;
+        QTest::newRow("emoji pair among Indic letters") << u"कख🙂गघ"_s << 4 << u"कख…"_s;
+        QTest::newRow("emoji pair among Thai letters") << u"กข🙂คง"_s << 4 << u"กข…"_s;
         QTest::newRow("after a whole pair") << u"a🙂bcd"_s << 4 << u"a🙂…"_s;
     }
 

@@ -1,6 +1,7 @@
 // Bad bytes as the to-do file: load() must not crash, must keep a damaged file's exact bytes
 // in a todos.broken-* file, and what it returns must survive save() and a second load().
 #include "FileMover.h"
+#include "FuzzCheck.h"
 #include "TodoFile.h"
 #include "TodoJson.h"
 
@@ -8,23 +9,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
 namespace {
 
 // Bytes after this marker become the backup file; input that starts with it has no to-do file.
 constexpr std::string_view backupMarker{"\0BACKUP\0", 8};
-
-// Names the broken expectation's line, since the aborting frame alone is the same for all.
-void check(bool condition, unsigned line = __builtin_LINE())
-{
-    if (condition)
-        return;
-    std::fprintf(stderr, "check failed at line %u\n", line);
-    std::abort();
-}
 
 QByteArray readAll(const QString& path)
 {

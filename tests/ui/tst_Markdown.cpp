@@ -45,6 +45,10 @@ void TestMarkdown::inlineStyles_data()
     QTest::newRow("web link") << u"[안내](https://example.com/a?b=1&c=2)"_s
                               << u"<a href=\"https://example.com/a?b=1&amp;c=2\">안내</a>"_s
                               << u"안내"_s;
+    // md4c opens the emphasis but never closes it; it must not reach the next line.
+    QTest::newRow("emphasis whose closer is in a link target")
+        << u"*기울임 [링크](x*)\n다음 줄"_s << u"<i>기울임 링크</i><br>다음 줄"_s
+        << u"기울임 링크\n다음 줄"_s;
 }
 
 void TestMarkdown::inlineStyles()

@@ -66,9 +66,17 @@ QString attributeText(const MD_ATTRIBUTE& attribute)
 
 struct Renderer {
     QString html;
-    // One entry per open link: whether it was written as an anchor and needs closing.
-    QList<bool> links;
+    // The closing tag of each open span, innermost last; empty for a link left as text. md4c can
+    // leave a span open (an emphasis whose closer sat in a link target), so what is still open
+    // is closed at the end of the line instead of styling the rest of the guide.
+    QStringList closers;
     int images = 0; // inside an image only its description is shown, as text
+
+    void open(const QString& tag, const QString& closer)
+    {
+        html += tag;
+        closers.append(closer);
+    }
 };
 
 int enterSpan(MD_SPANTYPE type, void* detail, void* userdata)
@@ -78,25 +86,26 @@ int enterSpan(MD_SPANTYPE type, void* detail, void* userdata)
         return 0;
     switch (type) {
     case MD_SPAN_EM:
-        r->html += QStringLiteral("<i>");
+        r->open(QStringLiteral("<i>"), QStringLiteral("</i>"));
         break;
     case MD_SPAN_STRONG:
-        r->html += QStringLiteral("<b>");
+        r->open(QStringLiteral("<b>"), QStringLiteral("</b>"));
         break;
     case MD_SPAN_DEL:
-        r->html += QStringLiteral("<s>");
+        r->open(QStringLiteral("<s>"), QStringLiteral("</s>"));
         break;
     case MD_SPAN_CODE:
-        r->html += QStringLiteral("<code>");
+        r->open(QStringLiteral("<code>"), QStringLiteral("</code>"));
         break;
     case MD_SPAN_A: {
         const QUrl url(attributeText(static_cast<MD_SPAN_A_DETAIL*>(detail)->href),
                        QUrl::StrictMode);
-        const bool open = isOpenable(url);
-        if (open)
-            r->html += QStringLiteral("<a href=\"%1\">")
-                           .arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped());
-        r->links.append(open);
+        if (isOpenable(url))
+            r->open(QStringLiteral("<a href=\"%1\">")
+                        .arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped()),
+                    QStringLiteral("</a>"));
+        else
+            r->open(QString(), QString());
         break;
     }
     case MD_SPAN_IMG:
@@ -119,20 +128,12 @@ int leaveSpan(MD_SPANTYPE type, void*, void* userdata)
         return 0;
     switch (type) {
     case MD_SPAN_EM:
-        r->html += QStringLiteral("</i>");
-        break;
     case MD_SPAN_STRONG:
-        r->html += QStringLiteral("</b>");
-        break;
     case MD_SPAN_DEL:
-        r->html += QStringLiteral("</s>");
-        break;
     case MD_SPAN_CODE:
-        r->html += QStringLiteral("</code>");
-        break;
     case MD_SPAN_A:
-        if (!r->links.isEmpty() && r->links.takeLast())
-            r->html += QStringLiteral("</a>");
+        if (!r->closers.isEmpty())
+            r->html += r->closers.takeLast();
         break;
     default:
         break;
@@ -180,6 +181,8 @@ std::optional<QString> renderLine(const QString& line)
     Renderer renderer;
     if (md_parse(source.constData(), MD_SIZE(source.size()), &parser, &renderer) != 0)
         return std::nullopt;
+    while (!renderer.closers.isEmpty())
+        renderer.html += renderer.closers.takeLast();
     return renderer.html;
 }
 
