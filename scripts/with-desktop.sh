@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs a command inside a throw-away desktop: a D-Bus session bus, Xvfb and a tray host.
+# Runs a command inside a throw-away desktop: a D-Bus session bus, Xvfb, a window manager
+# (so stacking, focus and workspace requests are honoured as on a real desktop) and a tray host.
 set -euo pipefail
 if [ -z "${RUK_DESKTOP_INNER:-}" ]; then
   export RUK_DESKTOP_INNER=1
@@ -14,9 +15,18 @@ done
 
 Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill $tray $xvfb 2>/dev/null || true' EXIT
+tray=""
+wm=""
+trap 'kill $tray $wm $xvfb 2>/dev/null || true' EXIT
 export DISPLAY=$display
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+openbox --sm-disable >/dev/null 2>&1 &
+wm=$!
+# The manager announces itself on the root window once it has taken over.
+for _ in $(seq 50); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
 trayer --edge top --align right --widthtype request --height 24 --transparent false >/dev/null 2>&1 &
 tray=$!
 "$@"

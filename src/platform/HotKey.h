@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+// One system-wide shortcut, Ctrl+Alt+P, held for the object's lifetime.
+class HotKey : public QObject {
+    Q_OBJECT
+public:
+    // Through the first layer the session offers: an X11 key grab, KDE's global accelerator
+    // service, the desktop portal's global shortcuts; otherwise an object that never fires.
+    // A shortcut that another program already owns is no error: it simply never fires.
+    static std::unique_ptr<HotKey> create(QObject* parent = nullptr);
+
+    // The desktop's own spelling of the shortcut, for showing it to the user.
+    QString nativeText() const;
+
+signals:
+    // Delivered later on the main thread, never from inside the event that reported it.
+    void pressed();
+
+protected:
+    explicit HotKey(QObject* parent)
+        : QObject(parent)
+    {
+    }
+};

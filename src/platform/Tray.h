@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+#include <QRect>
+#include <QString>
+
+#include <memory>
+
+class QIcon;
+class QMenu;
+
+// The application's icon in the panel, whichever protocol the desktop speaks.
+class Tray : public QObject {
+    Q_OBJECT
+public:
+    // A StatusNotifierItem when a StatusNotifierWatcher with a registered host is on the
+    // session bus, else an XEmbed icon when a system tray is available, else nullptr.
+    // `menu` is the context menu, kept but not owned; it must outlive the tray.
+    static std::unique_ptr<Tray> create(QMenu* menu, QObject* parent = nullptr);
+
+    // An icon with explicit 16/22/24/32/48 px pixmaps: panels pick the size they draw.
+    virtual void setIcon(const QIcon& icon) = 0;
+    virtual void setToolTip(const QString& text) = 0;
+    virtual void show() = 0;
+    // Where the icon is on screen when the tray says so: the XEmbed icon's geometry, or the
+    // place of the last Activate as a 1 x 1 rectangle; a null rectangle otherwise.
+    virtual QRect iconGeometry() const = 0;
+
+signals:
+    // A left click on the icon.
+    void activated();
+
+protected:
+    explicit Tray(QObject* parent)
+        : QObject(parent)
+    {
+    }
+};
