@@ -1,8 +1,35 @@
 #include "AppDelegate.h"
 
+#include "AppInfo.h"
+#include "HotKey.h"
+#include "PopupWindow.h"
+#include "QuitGuard.h"
+#include "Theme.h"
+#include "Tray.h"
+#include "TrayIconImage.h"
+#include "ViewWindow.h"
+#include "WindowPlacement.h"
+
+#include <QApplication>
 #include <QClipboard>
-#include <QGuiApplication>
+#include <QCursor>
+#include <QLabel>
 #include <QPointer>
+#include <QSessionManager>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+const QString autoLaunchDefaultedKey = QStringLiteral("autoLaunchDefaulted");
+
+bool has(const QStringList& arguments, QStringView option)
+{
+    return arguments.contains(option);
+}
+
+} // namespace
 
 AppDelegate::AppDelegate()
     : m_settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Ruk"),
@@ -12,6 +39,7 @@ AppDelegate::AppDelegate()
     , m_onboarding(&m_store)
     , m_dialogs([this] { showOnboarding(); })
     , m_connectLink(&m_onboarding, &m_dialogs)
+    , m_scheduler(m_store)
 {
     // The queue may go before the store at exit, so the store holds it weakly.
     m_onboarding.setClipboard([](const QString& text) {
@@ -25,16 +53,57 @@ AppDelegate::AppDelegate()
     });
 }
 
+AppDelegate::~AppDelegate() = default;
+
 void AppDelegate::start(const QStringList& arguments)
 {
     // Guides cut short by the last quit are written now.
     m_store.enqueuePending();
+
+    createTray();
+    updateBadge();
+    if (m_tray)
+        m_tray->show();
+    // Queued, so the count is taken from the list once the change is stored.
+    connect(&m_store, &Store::todosChanged, this, &AppDelegate::updateBadge, Qt::QueuedConnection);
+    // The mark follows the desktop's switch between a light and a dark scheme.
+    qApp->installEventFilter(this);
+
+    m_hotKey = HotKey::create();
+    connect(m_hotKey.get(), &HotKey::pressed, this, &AppDelegate::showPopover);
+
+    registerLoginItemOnce();
+
+    connect(&m_scheduler, &Scheduler::onFire, this,
+            [this](const QSet<QUuid>& ids) { showReminder(ids); });
+    m_scheduler.start();
+
+    if (!m_store.onboarded())
+        showOnboarding();
+    applyOptions(arguments, true);
     openLinks(arguments);
 }
 
 void AppDelegate::handOff(const QStringList& arguments)
 {
+    applyOptions(arguments, false);
     openLinks(arguments);
+}
+
+void AppDelegate::applyOptions(const QStringList& arguments, bool atLaunch)
+{
+    // At launch the first start has already opened onboarding when it is not done yet.
+    if (has(arguments, u"--onboarding") && (!atLaunch || m_store.onboarded()))
+        showOnboarding();
+    if (has(arguments, u"--remind-now"))
+        showReminder(std::nullopt);
+    if (has(arguments, u"--show-popover")) {
+        // At launch the tray needs a moment to place the icon the popup hangs under.
+        if (atLaunch)
+            QTimer::singleShot(500, this, &AppDelegate::showPopover);
+        else
+            showPopover();
+    }
 }
 
 void AppDelegate::openLinks(const QStringList& arguments)
@@ -48,7 +117,161 @@ void AppDelegate::openLinks(const QStringList& arguments)
         m_connectLink.open(links);
 }
 
+void AppDelegate::createTray()
+{
+    // Some trays (GNOME's AppIndicator) open the menu on any click, so it must open the
+    // popup too and offer the only way to quit.
+    m_menu.addAction(QStringLiteral("열기"), this, &AppDelegate::showPopover);
+    m_menu.addSeparator();
+    m_menu.addAction(QStringLiteral("%1 종료").arg(AppInfo::name()), this,
+                     &AppDelegate::requestQuit);
+
+    m_tray = Tray::create(&m_menu);
+    if (!m_tray) {
+        std::fputs("라몽: 시스템 트레이를 찾지 못했습니다. 할 일 창은 'ramong --show-popover'로 "
+                   "엽니다.\n"
+                   "ramong: no system tray found; open the window with 'ramong "
+                   "--show-popover'.\n",
+                   stderr);
+        return;
+    }
+    connect(m_tray.get(), &Tray::activated, this, &AppDelegate::togglePopover);
+}
+
+void AppDelegate::registerLoginItemOnce()
+{
+    // Tried once per user, whether or not it worked; later it is the settings view's switch.
+    if (m_settings.value(autoLaunchDefaultedKey, false).toBool())
+        return;
+    m_desktop.setStartsAtLogin(true);
+    m_settings.setValue(autoLaunchDefaultedKey, true);
+}
+
+void AppDelegate::updateBadge()
+{
+    if (!m_tray)
+        return;
+    const auto count = int(m_store.openTodos().size());
+    const bool dark = Theme::isDark(QGuiApplication::palette());
+    m_tray->setIcon(TrayIconImage::icon(count, TrayIconImage::ink(dark)));
+    m_tray->setToolTip(QStringLiteral("%1 · 남은 할 일 %2개").arg(AppInfo::name()).arg(count));
+}
+
+PopupWindow* AppDelegate::popup()
+{
+    if (!m_popup) {
+        m_popup = std::make_unique<PopupWindow>(m_tray ? PopupWindow::Kind::popup
+                                                       : PopupWindow::Kind::normalWindow);
+        m_popup->setContent(createMainView(m_popup.get()));
+    }
+    return m_popup.get();
+}
+
+void AppDelegate::closePopup()
+{
+    if (m_popup)
+        m_popup->hide();
+}
+
+void AppDelegate::togglePopover()
+{
+    if (m_popup && m_popup->isVisible())
+        m_popup->hide();
+    else if (!(m_popup && m_popup->justClosed()))
+        showPopover();
+}
+
+void AppDelegate::showPopover()
+{
+    PopupWindow* window = popup();
+    QRect anchor = m_tray ? m_tray->iconGeometry() : QRect();
+    if (anchor.isNull())
+        anchor = QRect(QCursor::pos(), QSize(1, 1));
+    window->popUp(anchor);
+    WindowPlacement::activate(window);
+}
+
+void AppDelegate::showReminder(const std::optional<QSet<QUuid>>& ids)
+{
+    QSet<QUuid> listed;
+    if (ids) {
+        listed = *ids;
+    } else {
+        for (const Todo& todo : m_store.activeTodos())
+            listed.insert(todo.id);
+    }
+    // While the window is up, what it lists stays listed; a new showing starts afresh.
+    if (m_reminderWindow && m_reminderWindow->isVisible())
+        m_reminders.unite(listed);
+    else
+        m_reminders = listed;
+
+    if (!m_reminderWindow) {
+        m_reminderWindow = std::make_unique<ViewWindow>(
+            AppInfo::name(), QSize(520, 560),
+            [this](QWidget* parent) { return createReminderView(parent); },
+            Qt::WindowStaysOnTopHint);
+        m_reminderWindow->setMinimumSize(460, 360);
+        WindowPlacement::keepAboveOnAllWorkspaces(m_reminderWindow.get());
+    }
+    m_reminderWindow->present();
+    WindowPlacement::activate(m_reminderWindow.get());
+}
+
 void AppDelegate::showOnboarding()
 {
-    // The onboarding window comes with the views; the alert then stands on its own.
+    if (!m_onboardingWindow) {
+        m_onboardingWindow = std::make_unique<ViewWindow>(
+            AppInfo::name() + QStringLiteral(" 시작하기"), QSize(520, 600),
+            [this](QWidget* parent) { return createOnboardingView(parent); });
+    }
+    m_onboardingWindow->present();
+    WindowPlacement::activate(m_onboardingWindow.get());
+}
+
+void AppDelegate::requestQuit()
+{
+    QWidget* parent = m_popup && m_popup->isVisible() ? m_popup.get() : nullptr;
+    if (QuitGuard::mayQuit(m_store, m_desktop, parent))
+        QCoreApplication::quit();
+}
+
+void AppDelegate::quitNow()
+{
+    QuitGuard::saveBeforeExit(m_store);
+    QCoreApplication::quit();
+}
+
+void AppDelegate::commitData(QSessionManager& manager)
+{
+    if (manager.allowsInteraction()) {
+        const bool quit = QuitGuard::mayQuit(m_store, m_desktop);
+        manager.release();
+        if (!quit)
+            manager.cancel();
+    } else {
+        QuitGuard::saveBeforeExit(m_store);
+    }
+}
+
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
+        updateBadge();
+    return QObject::eventFilter(watched, event);
+}
+
+QWidget* AppDelegate::createMainView(QWidget* parent)
+{
+    return new QLabel(QStringLiteral("할 일"), parent);
+}
+
+QWidget* AppDelegate::createReminderView(QWidget* parent)
+{
+    return new QLabel(QStringLiteral("알림"), parent);
+}
+
+QWidget* AppDelegate::createOnboardingView(QWidget* parent)
+{
+    return new QLabel(QStringLiteral("시작하기"), parent);
 }

@@ -1,31 +1,72 @@
 #pragma once
 
+#include "AppDesktop.h"
 #include "ConnectLink.h"
 #include "ConnectLinkDialogs.h"
 #include "GuideQueue.h"
+#include "MinuteClock.h"
 #include "OnboardingModel.h"
+#include "Scheduler.h"
 #include "Store.h"
 
+#include <QMenu>
 #include <QObject>
+#include <QSet>
 #include <QSettings>
 #include <QStringList>
+#include <QUuid>
 
-// The one long-lived object of the running app: it owns the store, the guide queue and the
-// connection model, and handles what the command line and later starts ask. The scheduler
-// joins once the reminder window exists: a reminder fired with nowhere to show it is lost.
+#include <memory>
+#include <optional>
+
+class HotKey;
+class PopupWindow;
+class QSessionManager;
+class Tray;
+class ViewWindow;
+
+// The one long-lived object of the running app: it owns the store, the guide queue, the
+// connection model, the scheduler, the tray icon with its popup, both windows and the hot
+// key, and handles what the command line and later starts ask. Windows and views are built
+// when first shown, so an idle app costs little more than its tray icon.
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
     AppDelegate();
+    ~AppDelegate() override;
 
     // The start-up sequence, with the first start's own arguments.
     void start(const QStringList& arguments);
     // Arguments that a later start handed over.
     void handOff(const QStringList& arguments);
 
-private:
-    void openLinks(const QStringList& arguments);
+    void togglePopover();
+    void showPopover();
+    void updateBadge();
+    // Without ids: the open to-dos that have no time of their own.
+    void showReminder(const std::optional<QSet<QUuid>>& ids);
     void showOnboarding();
+
+    // The footer's and the tray menu's quit: asks first when changes could not be saved.
+    void requestQuit();
+    // A termination signal: nobody can be asked, so save what can be saved and quit.
+    void quitNow();
+    // The session is ending.
+    void commitData(QSessionManager& manager);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void applyOptions(const QStringList& arguments, bool atLaunch);
+    void openLinks(const QStringList& arguments);
+    void createTray();
+    void registerLoginItemOnce();
+    PopupWindow* popup();
+    void closePopup();
+    QWidget* createMainView(QWidget* parent);
+    QWidget* createReminderView(QWidget* parent);
+    QWidget* createOnboardingView(QWidget* parent);
 
     QSettings m_settings;
     Store m_store;
@@ -33,4 +74,14 @@ private:
     OnboardingModel m_onboarding;
     ConnectLinkDialogs m_dialogs;
     ConnectLink m_connectLink;
+    AppDesktop m_desktop;
+    MinuteClock m_clock;
+    Scheduler m_scheduler;
+    QSet<QUuid> m_reminders;
+    QMenu m_menu;
+    std::unique_ptr<Tray> m_tray;
+    std::unique_ptr<HotKey> m_hotKey;
+    std::unique_ptr<PopupWindow> m_popup;
+    std::unique_ptr<ViewWindow> m_reminderWindow;
+    std::unique_ptr<ViewWindow> m_onboardingWindow;
 };

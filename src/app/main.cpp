@@ -2,6 +2,7 @@
 #include "ChildProcess.h"
 #include "CommandLine.h"
 #include "ConnectionTest.h"
+#include "GraphicalSession.h"
 #include "JsonLineLog.h"
 #include "RunningAlert.h"
 #include "SingleInstance.h"
@@ -14,8 +15,16 @@
 #include <QTranslator>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
+
+void print(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
 
 QStringList argumentsOf(int argc, char** argv)
 {
@@ -29,11 +38,7 @@ QStringList argumentsOf(int argc, char** argv)
 int runConnectionTest(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    ConnectionTest::run([](const QString& line) {
-        const QByteArray bytes = line.toUtf8();
-        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-        std::fflush(stdout);
-    });
+    ConnectionTest::run(print);
     return 0;
 }
 
@@ -65,13 +70,23 @@ int main(int argc, char** argv)
 {
     const QStringList arguments = argumentsOf(argc, argv);
     const CommandLine commandLine = CommandLine::parse(arguments);
+    if (commandLine.help) {
+        print(CommandLine::usage());
+        return 0;
+    }
+    if (commandLine.version) {
+        print(QStringLiteral("ramong " RUK_VERSION "\n"));
+        return 0;
+    }
     if (commandLine.testConnect)
         return runConnectionTest(argc, argv);
 
     preferXWayland();
     QCoreApplication::setOrganizationName(QStringLiteral("Ruk"));
     QCoreApplication::setApplicationName(QStringLiteral("Ruk"));
+    std::optional<GraphicalSession> session(std::in_place);
     QApplication app(argc, argv);
+    session.reset();
     app.setQuitOnLastWindowClosed(false);
     // The interface is Korean whatever the system language, Qt's own buttons included.
     QTranslator qtTexts;
@@ -82,8 +97,10 @@ int main(int argc, char** argv)
     SingleInstance instance;
     if (instance.claim() == SingleInstance::Role::secondary) {
         // The running copy owns the to-dos; this start touches nothing and only passes on.
-        if (!commandLine.handsOff() || !instance.forward(arguments))
-            RunningAlert::exec();
+        if (commandLine.handsOff() && instance.forward(arguments))
+            return 0;
+        if (RunningAlert::exec())
+            instance.forward({QStringLiteral("--show-popover")});
         return 0;
     }
     logHandOffsForTests(instance);
@@ -93,7 +110,9 @@ int main(int argc, char** argv)
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate,
                      &AppDelegate::handOff, Qt::QueuedConnection);
     TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::received, &app, &QCoreApplication::quit);
+    QObject::connect(&termination, &TerminationSignals::received, &delegate, &AppDelegate::quitNow);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &delegate,
+                     &AppDelegate::commitData);
     delegate.start(arguments);
     app.exec();
     // A guide or a test still running would outlive the app with nobody to read its answer

@@ -8,9 +8,14 @@ struct CommandLine {
     bool onboarding = false;
     bool remindNow = false;
     bool showPopover = false;
+    bool help = false;    // --help or -h
+    bool version = false; // --version
     bool hasLink = false; // a ramong:// or ruk:// link, scheme in any case
 
     static CommandLine parse(const QStringList& arguments);
+
+    // The text of --help, each line ended by "\n".
+    static QString usage();
 
     // Whether a second start should hand its arguments to the running copy.
     bool handsOff() const { return hasLink || onboarding || remindNow || showPopover; }

@@ -177,9 +177,17 @@ private slots:
         QCOMPARE(alert[u"title"_s].toString(), u"라몽"_s);
         QCOMPARE(alert[u"text"_s].toString(), u"라몽 실행 중"_s);
         QCOMPARE(alert[u"informativeText"_s].toString(),
-                 u"할 일과 예약을 보호하려면 실행 중인 앱을 먼저 종료한 뒤 라몽을 여십시오."_s);
-        QCOMPARE(alert[u"buttons"_s].toArray().size(), 1);
-        QCOMPARE(alert[u"defaultIsOk"_s].toBool(), true);
+                 u"할 일과 예약을 보호하려고 라몽은 하나만 실행되며, 이미 트레이에서 실행 중인 "
+                 u"라몽의 할 일 창을 열 수 있습니다."_s);
+        // It offers what the running copy can do, not a quit it has no button for.
+        QStringList buttons;
+        for (const QJsonValue& button : alert[u"buttons"_s].toArray())
+            buttons.append(button.toString());
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{u"닫기"_s, u"할 일 창 열기"_s}));
+        QCOMPARE(alert[u"defaultButton"_s].toString(), u"할 일 창 열기"_s);
+        // Wide enough for the sentence to take one or two lines, not four.
+        QVERIFY(alert[u"width"_s].toInt() >= 440);
 
         QVERIFY(lines(forwardLog()).isEmpty());
         QVERIFY(QDir(path(u"second-home"_s)).isEmpty());
@@ -187,7 +195,7 @@ private slots:
         QVERIFY(listening());
     }
 
-    void alertOnX11IsDismissedByARealKeyPress()
+    void alertOnX11IsAnsweredByARealKeyPress()
     {
         if (qEnvironmentVariableIsEmpty("DISPLAY") ||
             QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
@@ -217,6 +225,11 @@ private slots:
         xdotool({u"key"_s, u"Return"_s});
         QVERIFY(finishedCleanly(second));
         QCOMPARE(primary->state(), QProcess::Running);
+        // Return takes the default answer: the running copy is asked to open its popup.
+        const QList<QByteArray> received = forwarded(1);
+        QCOMPARE(received.size(), 1);
+        QCOMPARE(QJsonDocument::fromJson(received.first()).array().toVariantList(),
+                 QVariantList{u"--show-popover"_s});
     }
 
     void secondStartHandsOverItsArguments_data()

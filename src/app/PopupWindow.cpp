@@ -1,0 +1,100 @@
+#include "PopupWindow.h"
+
+#include "AppInfo.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+// Room between the panel and the popup, so the icon stays visible above it.
+constexpr int gap = 4;
+
+} // namespace
+
+PopupWindow::PopupWindow(Kind kind, QWidget* parent)
+    : QWidget(parent, kind == Kind::popup ? Qt::Tool | Qt::FramelessWindowHint : Qt::Window)
+    , m_kind(kind)
+{
+    setWindowTitle(AppInfo::name());
+    setFixedSize(size);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+}
+
+void PopupWindow::setContent(QWidget* content)
+{
+    m_content = content;
+    layout()->addWidget(content);
+}
+
+void PopupWindow::popUp(const QRect& anchor)
+{
+    if (m_kind == Kind::popup) {
+        const QScreen* screen = QGuiApplication::screenAt(anchor.center());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (screen)
+            move(
+                placement(anchor, size, screen->geometry(), screen->availableGeometry()).topLeft());
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+bool PopupWindow::justClosed() const
+{
+    return m_sinceClosed.isValid() && m_sinceClosed.elapsed() < reopenGuardMs;
+}
+
+QRect PopupWindow::placement(const QRect& anchor, const QSize& size, const QRect& screen,
+                             const QRect& available)
+{
+    const bool below = anchor.center().y() < screen.center().y();
+    QRect result(QPoint(anchor.center().x() - size.width() / 2,
+                        below ? anchor.bottom() + 1 + gap : anchor.top() - gap - size.height()),
+                 size);
+    // Keep the whole popup on the work area, the left and top edges winning when it is larger.
+    result.moveRight(qMin(result.right(), available.right()));
+    result.moveLeft(qMax(result.left(), available.left()));
+    result.moveBottom(qMin(result.bottom(), available.bottom()));
+    result.moveTop(qMax(result.top(), available.top()));
+    return result;
+}
+
+void PopupWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && m_kind == Kind::popup && isVisible() &&
+        !isActiveWindow()) {
+        // A dialog of our own (a question from the main view) takes the focus without
+        // leaving the popup; only a window of another application or the desktop closes it.
+        if (!QGuiApplication::focusWindow())
+            hide();
+    }
+}
+
+void PopupWindow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_sinceClosed.start();
+    emit closed();
+}
+
+void PopupWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    emit shown();
+}
+
+void PopupWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && m_kind == Kind::popup) {
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
