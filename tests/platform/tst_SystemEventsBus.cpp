@@ -1,5 +1,7 @@
 #include "SystemEvents.h"
 
+#include "../support/PrivateBus.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDeadlineTimer>
@@ -63,12 +65,11 @@ class TestSystemEventsBus : public QObject {
 private slots:
     void initTestCase()
     {
-        m_daemon.start(u"dbus-daemon"_s,
-                       {u"--session"_s, u"--nofork"_s, u"--nopidfile"_s, u"--print-address=1"_s});
-        if (!m_daemon.waitForStarted(5000))
+        const std::optional<QByteArray> bus = startPrivateBus(m_daemon);
+        if (!bus)
             QSKIP("no dbus-daemon on this machine");
-        QTRY_VERIFY(m_daemon.canReadLine());
-        const QByteArray address = m_daemon.readLine().trimmed();
+        const QByteArray address = *bus;
+        QVERIFY(!address.isEmpty());
         // Read when the system bus is first asked for, which is inside create() below.
         qputenv("DBUS_SYSTEM_BUS_ADDRESS", address);
         m_peer = QDBusConnection::connectToBus(QString::fromUtf8(address), u"services"_s);

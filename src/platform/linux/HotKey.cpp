@@ -1,5 +1,7 @@
 #include "HotKey.h"
 
+#include "X11HotKey.h"
+
 #include <QKeySequence>
 
 namespace {
@@ -17,6 +19,8 @@ public:
 
 std::unique_ptr<HotKey> HotKey::create(QObject* parent)
 {
+    if (std::unique_ptr<HotKey> x11 = X11HotKey::connect(parent))
+        return x11;
     return std::make_unique<InertHotKey>(parent);
 }
 

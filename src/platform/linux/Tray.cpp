@@ -1,11 +1,15 @@
 #include "Tray.h"
 
+#include "StatusNotifierItem.h"
 #include "XEmbedTray.h"
 
 #include <QSystemTrayIcon>
 
 std::unique_ptr<Tray> Tray::create(QMenu* menu, QObject* parent)
 {
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (StatusNotifierItem::hostAvailable(bus))
+        return std::make_unique<StatusNotifierItem>(menu, bus, parent);
     if (QSystemTrayIcon::isSystemTrayAvailable())
         return std::make_unique<XEmbedTray>(menu, parent);
     return nullptr;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QStringList>
+
+#include <optional>
+
+// Starts a bus daemon of the test's own in `daemon`. Its address, empty when it printed
+// none; nothing when no daemon could be started on this machine.
+inline std::optional<QByteArray> startPrivateBus(QProcess& daemon)
+{
+    daemon.start(QStringLiteral("dbus-daemon"),
+                 {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                  QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")});
+    if (!daemon.waitForStarted(5000))
+        return std::nullopt;
+    const QDeadlineTimer deadline(5000);
+    while (!daemon.canReadLine() && !deadline.hasExpired())
+        daemon.waitForReadyRead(100);
+    return daemon.readLine().trimmed();
+}
