@@ -1,5 +1,6 @@
 #include "AIRunner.h"
 #include "AppInfo.h"
+#include "ProcessLauncher.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,12 @@
 extern char** environ;
 
 namespace {
+
+ProcessLauncher& launcher()
+{
+    static const std::unique_ptr<ProcessLauncher> instance = ProcessLauncher::create();
+    return *instance;
+}
 
 // A temporary home with a stand-in tool that answers at once.
 struct Sandbox {
@@ -86,7 +93,7 @@ void BM_RunEcho(benchmark::State& state)
     const QString path = sandbox().echo;
     for (auto _ : state) {
         const RunResult result =
-            AIRunner::run(Provider::claude, path, QStringLiteral("x"), 30, true);
+            AIRunner::run(launcher(), Provider::claude, path, QStringLiteral("x"), 30, true);
         if (!result.ok())
             state.SkipWithError("the stand-in tool failed");
         benchmark::DoNotOptimize(result.answer);
@@ -107,7 +114,7 @@ void BM_RunFiftyMegabytes(benchmark::State& state)
     const QString path = sandbox().large;
     for (auto _ : state) {
         const RunResult result =
-            AIRunner::run(Provider::claude, path, QStringLiteral("x"), 120, true);
+            AIRunner::run(launcher(), Provider::claude, path, QStringLiteral("x"), 120, true);
         if (result.answer.size() != 52428800)
             state.SkipWithError("short answer");
     }
@@ -128,13 +135,13 @@ BENCHMARK(BM_SpawnDirectlyFiftyMegabytes)->Unit(benchmark::kMillisecond)->UseRea
 void BM_HundredRuns(benchmark::State& state)
 {
     const QString path = sandbox().echo;
-    AIRunner::run(Provider::claude, path, QStringLiteral("x"), 30, true); // warm-up
+    AIRunner::run(launcher(), Provider::claude, path, QStringLiteral("x"), 30, true); // warm-up
     const int fdsBefore = countEntries("/proc/self/fd");
     const int threadsBefore = countEntries("/proc/self/task");
     for (auto _ : state) {
         for (int i = 0; i < 100; ++i)
             benchmark::DoNotOptimize(
-                AIRunner::run(Provider::claude, path, QStringLiteral("x"), 30, true));
+                AIRunner::run(launcher(), Provider::claude, path, QStringLiteral("x"), 30, true));
     }
     state.counters["fds_before"] = fdsBefore;
     state.counters["fds_after"] = countEntries("/proc/self/fd");

@@ -2,6 +2,7 @@
 // wakes in a minute with the scheduler started and one reminder due half-way through.
 #include "Scheduler.h"
 #include "Store.h"
+#include "WallClockTimer.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -52,7 +53,7 @@ struct Bed {
     {
         settings.setValue(u"timesText"_s, timesText);
         store = std::make_unique<Store>(tmp.path(), &settings);
-        scheduler = std::make_unique<Scheduler>(*store);
+        scheduler = std::make_unique<Scheduler>(*store, WallClockTimer::create(), nullptr);
     }
 };
 

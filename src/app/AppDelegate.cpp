@@ -2,12 +2,17 @@
 
 #include "AppInfo.h"
 #include "HotKey.h"
+#include "MainView.h"
+#include "OnboardingView.h"
 #include "PopupWindow.h"
 #include "QuitGuard.h"
+#include "SettingsView.h" // MainView.h needs it complete for its inline settingsShown()
+#include "SystemEvents.h"
 #include "Theme.h"
 #include "Tray.h"
 #include "TrayIconImage.h"
 #include "ViewWindow.h"
+#include "WallClockTimer.h"
 #include "WindowPlacement.h"
 
 #include <QApplication>
@@ -31,15 +36,20 @@ bool has(const QStringList& arguments, QStringView option)
 
 } // namespace
 
-AppDelegate::AppDelegate()
+AppDelegate::AppDelegate(ProcessLauncher& launcher, const FileMover& mover)
     : m_settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Ruk"),
                  QStringLiteral("Ruk"))
-    , m_store(&m_settings)
-    , m_queue(&m_store)
-    , m_onboarding(&m_store)
+    , m_store(&m_settings, StoreParts{&mover, systemClock()})
+    , m_queue(&m_store, launcher)
+    , m_onboarding(
+          &m_store, [&launcher](Provider provider) { return detectPath(launcher, provider); },
+          [&launcher](Provider provider, const QString& path) {
+              return AIRunner::test(launcher, provider, path);
+          })
     , m_dialogs([this] { showOnboarding(); })
     , m_connectLink(&m_onboarding, &m_dialogs)
-    , m_scheduler(m_store)
+    , m_desktop(launcher)
+    , m_scheduler(m_store, WallClockTimer::create(), SystemEvents::create())
 {
     // The queue may go before the store at exit, so the store holds it weakly.
     m_onboarding.setClipboard([](const QString& text) {
@@ -162,7 +172,12 @@ PopupWindow* AppDelegate::popup()
     if (!m_popup) {
         m_popup = std::make_unique<PopupWindow>(m_tray ? PopupWindow::Kind::popup
                                                        : PopupWindow::Kind::normalWindow);
-        m_popup->setContent(createMainView(m_popup.get()));
+        MainView* view = createMainView(m_popup.get());
+        m_popup->setContent(view);
+        // Each showing puts the cursor in the field; what the settings panel holds is stored
+        // before the popup goes, as the panel itself would on closing.
+        connect(m_popup.get(), &PopupWindow::shown, view, &MainView::focusInput);
+        connect(m_popup.get(), &PopupWindow::closed, view, &MainView::commitSettings);
     }
     return m_popup.get();
 }
@@ -222,8 +237,9 @@ void AppDelegate::showOnboarding()
 {
     if (!m_onboardingWindow) {
         m_onboardingWindow = std::make_unique<ViewWindow>(
-            AppInfo::name() + QStringLiteral(" 시작하기"), QSize(520, 600),
+            AppInfo::name() + QStringLiteral(" 시작하기"), OnboardingView::fixedSize,
             [this](QWidget* parent) { return createOnboardingView(parent); });
+        m_onboardingWindow->setFixedSize(OnboardingView::fixedSize);
     }
     m_onboardingWindow->present();
     WindowPlacement::activate(m_onboardingWindow.get());
@@ -261,9 +277,20 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-QWidget* AppDelegate::createMainView(QWidget* parent)
+MainView* AppDelegate::createMainView(QWidget* parent)
 {
-    return new QLabel(QStringLiteral("할 일"), parent);
+    auto* view = new MainView(&m_store, &m_clock, &m_desktop, parent);
+    connect(view, &MainView::showReminderNowRequested, this, [this] {
+        closePopup();
+        showReminder(std::nullopt);
+    });
+    connect(view, &MainView::openOnboardingRequested, this, [this] {
+        closePopup();
+        showOnboarding();
+    });
+    connect(view, &MainView::quitRequested, this, &AppDelegate::requestQuit);
+    connect(view, &MainView::closeRequested, this, &AppDelegate::closePopup);
+    return view;
 }
 
 QWidget* AppDelegate::createReminderView(QWidget* parent)
@@ -273,5 +300,7 @@ QWidget* AppDelegate::createReminderView(QWidget* parent)
 
 QWidget* AppDelegate::createOnboardingView(QWidget* parent)
 {
-    return new QLabel(QStringLiteral("시작하기"), parent);
+    auto* view = new OnboardingView(&m_onboarding, &m_store, &m_desktop, parent);
+    connect(view, &OnboardingView::doneRequested, parent, &QWidget::close);
+    return view;
 }

@@ -19,8 +19,11 @@
 #include <memory>
 #include <optional>
 
+class FileMover;
 class HotKey;
+class MainView;
 class PopupWindow;
+class ProcessLauncher;
 class QSessionManager;
 class Tray;
 class ViewWindow;
@@ -32,7 +35,8 @@ class ViewWindow;
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
-    AppDelegate();
+    // The platform's services are kept, not owned, and must outlive the delegate.
+    AppDelegate(ProcessLauncher& launcher, const FileMover& mover);
     ~AppDelegate() override;
 
     // The start-up sequence, with the first start's own arguments.
@@ -64,7 +68,7 @@ private:
     void registerLoginItemOnce();
     PopupWindow* popup();
     void closePopup();
-    QWidget* createMainView(QWidget* parent);
+    MainView* createMainView(QWidget* parent);
     QWidget* createReminderView(QWidget* parent);
     QWidget* createOnboardingView(QWidget* parent);
 

@@ -1,8 +1,18 @@
 #include "AppDesktop.h"
 
 #include "LoginTerminal.h"
+#include "ProcessLauncher.h"
+#include "Workspace.h"
 
 #include <QDesktopServices>
+
+AppDesktop::AppDesktop(const ProcessLauncher& launcher)
+    : m_launcher(launcher)
+    , m_workspace(Workspace::create())
+{
+}
+
+AppDesktop::~AppDesktop() = default;
 
 void AppDesktop::openUrl(const QUrl& url)
 {
@@ -11,7 +21,8 @@ void AppDesktop::openUrl(const QUrl& url)
 
 void AppDesktop::openLoginTerminal(Provider provider, const QString& path)
 {
-    AIRunner::openLoginTerminal(provider, path.isEmpty() ? std::nullopt : std::optional(path));
+    AIRunner::openLoginTerminal(*m_workspace, m_launcher.loginShell(), provider,
+                                path.isEmpty() ? std::nullopt : std::optional(path));
 }
 
 bool AppDesktop::startsAtLogin() const

@@ -19,7 +19,7 @@ PopupWindow::PopupWindow(Kind kind, QWidget* parent)
     , m_kind(kind)
 {
     setWindowTitle(AppInfo::name());
-    setFixedSize(size);
+    setFixedSize(popupSize);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 }
@@ -37,8 +37,8 @@ void PopupWindow::popUp(const QRect& anchor)
         if (!screen)
             screen = QGuiApplication::primaryScreen();
         if (screen)
-            move(
-                placement(anchor, size, screen->geometry(), screen->availableGeometry()).topLeft());
+            move(placement(anchor, popupSize, screen->geometry(), screen->availableGeometry())
+                     .topLeft());
     }
     show();
     raise();

@@ -12,7 +12,7 @@ class PopupWindow : public QWidget {
 public:
     enum class Kind { popup, normalWindow };
 
-    static constexpr QSize size{400, 560};
+    static constexpr QSize popupSize{400, 560};
     // A click on the icon that took the focus away closes the popup on its way; the same
     // click must not open it again.
     static constexpr qint64 reopenGuardMs = 300;

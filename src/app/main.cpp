@@ -1,9 +1,10 @@
 #include "AppDelegate.h"
-#include "ChildProcess.h"
 #include "CommandLine.h"
 #include "ConnectionTest.h"
+#include "FileMover.h"
 #include "GraphicalSession.h"
 #include "JsonLineLog.h"
+#include "ProcessLauncher.h"
 #include "RunningAlert.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
@@ -38,7 +39,8 @@ QStringList argumentsOf(int argc, char** argv)
 int runConnectionTest(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    ConnectionTest::run(print);
+    const std::unique_ptr<ProcessLauncher> launcher = ProcessLauncher::create();
+    ConnectionTest::run(*launcher, print);
     return 0;
 }
 
@@ -84,6 +86,8 @@ int main(int argc, char** argv)
     preferXWayland();
     QCoreApplication::setOrganizationName(QStringLiteral("Ruk"));
     QCoreApplication::setApplicationName(QStringLiteral("Ruk"));
+    // The views' symbols are compiled into their static library, which nothing else pulls in.
+    Q_INIT_RESOURCE(icons);
     std::optional<GraphicalSession> session(std::in_place);
     QApplication app(argc, argv);
     session.reset();
@@ -105,7 +109,9 @@ int main(int argc, char** argv)
     }
     logHandOffsForTests(instance);
 
-    AppDelegate delegate;
+    const std::unique_ptr<ProcessLauncher> launcher = ProcessLauncher::create();
+    const std::unique_ptr<FileMover> mover = FileMover::create();
+    AppDelegate delegate(*launcher, *mover);
     // Queued, so that the later start gets its receipt before any alert of ours holds the loop.
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate,
                      &AppDelegate::handOff, Qt::QueuedConnection);
@@ -117,8 +123,8 @@ int main(int argc, char** argv)
     app.exec();
     // A guide or a test still running would outlive the app with nobody to read its answer
     // or enforce its deadline; the guide stays pending and is asked again at the next start.
-    ChildProcess::endRunning();
+    launcher->endRunning();
     // A tool that timed out just before quitting still gets its SIGKILL.
-    ChildProcess::waitForAbandoned();
+    launcher->waitForAbandoned();
     return 0;
 }

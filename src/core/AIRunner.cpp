@@ -8,8 +8,6 @@
 #include <QStringDecoder>
 #include <QUuid>
 
-#include <unistd.h>
-
 extern char** environ;
 
 namespace {
@@ -146,8 +144,8 @@ QString AIError::errorDescription() const
 
 namespace AIRunner {
 
-RunResult run(Provider provider, const QString& path, const QString& prompt, double timeoutSeconds,
-              bool lean)
+RunResult run(ProcessLauncher& launcher, Provider provider, const QString& path,
+              const QString& prompt, double timeoutSeconds, bool lean)
 {
     if (!isCli(provider))
         return RunResult::failure(AIError::failed(QStringLiteral("CLI 가 아닌 AI 예요")));
@@ -156,8 +154,7 @@ RunResult run(Provider provider, const QString& path, const QString& prompt, dou
     const QString outputFile = dataDir + QStringLiteral("/last-") +
                                QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
                                QStringLiteral(".txt");
-    const QByteArray nativeOutput = QFile::encodeName(outputFile);
-    const auto removeOutput = [nativeOutput] { ::unlink(nativeOutput.constData()); };
+    const auto removeOutput = [outputFile] { QFile::remove(outputFile); };
 
     ChildProcess::Options options;
     options.program = QFile::encodeName(path);
@@ -172,8 +169,9 @@ RunResult run(Provider provider, const QString& path, const QString& prompt, dou
 
     const auto limit = std::chrono::duration<double>(std::clamp(timeoutSeconds, 0.0, 1e7));
     const ChildProcess::Result child = ChildProcess::run(
-        options, std::chrono::steady_clock::now() +
-                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(limit));
+        launcher, options,
+        std::chrono::steady_clock::now() +
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(limit));
 
     RunResult result;
     switch (child.kind) {
@@ -197,18 +195,19 @@ RunResult run(Provider provider, const QString& path, const QString& prompt, dou
     return result;
 }
 
-RunResult runLeanFirst(Provider provider, const QString& path, const QString& prompt,
-                       double timeoutSeconds, const std::function<bool()>& goOn)
+RunResult runLeanFirst(ProcessLauncher& launcher, Provider provider, const QString& path,
+                       const QString& prompt, double timeoutSeconds,
+                       const std::function<bool()>& goOn)
 {
-    const RunResult first = run(provider, path, prompt, timeoutSeconds, true);
+    const RunResult first = run(launcher, provider, path, prompt, timeoutSeconds, true);
     if (!isUnknownOption(provider, first) || !goOn())
         return first;
-    return run(provider, path, prompt, timeoutSeconds, false);
+    return run(launcher, provider, path, prompt, timeoutSeconds, false);
 }
 
-RunResult test(Provider provider, const QString& path)
+RunResult test(ProcessLauncher& launcher, Provider provider, const QString& path)
 {
-    return runLeanFirst(provider, path, testPrompt(), testSeconds, [] { return true; });
+    return runLeanFirst(launcher, provider, path, testPrompt(), testSeconds, [] { return true; });
 }
 
 bool isUnknownOption(Provider provider, const RunResult& result)

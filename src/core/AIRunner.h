@@ -7,6 +7,8 @@
 #include <functional>
 #include <optional>
 
+class ProcessLauncher;
+
 // Why a run gave no answer; errorDescription() is what the user sees.
 struct AIError {
     enum class Kind { needsLogin, failed, timeout };
@@ -41,15 +43,16 @@ namespace AIRunner {
 
 // Blocks the calling thread until the tool answered or the limit passed. The working
 // directory is the data folder.
-RunResult run(Provider provider, const QString& path, const QString& prompt, double timeoutSeconds,
-              bool lean);
+RunResult run(ProcessLauncher& launcher, Provider provider, const QString& path,
+              const QString& prompt, double timeoutSeconds, bool lean);
 // A lean run; a claude that rejects one of the lean options is run again without them,
 // provided `goOn`, asked only then, still wants the answer.
-RunResult runLeanFirst(Provider provider, const QString& path, const QString& prompt,
-                       double timeoutSeconds, const std::function<bool()>& goOn);
+RunResult runLeanFirst(ProcessLauncher& launcher, Provider provider, const QString& path,
+                       const QString& prompt, double timeoutSeconds,
+                       const std::function<bool()>& goOn);
 // The connection test: the fixed test prompt, 120 seconds, lean; claude retried without
 // the lean options when it rejects one.
-RunResult test(Provider provider, const QString& path);
+RunResult test(ProcessLauncher& launcher, Provider provider, const QString& path);
 // Whether a lean run failed because this claude does not know one of the lean options.
 bool isUnknownOption(Provider provider, const RunResult& result);
 

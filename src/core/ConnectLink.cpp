@@ -99,16 +99,17 @@ void ConnectLink::next()
         }
         // A path from the link that does not pass is replaced by our own search, which may
         // wait on the login shell and so runs off the main thread.
-        Handoff::toPool([self = QPointer<ConnectLink>(this), provider] {
-            const std::optional<QString> path = detectPath(provider);
-            Handoff::toMain([self, provider, path] {
-                if (!self)
-                    return;
-                self->ask(provider, path);
-                self->m_busy = false;
-                self->next();
+        Handoff::toPool(
+            [self = QPointer<ConnectLink>(this), search = m_model->toolSearch(), provider] {
+                const std::optional<QString> path = search(provider);
+                Handoff::toMain([self, provider, path] {
+                    if (!self)
+                        return;
+                    self->ask(provider, path);
+                    self->m_busy = false;
+                    self->next();
+                });
             });
-        });
         return;
     }
     m_busy = false;

@@ -18,17 +18,17 @@ QString resultLine(Provider provider, const QString& path, const RunResult& resu
         .arg(rawValue(provider), path, result.error->errorDescription());
 }
 
-void run(const std::function<void(const QString& line)>& print)
+void run(ProcessLauncher& launcher, const std::function<void(const QString& line)>& print)
 {
     for (const Provider provider : cliCases()) {
-        const std::optional<QString> path = detectPath(provider);
+        const std::optional<QString> path = detectPath(launcher, provider);
         if (!path)
             print(notInstalledLine(provider));
         else
-            print(resultLine(provider, *path, AIRunner::test(provider, *path)));
+            print(resultLine(provider, *path, AIRunner::test(launcher, provider, *path)));
     }
     // The test mode exits next, which would end a timed-out tool's reaper before its SIGKILL.
-    ChildProcess::waitForAbandoned();
+    launcher.waitForAbandoned();
 }
 
 } // namespace ConnectionTest

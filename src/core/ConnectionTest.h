@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class ProcessLauncher;
+
 // The headless connection test: one line per command-line tool, in the order of cliCases().
 namespace ConnectionTest {
 
@@ -15,6 +17,6 @@ QString resultLine(Provider provider, const QString& path, const RunResult& resu
 
 // Finds and tests each tool strictly one after another, handing every line (ended by "\n")
 // to `print` as soon as it is known. Blocks for as long as the tools take.
-void run(const std::function<void(const QString& line)>& print);
+void run(ProcessLauncher& launcher, const std::function<void(const QString& line)>& print);
 
 } // namespace ConnectionTest

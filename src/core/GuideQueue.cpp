@@ -1,5 +1,6 @@
 #include "GuideQueue.h"
 
+#include "LocalTime.h"
 #include "Store.h"
 
 #include <QDate>
@@ -33,6 +34,11 @@ QString loginHint()
 // Everything the worker and the main thread share. The worker owns a reference of its
 // own, so it may outlive the queue object while a tool finishes.
 struct GuideQueue::Shared {
+    explicit Shared(ProcessLauncher& tools)
+        : launcher(tools)
+    {
+    }
+
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<QUuid> items;
@@ -42,12 +48,13 @@ struct GuideQueue::Shared {
     // starts a tool.
     bool stopping = false;
     bool toolRunning = false;
+    ProcessLauncher& launcher;
 };
 
-GuideQueue::GuideQueue(Store* store, QObject* parent)
+GuideQueue::GuideQueue(Store* store, ProcessLauncher& launcher, QObject* parent)
     : QObject(parent)
     , m_store(store)
-    , m_shared(std::make_shared<Shared>())
+    , m_shared(std::make_shared<Shared>(launcher))
     , m_worker(&GuideQueue::work, m_shared, this)
 {
 }
@@ -181,10 +188,11 @@ std::optional<RunResult> GuideQueue::runTool(const std::shared_ptr<Shared>& shar
         limit = shared->timeLimit;
     }
     // No second tool once the queue is being destroyed: nobody would read its answer.
-    const RunResult result = AIRunner::runLeanFirst(req.provider, *req.path, prompt, limit, [&] {
-        std::lock_guard lock(shared->mutex);
-        return !shared->stopping;
-    });
+    const RunResult result =
+        AIRunner::runLeanFirst(shared->launcher, req.provider, *req.path, prompt, limit, [&] {
+            std::lock_guard lock(shared->mutex);
+            return !shared->stopping;
+        });
     std::lock_guard lock(shared->mutex);
     shared->toolRunning = false;
     if (shared->stopping)
@@ -200,7 +208,7 @@ GuideQueue::Request GuideQueue::read(const QUuid& id) const
     const std::optional<Todo> todo = m_store->todo(id);
     if (todo && todo->guideState == GuideState::pending)
         req.text = todo->text;
-    req.today = QDate::currentDate();
+    req.today = LocalTime::dayOf(m_store->now());
     req.provider = m_store->provider();
     req.path = m_store->providerPath();
     return req;

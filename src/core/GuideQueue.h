@@ -13,6 +13,7 @@
 #include <optional>
 #include <thread>
 
+class ProcessLauncher;
 class Store;
 
 // Writes AI guides one at a time on its own worker thread "ruk.guide". What is pending
@@ -20,8 +21,9 @@ class Store;
 class GuideQueue : public QObject {
     Q_OBJECT
 public:
-    // The store is read and written only on the main thread, through queued hops.
-    explicit GuideQueue(Store* store, QObject* parent = nullptr);
+    // The store is read and written only on the main thread, through queued hops. The
+    // launcher starts the tools and must outlive the worker.
+    GuideQueue(Store* store, ProcessLauncher& launcher, QObject* parent = nullptr);
     // Never waits for a running tool: the worker is left to finish it and then ends
     // without touching the store or this object.
     ~GuideQueue() override;
@@ -34,6 +36,7 @@ public:
 
     // The prompt for a to-do text, dated today in the local zone.
     static QString guidePrompt(const QString& text);
+    static QString guidePrompt(const QString& text, QDate today);
 
 private:
     struct Shared;
@@ -46,8 +49,6 @@ private:
         // whose lock the thread sanitizer cannot see.
         QDate today;
     };
-
-    static QString guidePrompt(const QString& text, QDate today);
 
     static void work(std::shared_ptr<Shared> shared, GuideQueue* queue);
     static std::optional<Request> request(const std::shared_ptr<Shared>& shared, GuideQueue* queue,

@@ -1,7 +1,6 @@
 #include "LoginTerminal.h"
 
 #include "AppInfo.h"
-#include "LoginShell.h"
 #include "Workspace.h"
 
 #include <QDir>
@@ -35,7 +34,8 @@ QString shellQuote(const QString& text)
     return u'\'' + QString(text).replace(u'\'', QStringLiteral("'\\''")) + u'\'';
 }
 
-std::optional<QString> loginScript(Provider provider, const std::optional<QString>& path)
+std::optional<QString> loginScript(const QString& shell, Provider provider,
+                                   const std::optional<QString>& path)
 {
     const std::optional<QString> line = loginLine(provider);
     if (!line)
@@ -43,7 +43,7 @@ std::optional<QString> loginScript(Provider provider, const std::optional<QStrin
     const QString name = rawValue(provider);
     const QString command = shellQuote(path.value_or(name)) + line->mid(name.size());
     const QStringList lines{
-        u"#!"_s + LoginShell::path() + u" -l"_s,
+        u"#!"_s + shell + u" -l"_s,
         QStringLiteral("clear"),
         u"echo \""_s + AppInfo::name() + u" — "_s + displayName(provider) + u" 로그인\""_s,
         u"echo \"로그인을 마치면 이 창을 닫고 "_s + AppInfo::name() +
@@ -82,12 +82,13 @@ bool writeScript(const QString& file, const QByteArray& text)
 
 } // namespace
 
-void openLoginTerminal(Provider provider, const std::optional<QString>& path)
+void openLoginTerminal(Workspace& workspace, const QString& shell, Provider provider,
+                       const std::optional<QString>& path)
 {
-    const std::optional<QString> script = loginScript(provider, path);
+    const std::optional<QString> script = loginScript(shell, provider, path);
     const QString file = loginScriptPath(provider);
     if (script && writeScript(file, script->toUtf8()))
-        Workspace::openInTerminal(file);
+        workspace.openInTerminal(file);
 }
 
 } // namespace AIRunner

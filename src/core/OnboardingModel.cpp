@@ -12,8 +12,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-OnboardingModel* sharedModel = nullptr;
-
 // The label of the copy button turns back this long after a copy.
 constexpr int copiedMilliseconds = 2000;
 
@@ -26,24 +24,16 @@ std::optional<QString> ConnState::pathIfAny() const
     return path;
 }
 
-OnboardingModel::OnboardingModel(Store* store, QObject* parent)
+OnboardingModel::OnboardingModel(Store* store, ToolSearch search, ConnectionCheck check,
+                                 QObject* parent)
     : QObject(parent)
     , m_store(store)
+    , m_search(std::move(search))
+    , m_check(std::move(check))
 {
-    if (!sharedModel)
-        sharedModel = this;
 }
 
-OnboardingModel::~OnboardingModel()
-{
-    if (sharedModel == this)
-        sharedModel = nullptr;
-}
-
-OnboardingModel* OnboardingModel::shared()
-{
-    return sharedModel;
-}
+OnboardingModel::~OnboardingModel() = default;
 
 const QString& OnboardingModel::setupPrompt()
 {
@@ -72,14 +62,15 @@ void OnboardingModel::scan()
         const std::optional<QString> known =
             storedProvider == provider ? storedPath : std::optional<QString>();
         const quint64 round = ++m_rounds[provider];
-        Handoff::toPool([model = QPointer<OnboardingModel>(this), provider, known, round] {
-            // The connected tool's path is trusted as stored, without looking at the disk.
-            const std::optional<QString> path = known ? known : detectPath(provider);
-            Handoff::toMain([model, provider, path, round] {
-                if (model)
-                    model->searchFinished(provider, path, round);
+        Handoff::toPool(
+            [model = QPointer<OnboardingModel>(this), search = m_search, provider, known, round] {
+                // The connected tool's path is trusted as stored, without looking at the disk.
+                const std::optional<QString> path = known ? known : search(provider);
+                Handoff::toMain([model, provider, path, round] {
+                    if (model)
+                        model->searchFinished(provider, path, round);
+                });
             });
-        });
     }
 }
 
@@ -107,32 +98,32 @@ void OnboardingModel::connect(Provider provider, const QString& path,
     }
     setState(provider, ConnState::testing(path));
     ++m_rounds[provider];
-    Handoff::toPool(
-        [model = QPointer<OnboardingModel>(this), provider, path, done = std::move(done)] {
-            const RunResult result = AIRunner::test(provider, path);
-            Handoff::toMain([model, provider, path, result, done] {
-                if (!model)
-                    return;
-                if (result.ok()) {
-                    model->setState(provider, ConnState::ok(path));
-                    model->m_store->setProvider(provider);
-                    model->m_store->setProviderPath(path);
-                    // Only one row shows as connected: the one the store now names.
-                    for (Provider other : cliCases()) {
-                        const ConnState state = model->state(other);
-                        if (other != provider && state.kind == ConnState::Kind::ok)
-                            model->setState(other, ConnState::found(state.path));
-                    }
-                } else if (result.error->kind == AIError::Kind::needsLogin) {
-                    model->setState(provider, ConnState::needsLogin(path));
-                } else {
-                    model->setState(provider,
-                                    ConnState::failed(path, result.error->errorDescription()));
+    Handoff::toPool([model = QPointer<OnboardingModel>(this), check = m_check, provider, path,
+                     done = std::move(done)] {
+        const RunResult result = check(provider, path);
+        Handoff::toMain([model, provider, path, result, done] {
+            if (!model)
+                return;
+            if (result.ok()) {
+                model->setState(provider, ConnState::ok(path));
+                model->m_store->setProvider(provider);
+                model->m_store->setProviderPath(path);
+                // Only one row shows as connected: the one the store now names.
+                for (Provider other : cliCases()) {
+                    const ConnState state = model->state(other);
+                    if (other != provider && state.kind == ConnState::Kind::ok)
+                        model->setState(other, ConnState::found(state.path));
                 }
-                if (done)
-                    done(result.ok());
-            });
+            } else if (result.error->kind == AIError::Kind::needsLogin) {
+                model->setState(provider, ConnState::needsLogin(path));
+            } else {
+                model->setState(provider,
+                                ConnState::failed(path, result.error->errorDescription()));
+            }
+            if (done)
+                done(result.ok());
         });
+    });
 }
 
 void OnboardingModel::autoConnect()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AIRunner.h"
 #include "Provider.h"
 
 #include <QMap>
@@ -38,15 +39,22 @@ struct ConnState {
 
 // Finds, tests and connects the command-line tools for the onboarding window. Main thread
 // only; searches and tests run on the global thread pool and report back to the main thread.
-// The application creates one with its store for the whole run; shared() returns it.
+// The application creates one with its store for the whole run and hands it to whoever needs it.
 class OnboardingModel : public QObject {
     Q_OBJECT
 public:
-    explicit OnboardingModel(Store* store, QObject* parent = nullptr);
+    // Looks for a provider's tool; may block on the login shell.
+    using ToolSearch = std::function<std::optional<QString>(Provider provider)>;
+    // Runs the connection test of a tool; blocks for as long as the tool takes.
+    using ConnectionCheck = std::function<RunResult(Provider provider, const QString& path)>;
+
+    // Both parts run on the global thread pool, several at once.
+    OnboardingModel(Store* store, ToolSearch search, ConnectionCheck check,
+                    QObject* parent = nullptr);
     ~OnboardingModel() override;
 
-    // The instance the application created, or null before it exists and after it is gone.
-    static OnboardingModel* shared();
+    // The search it was given, for others that look for tools the same way.
+    const ToolSearch& toolSearch() const { return m_search; }
     static const QString& setupPrompt();
 
     // Entries only for providers already scanned or tested; the rest show as checking.
@@ -85,6 +93,8 @@ private:
     void tryNext(const std::shared_ptr<const QList<Candidate>>& candidates, qsizetype index);
 
     Store* m_store;
+    ToolSearch m_search;
+    ConnectionCheck m_check;
     std::function<void(const QString&)> m_clipboard;
     QMap<Provider, ConnState> m_states;
     // Bumped by every search and test of a provider: only the latest may set its row.

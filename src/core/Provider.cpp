@@ -1,23 +1,18 @@
 #include "Provider.h"
 
+#include "ChildProcess.h"
+
 #include <QDir>
 #include <QFile>
-
-#include "ChildProcess.h"
-#include "LoginShell.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
+#include <QFileInfo>
 
 namespace {
 
 // A regular file (links followed) that the current user may execute.
 bool isExecutableFile(const QString& path)
 {
-    const QByteArray native = QFile::encodeName(path);
-    struct stat info {};
-    return ::stat(native.constData(), &info) == 0 && S_ISREG(info.st_mode) &&
-           ::access(native.constData(), X_OK) == 0;
+    const QFileInfo info(path);
+    return info.isFile() && info.isExecutable();
 }
 
 // The shell's answer: the last non-empty line, without blanks or tabs at either end.
@@ -36,10 +31,11 @@ QString lastLine(const QByteArray& output)
     return line.mid(begin, end - begin);
 }
 
-std::optional<QString> askLoginShell(const QString& name, std::chrono::milliseconds limit)
+std::optional<QString> askLoginShell(ProcessLauncher& launcher, const QString& name,
+                                     std::chrono::milliseconds limit)
 {
     ChildProcess::Options options;
-    options.program = QFile::encodeName(LoginShell::path());
+    options.program = QFile::encodeName(launcher.loginShell());
     options.arguments = {QByteArrayLiteral("-lic"), "command -v " + QFile::encodeName(name)};
     options.inheritInput = true;
     options.captureError = false;
@@ -48,7 +44,7 @@ std::optional<QString> askLoginShell(const QString& name, std::chrono::milliseco
     options.ownSession = true;
     options.untilExit = true;
     const ChildProcess::Result result =
-        ChildProcess::run(options, std::chrono::steady_clock::now() + limit);
+        ChildProcess::run(launcher, options, std::chrono::steady_clock::now() + limit);
     if (result.kind != ChildProcess::Result::Kind::finished)
         return std::nullopt;
     const QString answer = lastLine(result.output);
@@ -125,7 +121,8 @@ bool isCli(Provider provider)
     return cliCases().contains(provider);
 }
 
-std::optional<QString> detectPath(Provider provider, std::chrono::milliseconds shellLimit)
+std::optional<QString> detectPath(ProcessLauncher& launcher, Provider provider,
+                                  std::chrono::milliseconds shellLimit)
 {
     if (!isCli(provider))
         return std::nullopt;
@@ -142,7 +139,7 @@ std::optional<QString> detectPath(Provider provider, std::chrono::milliseconds s
         if (isExecutableFile(candidate))
             return candidate;
     }
-    return askLoginShell(name, shellLimit);
+    return askLoginShell(launcher, name, shellLimit);
 }
 
 bool accepts(Provider provider, const QString& path)

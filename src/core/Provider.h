@@ -7,6 +7,8 @@
 #include <chrono>
 #include <optional>
 
+class ProcessLauncher;
+
 // Where guides come from: one of three command-line tools, a web chat, or nothing.
 enum class Provider { claude, codex, gemini, web, none };
 
@@ -25,7 +27,7 @@ inline constexpr std::chrono::seconds loginShellLimit{15};
 
 // Absolute path of the provider's executable, or nothing. May block on the login shell, for
 // at most `shellLimit`; a shell that takes longer finds nothing.
-std::optional<QString> detectPath(Provider provider,
+std::optional<QString> detectPath(ProcessLauncher& launcher, Provider provider,
                                   std::chrono::milliseconds shellLimit = loginShellLimit);
 // Whether a path from outside is acceptable as this provider's tool.
 bool accepts(Provider provider, const QString& path);

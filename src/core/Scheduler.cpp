@@ -2,7 +2,6 @@
 
 #include "IsoDate.h"
 #include "LocalTime.h"
-#include "Notifications.h"
 #include "Settings.h"
 #include "Store.h"
 #include "SystemEvents.h"
@@ -57,18 +56,13 @@ std::optional<QDateTime> firstOwnReminder(const Store& store)
 
 } // namespace
 
-Scheduler::Scheduler(Store& store, QObject* parent)
-    : Scheduler(store, WallClockTimer::create(), nullptr, parent)
-{
-}
-
 Scheduler::Scheduler(Store& store, std::unique_ptr<WallClockTimer> timer,
                      std::unique_ptr<SystemEvents> events, QObject* parent)
     : QObject(parent)
     , m_store(store)
     , m_timer(std::move(timer))
     , m_events(std::move(events))
-    , m_clock([] { return QDateTime::currentDateTimeUtc(); })
+    , m_clock([&store] { return store.now(); })
 {
     connect(m_timer.get(), &WallClockTimer::timeout, this, &Scheduler::refresh);
 }
@@ -168,14 +162,14 @@ void Scheduler::start()
     if (m_started || m_store.file().blocked())
         return;
     m_started = true;
-    if (!m_events)
-        m_events = SystemEvents::create();
     // Queued, so each runs from the main loop once the change has been applied.
     for (auto signal :
-         {&SystemEvents::woke, &SystemEvents::clockChanged, &SystemEvents::timeZoneChanged})
-        connect(m_events.get(), signal, this, &Scheduler::refresh, Qt::QueuedConnection);
+         {&SystemEvents::woke, &SystemEvents::clockChanged, &SystemEvents::timeZoneChanged}) {
+        if (m_events)
+            connect(m_events.get(), signal, this, &Scheduler::refresh, Qt::QueuedConnection);
+    }
     connect(&m_store, &Store::todosChanged, this, &Scheduler::refresh, Qt::QueuedConnection);
-    connect(&Notifications::instance(), &Notifications::rukTimesChanged, this, [this] {
+    connect(&m_store, &Store::timesTextChanged, this, [this] {
         skipPast(now());
         refresh();
     });

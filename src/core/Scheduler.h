@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "TimeList.h"
 
 #include <QDateTime>
@@ -21,17 +22,15 @@ class WallClockTimer;
 class Scheduler : public QObject {
     Q_OBJECT
 public:
-    using Clock = std::function<QDateTime()>;
+    using Clock = ::Clock;
 
-    // With the platform's timer, and its system events once started.
-    explicit Scheduler(Store& store, QObject* parent = nullptr);
-    // With given platform services (tests, other platforms), owned from here on; without
-    // events, the platform's are created by start().
+    // With the platform's services, owned from here on. Without events, a wake, a clock change
+    // or a time-zone change is noticed only at the next armed moment.
     Scheduler(Store& store, std::unique_ptr<WallClockTimer> timer,
               std::unique_ptr<SystemEvents> events, QObject* parent = nullptr);
     ~Scheduler() override;
 
-    // Where "now" comes from; the system clock unless a test sets another.
+    // Where "now" comes from; the store's clock unless a test sets another.
     void setClock(Clock clock);
 
     // Subscribes and arms; does nothing at all while the to-do file is blocked.

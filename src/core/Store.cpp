@@ -2,7 +2,6 @@
 
 #include "AppInfo.h"
 #include "IsoDate.h"
-#include "Notifications.h"
 #include "Settings.h"
 #include "TimeList.h"
 
@@ -36,20 +35,21 @@ std::optional<QDateTime> instant(const std::optional<QDateTime>& date)
 
 } // namespace
 
-Store::Store(QSettings* settings, QObject* parent)
-    : Store(Folder{AppInfo::dataDir()}, settings, parent)
+Store::Store(QSettings* settings, const StoreParts& parts, QObject* parent)
+    : Store(Folder{AppInfo::dataDir()}, settings, parts, parent)
 {
 }
 
-Store::Store(const QString& base, QSettings* settings, QObject* parent)
-    : Store(Folder{AppInfo::dataDirIn(base)}, settings, parent)
+Store::Store(const QString& base, QSettings* settings, const StoreParts& parts, QObject* parent)
+    : Store(Folder{AppInfo::dataDirIn(base)}, settings, parts, parent)
 {
 }
 
-Store::Store(Folder folder, QSettings* settings, QObject* parent)
+Store::Store(Folder folder, QSettings* settings, const StoreParts& parts, QObject* parent)
     : QObject(parent)
+    , m_clock(parts.clock ? parts.clock : systemClock())
     , m_dir(std::move(folder.path))
-    , m_file(m_dir)
+    , m_file(m_dir, parts.mover, m_clock)
     , m_settings(settings)
 {
     // A failure here shows up in the file's own load and save results.
@@ -199,7 +199,7 @@ void Store::add(const QString& text, bool withAI, const std::optional<QDateTime>
     Todo todo;
     todo.id = QUuid::createUuid();
     todo.text = trimmed;
-    todo.createdAt = QDateTime::currentDateTimeUtc();
+    todo.createdAt = now();
     todo.remindAt = instant(remindAt);
     const bool wantsGuide = withAI && usesCLI();
     if (wantsGuide)
@@ -217,7 +217,7 @@ void Store::toggle(const QUuid& id)
         return;
     Todo& todo = m_todos[i];
     todo.done = !todo.done;
-    todo.doneAt = todo.done ? std::optional(QDateTime::currentDateTimeUtc()) : std::nullopt;
+    todo.doneAt = todo.done ? std::optional(now()) : std::nullopt;
     todo.remindAt.reset();
     saveList(true);
 }
@@ -296,7 +296,6 @@ bool Store::setTimes(const QString& text)
     if (formatted == m_timesText)
         return true;
     setTimesText(formatted);
-    emit Notifications::instance().rukTimesChanged();
     return true;
 }
 

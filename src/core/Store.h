@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "Provider.h"
 #include "Todo.h"
 #include "TodoFile.h"
@@ -15,6 +16,17 @@
 #include <functional>
 #include <optional>
 
+class FileMover;
+
+// What the store is handed from outside; tests give their own.
+struct StoreParts {
+    // Moves a damaged to-do file aside, kept, not owned; without one such a file stops saving.
+    const FileMover* mover = nullptr;
+    // Where "now" comes from, for the store, its file and whoever asks now(); the system's
+    // when empty.
+    Clock clock;
+};
+
 // The one source of truth of the running app: the to-dos and the user's settings.
 // Main thread only. Every change of the list is saved at once.
 class Store : public QObject {
@@ -22,10 +34,11 @@ class Store : public QObject {
 public:
     // In the app's data folder, AppInfo::dataDir(), where the AI runner works too; `settings` is
     // kept, not owned.
-    explicit Store(QSettings* settings, QObject* parent = nullptr);
+    explicit Store(QSettings* settings, const StoreParts& parts = {}, QObject* parent = nullptr);
     // In the data folder inside `base`, AppInfo::dataDirIn(base): tests keep to folders of their
     // own.
-    Store(const QString& base, QSettings* settings, QObject* parent = nullptr);
+    Store(const QString& base, QSettings* settings, const StoreParts& parts = {},
+          QObject* parent = nullptr);
 
     // Where new and re-requested guides are handed; set once by whoever owns the queue.
     void setEnqueue(std::function<void(const QUuid&)> enqueue);
@@ -53,6 +66,8 @@ public:
     QList<Todo> scheduledTodos() const;
     bool usesCLI() const;
 
+    // The moment by the clock the store was given.
+    QDateTime now() const { return m_clock(); }
     QString dir() const { return m_dir; }
     const TodoFile& file() const { return m_file; }
     QSettings& defaults() const { return *m_settings; }
@@ -85,7 +100,7 @@ private:
     struct Folder {
         QString path;
     };
-    Store(Folder folder, QSettings* settings, QObject* parent);
+    Store(Folder folder, QSettings* settings, const StoreParts& parts, QObject* parent);
 
     void setTimesText(const QString& text);
     void setSaveFailed(bool failed);
@@ -94,6 +109,7 @@ private:
     void enqueueGuide(const QUuid& id);
     qsizetype indexOf(const QUuid& id) const;
 
+    Clock m_clock;
     QString m_dir;
     TodoFile m_file;
     QSettings* m_settings;

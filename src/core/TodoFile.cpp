@@ -1,6 +1,7 @@
 #include "TodoFile.h"
 
 #include "AppInfo.h"
+#include "FileMover.h"
 #include "TodoJson.h"
 
 #include <QDate>
@@ -9,11 +10,7 @@
 #include <QSaveFile>
 #include <QSet>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -79,31 +76,19 @@ bool writeAtomically(const QString& path, const QByteArray& bytes)
     return file.commit();
 }
 
-// Never over an existing name. QFile::rename would fall back to copying, and warn on stderr.
-bool moveWithoutReplacing(const QString& from, const QString& to)
-{
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) ==
-        0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // File systems without RENAME_NOREPLACE: a hard link refuses an existing name too.
-    return ::link(source.constData(), target.constData()) == 0 && ::unlink(source.constData()) == 0;
-}
-
-QString brokenFileName()
+QString brokenFileName(const QDateTime& now)
 {
     const QString tag = QUuid::createUuid().toString(QUuid::WithoutBraces).left(4).toUpper();
     return QStringLiteral("todos.broken-%1-%2.json")
-        .arg(QString::number(QDateTime::currentSecsSinceEpoch()), tag);
+        .arg(QString::number(now.toSecsSinceEpoch()), tag);
 }
 
 } // namespace
 
-TodoFile::TodoFile(const QString& dir)
-    : m_url(dir + QStringLiteral("/todos.json"))
+TodoFile::TodoFile(const QString& dir, const FileMover* mover, Clock clock)
+    : m_mover(mover)
+    , m_clock(clock ? std::move(clock) : systemClock())
+    , m_url(dir + QStringLiteral("/todos.json"))
     , m_backupUrl(dir + QStringLiteral("/todos.backup.json"))
 {
 }
@@ -135,8 +120,9 @@ TodoFile::LoadResult TodoFile::load()
         return {salvaged.todos, std::nullopt};
     }
 
-    const QString brokenName = brokenFileName();
-    if (!moveWithoutReplacing(m_url, info.absolutePath() + u'/' + brokenName)) {
+    const QString brokenName = brokenFileName(m_clock());
+    if (!m_mover ||
+        !m_mover->moveWithoutReplacing(m_url, info.absolutePath() + u'/' + brokenName)) {
         m_blocked = true;
         return {salvaged.todos,
                 QStringLiteral("할 일 파일을 읽지 못해 원본 보호를 위해 저장을 중단했습니다. "
@@ -184,7 +170,7 @@ void TodoFile::backupIfNeeded()
     if (!m_lastGood)
         return;
     const QDateTime modified = QFileInfo(m_backupUrl).lastModified();
-    if (modified.isValid() && modified.toLocalTime().date() == QDate::currentDate())
+    if (modified.isValid() && modified.toLocalTime().date() == m_clock().toLocalTime().date())
         return;
     writeAtomically(m_backupUrl, *m_lastGood);
 }

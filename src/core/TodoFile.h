@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "Todo.h"
 
 #include <QByteArray>
@@ -7,6 +8,8 @@
 #include <QString>
 
 #include <optional>
+
+class FileMover;
 
 // The to-do file on disk: load once, save the whole list after every change,
 // a daily backup, and salvage of a damaged file without ever overwriting it.
@@ -17,7 +20,10 @@ public:
         std::optional<QString> notice;
     };
 
-    explicit TodoFile(const QString& dir);
+    // A damaged file is moved aside by `mover`, kept, not owned; without one it stays in
+    // place and saving stops, so it is never overwritten. `clock` tells the day of the daily
+    // backup and the time in a damaged file's new name; the system's when empty.
+    explicit TodoFile(const QString& dir, const FileMover* mover = nullptr, Clock clock = {});
 
     LoadResult load();
     bool save(const QList<Todo>& todos);
@@ -30,6 +36,8 @@ public:
 private:
     void backupIfNeeded();
 
+    const FileMover* m_mover;
+    Clock m_clock;
     QString m_url;
     QString m_backupUrl;
     std::optional<QByteArray> m_lastGood;

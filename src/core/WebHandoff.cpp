@@ -1,6 +1,7 @@
 #include "WebHandoff.h"
 
 #include "GuideQueue.h"
+#include "LocalTime.h"
 #include "Provider.h"
 #include "Store.h"
 #include "Workspace.h"
@@ -9,13 +10,14 @@ namespace WebHandoff {
 
 std::optional<QUrl> url(const Store& store, const QString& todoText)
 {
-    return webURL(store.webTarget(), GuideQueue::guidePrompt(todoText));
+    return webURL(store.webTarget(),
+                  GuideQueue::guidePrompt(todoText, LocalTime::dayOf(store.now())));
 }
 
-void open(const Store& store, const QString& todoText)
+void open(Workspace& workspace, const Store& store, const QString& todoText)
 {
     if (const std::optional<QUrl> address = url(store, todoText))
-        Workspace::openUrl(*address);
+        workspace.openUrl(*address);
 }
 
 } // namespace WebHandoff

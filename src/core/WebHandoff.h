@@ -6,6 +6,7 @@
 #include <optional>
 
 class Store;
+class Workspace;
 
 // Sends one to-do to the web AI the user chose: its guide prompt travels in the chat address.
 namespace WebHandoff {
@@ -13,6 +14,6 @@ namespace WebHandoff {
 // The chat address for the store's web target carrying the to-do's guide prompt.
 std::optional<QUrl> url(const Store& store, const QString& todoText);
 // Opens url() in the default browser; nothing happens when no address can be formed.
-void open(const Store& store, const QString& todoText);
+void open(Workspace& workspace, const Store& store, const QString& todoText);
 
 } // namespace WebHandoff

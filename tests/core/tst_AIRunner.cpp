@@ -1,6 +1,7 @@
 #include "AIRunner.h"
 #include "AppInfo.h"
-#include "ChildProcess.h"
+#include "ProcessLauncher.h"
+#include "TestPlatform.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -131,7 +132,8 @@ private slots:
         QFETCH(Provider, provider);
         const QString marker = home() + u"/started"_s;
         const QString path = tool(u"claude"_s, "touch '" + QFile::encodeName(marker) + "'");
-        const RunResult result = AIRunner::run(provider, path, u"x"_s, 5, true);
+        const RunResult result =
+            AIRunner::run(TestPlatform::launcher(), provider, path, u"x"_s, 5, true);
         QCOMPARE(result.error, AIError::failed(u"CLI 가 아닌 AI 예요"_s));
         QVERIFY(!QFile::exists(marker));
     }
@@ -172,7 +174,8 @@ private slots:
         QFETCH(bool, promptOnInput);
         const QString prompt = u"할 일: 전화\n둘째 줄 & = #"_s;
         const QString path = tool(rawValue(provider), recorder());
-        const RunResult result = AIRunner::run(provider, path, prompt, 30, lean);
+        const RunResult result =
+            AIRunner::run(TestPlatform::launcher(), provider, path, prompt, 30, lean);
         QVERIFY2(result.ok(),
                  qPrintable(result.error ? result.error->errorDescription() : QString()));
         QCOMPARE(result.answer, u"done"_s);
@@ -215,7 +218,7 @@ private slots:
                 qunsetenv(name);
         });
         const QString path = tool(rawValue(provider), recorder());
-        QVERIFY(AIRunner::run(provider, path, u"x"_s, 30, true).ok());
+        QVERIFY(AIRunner::run(TestPlatform::launcher(), provider, path, u"x"_s, 30, true).ok());
 
         QMap<QString, QString> seen;
         for (const QString& line : readText(home() + u"/env"_s).split(u'\n', Qt::SkipEmptyParts))
@@ -305,8 +308,8 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(QString, answer);
         QFETCH(std::optional<AIError>, error);
-        const RunResult result =
-            AIRunner::run(provider, tool(rawValue(provider), body), u"x"_s, 30, true);
+        const RunResult result = AIRunner::run(TestPlatform::launcher(), provider,
+                                               tool(rawValue(provider), body), u"x"_s, 30, true);
         QCOMPARE(result.error, error);
         QCOMPARE(result.answer, answer);
     }
@@ -339,8 +342,8 @@ private slots:
     {
         QFETCH(QByteArray, body);
         QFETCH(QString, answer);
-        const RunResult result =
-            AIRunner::run(Provider::codex, tool(u"codex"_s, body), u"x"_s, 30, true);
+        const RunResult result = AIRunner::run(TestPlatform::launcher(), Provider::codex,
+                                               tool(u"codex"_s, body), u"x"_s, 30, true);
         QVERIFY(result.ok());
         QCOMPARE(result.answer, answer);
         QVERIFY(scratchFiles().isEmpty());
@@ -364,7 +367,8 @@ private slots:
                 QSKIP("this user may execute any file");
         }
         const int fds = countEntries("/proc/self/fd");
-        const RunResult result = AIRunner::run(Provider::claude, path, u"x"_s, 30, true);
+        const RunResult result =
+            AIRunner::run(TestPlatform::launcher(), Provider::claude, path, u"x"_s, 30, true);
         QCOMPARE(result.error, AIError::failed(message));
         QCOMPARE(countEntries("/proc/self/fd"), fds);
         QVERIFY(scratchFiles().isEmpty());
@@ -393,7 +397,8 @@ private slots:
         const int fds = countEntries("/proc/self/fd");
         QElapsedTimer timer;
         timer.start();
-        const RunResult result = AIRunner::run(Provider::codex, path, u"x"_s, 0.5, true);
+        const RunResult result =
+            AIRunner::run(TestPlatform::launcher(), Provider::codex, path, u"x"_s, 0.5, true);
         QCOMPARE(result.error, AIError::timeout());
         QVERIFY(result.answer.isEmpty());
         // Returning does not wait for the tool (which would take 300 s).
@@ -416,9 +421,10 @@ private slots:
         const QByteArray dir = QFile::encodeName(home());
         const QString path = tool(u"claude"_s, "trap '' TERM\necho $$ > '" + dir +
                                                    "/tool'\nwhile :; do sleep 1; done");
-        QCOMPARE(AIRunner::run(Provider::claude, path, u"x"_s, 0.5, true).error,
+        QCOMPARE(AIRunner::run(TestPlatform::launcher(), Provider::claude, path, u"x"_s, 0.5, true)
+                     .error,
                  AIError::timeout());
-        ChildProcess::waitForAbandoned();
+        TestPlatform::launcher().waitForAbandoned();
         const qint64 toolPid = readText(home() + u"/tool"_s).trimmed().toLongLong();
         QVERIFY(toolPid > 0);
         QVERIFY(processEnded(toolPid, false));
@@ -439,16 +445,18 @@ private slots:
         const QString path =
             tool(u"codex"_s, trap + "sleep 300 &\necho $! > '" + dir + "/helper'\necho $$ > '" +
                                  dir + "/tool'\nwhile :; do sleep 1; done");
+        // Quitting ends the launcher for good, so this test has one of its own.
+        const std::unique_ptr<ProcessLauncher> launcher = ProcessLauncher::create();
         RunResult result;
         std::thread runner(
-            [&] { result = AIRunner::run(Provider::codex, path, u"x"_s, 300, true); });
+            [&] { result = AIRunner::run(*launcher, Provider::codex, path, u"x"_s, 300, true); });
         const auto pidIn = [&](const char* name) {
             return readText(home() + u'/' + QLatin1StringView(name)).trimmed().toLongLong();
         };
         QVERIFY(waitUntil([&] { return pidIn("tool") > 0 && pidIn("helper") > 0; }));
         QElapsedTimer timer;
         timer.start();
-        ChildProcess::endRunning();
+        launcher->endRunning();
         runner.join();
         QVERIFY2(timer.elapsed() < 20'000, qPrintable(QString::number(timer.elapsed())));
         QVERIFY(!result.ok() && result.error != AIError::timeout());
@@ -457,13 +465,31 @@ private slots:
         QVERIFY(scratchFiles().isEmpty());
     }
 
+    void toolStartedAfterQuittingBeganNeverRuns()
+    {
+        // The guide queue's worker may pick the next to-do while the app quits: a tool it
+        // starts then would outlive the app, with nobody to read its answer or end it.
+        const QByteArray dir = QFile::encodeName(home());
+        const QString path = tool(u"codex"_s, "echo $$ > '" + dir + "/tool'\nsleep 300");
+        const std::unique_ptr<ProcessLauncher> launcher = ProcessLauncher::create();
+        launcher->endRunning();
+        QElapsedTimer timer;
+        timer.start();
+        const RunResult result = AIRunner::run(*launcher, Provider::codex, path, u"x"_s, 3, true);
+        QVERIFY2(timer.elapsed() < 2'000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(!result.ok() && result.error != AIError::timeout());
+        QVERIFY(!QFile::exists(home() + u"/tool"_s));
+        launcher->waitForAbandoned();
+    }
+
     void largeOutputOnBothPipes()
     {
         // 1 MB on stderr first would block a tool whose stderr is not read meanwhile.
         const QString path = tool(
             u"claude"_s,
             "head -c 1048576 /dev/zero | tr '\\0' e >&2\nhead -c 52428800 /dev/zero | tr '\\0' a");
-        const RunResult result = AIRunner::run(Provider::claude, path, u"x"_s, 120, true);
+        const RunResult result =
+            AIRunner::run(TestPlatform::launcher(), Provider::claude, path, u"x"_s, 120, true);
         QVERIFY(result.ok());
         QCOMPARE(result.answer.size(), qsizetype(52428800));
         QVERIFY(result.answer.startsWith(u"aaaa"_s) && result.answer.endsWith(u"aaaa"_s));
@@ -475,7 +501,8 @@ private slots:
         const QString path = tool(
             u"claude"_s, "head -c 1048576 /dev/zero | tr '\\0' a; wc -c | tr -d ' ' >&2; exit 1");
         const QString prompt(4 * 1024 * 1024, u'x');
-        const RunResult result = AIRunner::run(Provider::claude, path, prompt, 60, true);
+        const RunResult result =
+            AIRunner::run(TestPlatform::launcher(), Provider::claude, path, prompt, 60, true);
         QCOMPARE(result.error, AIError::failed(u"4194304"_s));
     }
 
@@ -483,8 +510,8 @@ private slots:
     {
         // Writing to a tool that is gone must not raise SIGPIPE in our process.
         const QString path = tool(u"claude"_s, "exec 0<&-; echo fine");
-        const RunResult result =
-            AIRunner::run(Provider::claude, path, QString(1 << 22, u'x'), 30, true);
+        const RunResult result = AIRunner::run(TestPlatform::launcher(), Provider::claude, path,
+                                               QString(1 << 22, u'x'), 30, true);
         QVERIFY(result.ok());
         QCOMPARE(result.answer, u"fine"_s);
     }
@@ -495,7 +522,8 @@ private slots:
         QVERIFY(stray > 2);
         const auto closeStray = qScopeGuard([&] { ::close(stray); });
         const QString path = tool(u"claude"_s, "ls /proc/$$/fd");
-        const RunResult result = AIRunner::run(Provider::claude, path, u"x"_s, 30, true);
+        const RunResult result =
+            AIRunner::run(TestPlatform::launcher(), Provider::claude, path, u"x"_s, 30, true);
         QVERIFY(result.ok());
         QVERIFY2(!result.answer.split(u'\n').contains(QString::number(stray)),
                  qPrintable(result.answer));
@@ -528,7 +556,7 @@ private slots:
                                   "echo run >> '" + dir +
                                       "/runs'\n{ [ $# -eq 8 ] && [ \"$1\" = -p ]; } || { echo '" +
                                       message + "' >&2; exit 1; }\necho 연결됨");
-        const RunResult result = AIRunner::test(provider, path);
+        const RunResult result = AIRunner::test(TestPlatform::launcher(), provider, path);
         QCOMPARE(readText(home() + u"/runs"_s).count(u"run"_s), runs);
         if (runs == 2) {
             QVERIFY(result.ok());
@@ -574,10 +602,11 @@ private slots:
                                     : QByteArray()) +
                      "echo 답");
         int questions = 0;
-        const RunResult result = AIRunner::runLeanFirst(provider, path, u"프롬프트"_s, 30, [&] {
-            ++questions;
-            return goOn;
-        });
+        const RunResult result = AIRunner::runLeanFirst(TestPlatform::launcher(), provider, path,
+                                                        u"프롬프트"_s, 30, [&] {
+                                                            ++questions;
+                                                            return goOn;
+                                                        });
         QCOMPARE(questions, asked);
         QCOMPARE(readText(home() + u"/runs"_s).split(u'\n', Qt::SkipEmptyParts), argumentCounts);
         QCOMPARE(readText(home() + u"/stdin"_s), u"프롬프트"_s);
@@ -592,7 +621,7 @@ private slots:
     void testUsesTheTestPrompt()
     {
         const QString path = tool(u"claude"_s, recorder());
-        QVERIFY(AIRunner::test(Provider::claude, path).ok());
+        QVERIFY(AIRunner::test(TestPlatform::launcher(), Provider::claude, path).ok());
         QCOMPARE(readText(home() + u"/stdin"_s),
                  u"연결 테스트입니다. 다른 말 없이 '연결됨' 이라고만 답하세요."_s);
         QCOMPARE(lines(home() + u"/args"_s).size(), 15);
@@ -604,7 +633,9 @@ private slots:
         const int fds = countEntries("/proc/self/fd");
         const int threads = countEntries("/proc/self/task");
         for (int i = 0; i < 100; ++i)
-            QVERIFY(AIRunner::run(Provider::claude, path, u"x"_s, 30, true).ok());
+            QVERIFY(
+                AIRunner::run(TestPlatform::launcher(), Provider::claude, path, u"x"_s, 30, true)
+                    .ok());
         QCOMPARE(countEntries("/proc/self/fd"), fds);
         QCOMPARE(countEntries("/proc/self/task"), threads);
     }
@@ -618,7 +649,8 @@ private slots:
         std::vector<RunResult> results(8);
         for (int i = 0; i < 8; ++i) {
             threads.emplace_back([&, i] {
-                results[i] = AIRunner::run(Provider::codex, path, u"prompt %1"_s.arg(i), 30, true);
+                results[i] = AIRunner::run(TestPlatform::launcher(), Provider::codex, path,
+                                           u"prompt %1"_s.arg(i), 30, true);
             });
         }
         for (std::thread& thread : threads)

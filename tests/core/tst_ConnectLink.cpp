@@ -2,6 +2,7 @@
 #include "Handoff.h"
 #include "OnboardingModel.h"
 #include "Store.h"
+#include "TestPlatform.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,7 +105,7 @@ private slots:
         writeTool(root() + u"/plain/claude"_s, QFile::ReadOwner | QFile::WriteOwner);
         m_settings.emplace(root() + u"/settings.ini"_s, QSettings::IniFormat);
         m_store.emplace(root() + u"/data"_s, &*m_settings);
-        m_model.emplace(&*m_store);
+        m_model.emplace(&*m_store, TestPlatform::toolSearch(), TestPlatform::connectionCheck());
     }
 
     void cleanup()

@@ -1,5 +1,6 @@
 #include "GuideQueue.h"
 #include "Store.h"
+#include "TestPlatform.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -55,14 +56,18 @@ struct Rig {
         settings.setValue(u"provider"_s, rawValue(provider));
         if (toolPath)
             settings.setValue(u"providerPath"_s, *toolPath);
-        store = std::make_unique<Store>(tmp.path(), &settings);
+        store = std::make_unique<Store>(tmp.path(), &settings,
+                                        StoreParts{nullptr, [] {
+                                                       return QDateTime::fromString(
+                                                           u"2025-03-29T12:00:00Z"_s, Qt::ISODate);
+                                                   }});
         newQueue(limit);
         store->enqueuePending();
     }
     // Wired the way the app does it: the store's hand-off does nothing once the queue is gone.
     void newQueue(double limit = 240)
     {
-        queue = std::make_unique<GuideQueue>(store.get());
+        queue = std::make_unique<GuideQueue>(store.get(), TestPlatform::launcher());
         queue->setTimeLimit(limit);
         store->setEnqueue([q = QPointer(queue.get())](const QUuid& id) {
             if (q)
@@ -148,7 +153,9 @@ private slots:
         QCOMPARE(rig.guide(id), std::optional(u"**우유 사기**\n1. 하기"_s));
         QFile prompt(rig.path(u"prompt.txt"_s));
         QVERIFY(prompt.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(prompt.readAll()), GuideQueue::guidePrompt(u"우유 사기"_s));
+        // Dated by the store's clock, a Saturday at noon UTC.
+        QCOMPARE(QString::fromUtf8(prompt.readAll()),
+                 GuideQueue::guidePrompt(u"우유 사기"_s, QDate(2025, 3, 29)));
         const QList<Todo> onDisk = TodoFile(rig.store->dir()).load().todos;
         QCOMPARE(onDisk.first().guideState, GuideState::ready);
         QCOMPARE(onDisk.first().guide, rig.guide(id));

@@ -1,6 +1,7 @@
 #include "AppInfo.h"
-#include "LoginShell.h"
 #include "LoginTerminal.h"
+#include "ProcessLauncher.h"
+#include "TestPlatform.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,11 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+QString shell()
+{
+    return TestPlatform::launcher().loginShell();
+}
 
 void writeExecutable(const QString& path, const QByteArray& text)
 {
@@ -47,7 +53,7 @@ private slots:
     void wholeScript()
     {
         const QString expected =
-            u"#!"_s + LoginShell::path() +
+            u"#!"_s + shell() +
             QStringLiteral(" -l\n"
                            "clear\n"
                            "echo \"라몽 — Gemini CLI 로그인\"\n"
@@ -55,9 +61,9 @@ private slots:
                            "누르십시오.\"\n"
                            "echo\n"
                            "'/home/me/.local/bin/gemini'   # 열리면 Google 로그인 선택");
-        QCOMPARE(
-            AIRunner::loginScript(Provider::gemini, QStringLiteral("/home/me/.local/bin/gemini")),
-            expected);
+        QCOMPARE(AIRunner::loginScript(shell(), Provider::gemini,
+                                       QStringLiteral("/home/me/.local/bin/gemini")),
+                 expected);
     }
 
     void lastLine_data()
@@ -83,7 +89,7 @@ private slots:
         QFETCH(Provider, provider);
         QFETCH(std::optional<QString>, path);
         QFETCH(QString, last);
-        const std::optional<QString> script = AIRunner::loginScript(provider, path);
+        const std::optional<QString> script = AIRunner::loginScript(shell(), provider, path);
         QVERIFY(script);
         QCOMPARE(script->split(u'\n').constLast(), last);
         QCOMPARE(script->count(u'\n'), 5);
@@ -92,8 +98,9 @@ private slots:
     void webAndNoneWriteNothing()
     {
         for (Provider provider : {Provider::web, Provider::none}) {
-            QVERIFY(!AIRunner::loginScript(provider, std::nullopt));
-            AIRunner::openLoginTerminal(provider, QStringLiteral("/usr/bin/true"));
+            QVERIFY(!AIRunner::loginScript(shell(), provider, std::nullopt));
+            AIRunner::openLoginTerminal(TestPlatform::workspace(), shell(), provider,
+                                        QStringLiteral("/usr/bin/true"));
         }
         QVERIFY(QDir(m_tmp).isEmpty());
     }
@@ -104,14 +111,17 @@ private slots:
         writeExecutable(terminal, "#!/bin/sh\nexit 0\n");
         qputenv("TERMINAL", QFile::encodeName(terminal));
 
-        AIRunner::openLoginTerminal(Provider::claude, QStringLiteral("/first/claude"));
-        AIRunner::openLoginTerminal(Provider::claude, QStringLiteral("/second/claude"));
+        AIRunner::openLoginTerminal(TestPlatform::workspace(), shell(), Provider::claude,
+                                    QStringLiteral("/first/claude"));
+        AIRunner::openLoginTerminal(TestPlatform::workspace(), shell(), Provider::claude,
+                                    QStringLiteral("/second/claude"));
 
         const QString file = m_tmp + QStringLiteral("/Ramong-login-claude.command");
         QCOMPARE(QDir(m_tmp).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("Ramong-login-claude.command")});
-        QCOMPARE(QString::fromUtf8(readAll(file)),
-                 *AIRunner::loginScript(Provider::claude, QStringLiteral("/second/claude")));
+        QCOMPARE(
+            QString::fromUtf8(readAll(file)),
+            *AIRunner::loginScript(shell(), Provider::claude, QStringLiteral("/second/claude")));
         QCOMPARE(QFile::permissions(file) & 0x7077,
                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
                      QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
@@ -135,7 +145,7 @@ private slots:
                                       "' && exec \"$@\" >/dev/null 2>&1 </dev/null\n");
         qputenv("TERMINAL", QFile::encodeName(terminal));
 
-        AIRunner::openLoginTerminal(Provider::codex, tool);
+        AIRunner::openLoginTerminal(TestPlatform::workspace(), shell(), Provider::codex, tool);
 
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 20000);
         QTRY_COMPARE(readAll(marker), QFile::encodeName(tool) + "\nlogin\n");
@@ -158,9 +168,12 @@ private slots:
         QVERIFY(QFile::link(elsewhere + QStringLiteral("/script"),
                             AIRunner::loginScriptPath(Provider::claude)));
 
-        AIRunner::openLoginTerminal(Provider::gemini, std::nullopt);
-        AIRunner::openLoginTerminal(Provider::claude, std::nullopt);
-        AIRunner::openLoginTerminal(Provider::codex, std::nullopt);
+        AIRunner::openLoginTerminal(TestPlatform::workspace(), shell(), Provider::gemini,
+                                    std::nullopt);
+        AIRunner::openLoginTerminal(TestPlatform::workspace(), shell(), Provider::claude,
+                                    std::nullopt);
+        AIRunner::openLoginTerminal(TestPlatform::workspace(), shell(), Provider::codex,
+                                    std::nullopt);
 
         const QByteArray codexLine = QFile::encodeName(AIRunner::loginScriptPath(Provider::codex));
         QTRY_VERIFY(readAll(log).contains(codexLine));

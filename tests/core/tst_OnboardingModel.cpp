@@ -1,6 +1,7 @@
 #include "Handoff.h"
 #include "OnboardingModel.h"
 #include "Store.h"
+#include "TestPlatform.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -133,7 +134,7 @@ private slots:
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(root() + u"/config"_s));
         m_settings.emplace(root() + u"/settings.ini"_s, QSettings::IniFormat);
         m_store.emplace(root() + u"/data"_s, &*m_settings);
-        m_model.emplace(&*m_store);
+        m_model.emplace(&*m_store, TestPlatform::toolSearch(), TestPlatform::connectionCheck());
     }
 
     void cleanup()
@@ -145,17 +146,6 @@ private slots:
         m_settings.reset();
         Handoff::pool()->waitForDone();
         m_root.reset();
-    }
-
-    void sharedIsTheAppsModel()
-    {
-        QCOMPARE(OnboardingModel::shared(), &*m_model);
-        {
-            OnboardingModel second(&*m_store);
-            QCOMPARE(OnboardingModel::shared(), &*m_model);
-        }
-        m_model.reset();
-        QCOMPARE(OnboardingModel::shared(), nullptr);
     }
 
     void scan_data()

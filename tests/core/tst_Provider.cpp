@@ -1,6 +1,7 @@
-#include "ChildProcess.h"
 #include "LoginShell.h"
+#include "ProcessLauncher.h"
 #include "Provider.h"
+#include "TestPlatform.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -90,15 +91,15 @@ private slots:
         if (toolInstalledOnSystem(u"claude"_s))
             QSKIP("claude is installed in a system directory that is searched first");
         const QString volta = executable(home() + u"/.volta/bin/claude"_s);
-        QCOMPARE(detectPath(Provider::claude), std::optional(volta));
+        QCOMPARE(detectPath(TestPlatform::launcher(), Provider::claude), std::optional(volta));
         const QString npm = executable(home() + u"/.npm-global/bin/claude"_s);
-        QCOMPARE(detectPath(Provider::claude), std::optional(npm));
+        QCOMPARE(detectPath(TestPlatform::launcher(), Provider::claude), std::optional(npm));
         const QString local = executable(home() + u"/.local/bin/claude"_s);
-        QCOMPARE(detectPath(Provider::claude), std::optional(local));
+        QCOMPARE(detectPath(TestPlatform::launcher(), Provider::claude), std::optional(local));
         // The same list serves every tool, with its own name.
         const QString codex = executable(home() + u"/.bun/bin/codex"_s);
         if (!toolInstalledOnSystem(u"codex"_s))
-            QCOMPARE(detectPath(Provider::codex), std::optional(codex));
+            QCOMPARE(detectPath(TestPlatform::launcher(), Provider::codex), std::optional(codex));
     }
 
     void detectPathSkipsWhatCannotRun()
@@ -108,7 +109,7 @@ private slots:
         executable(home() + u"/.local/bin/gemini"_s, false);
         QDir().mkpath(home() + u"/.claude/local/gemini"_s); // a folder, not a program
         const QString npm = executable(home() + u"/.npm-global/bin/gemini"_s);
-        QCOMPARE(detectPath(Provider::gemini), std::optional(npm));
+        QCOMPARE(detectPath(TestPlatform::launcher(), Provider::gemini), std::optional(npm));
     }
 
     void detectPathAsksTheLoginShell_data()
@@ -133,7 +134,8 @@ private slots:
         if (!writeStartupFiles(startup))
             QSKIP("the login shell reads start-up files this test does not write");
         const QString tool = executable(home() + u"/versions/1.2/bin/codex"_s);
-        QCOMPARE(detectPath(Provider::codex), found ? std::optional(tool) : std::nullopt);
+        QCOMPARE(detectPath(TestPlatform::launcher(), Provider::codex),
+                 found ? std::optional(tool) : std::nullopt);
     }
 
     void detectPathGivesUpOnAHangingLoginShell_data()
@@ -153,19 +155,20 @@ private slots:
         executable(home() + u"/versions/1.2/bin/codex"_s);
         QElapsedTimer timer;
         timer.start();
-        QCOMPARE(detectPath(Provider::codex, std::chrono::seconds(1)), std::nullopt);
+        QCOMPARE(detectPath(TestPlatform::launcher(), Provider::codex, std::chrono::seconds(1)),
+                 std::nullopt);
         QVERIFY2(timer.elapsed() >= 900 && timer.elapsed() < 10'000,
                  qPrintable(QString::number(timer.elapsed())));
         // The shell is killed and reaped before its home folder goes.
-        ChildProcess::waitForAbandoned();
+        TestPlatform::launcher().waitForAbandoned();
     }
 
     void detectPathForNonTools()
     {
         executable(home() + u"/.local/bin/web"_s);
         executable(home() + u"/.local/bin/none"_s);
-        QCOMPARE(detectPath(Provider::web), std::nullopt);
-        QCOMPARE(detectPath(Provider::none), std::nullopt);
+        QCOMPARE(detectPath(TestPlatform::launcher(), Provider::web), std::nullopt);
+        QCOMPARE(detectPath(TestPlatform::launcher(), Provider::none), std::nullopt);
     }
 
     void accepts_data()

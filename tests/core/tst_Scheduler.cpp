@@ -1,5 +1,4 @@
 #include "LocalTime.h"
-#include "Notifications.h"
 #include "Scheduler.h"
 #include "Store.h"
 #include "SystemEvents.h"

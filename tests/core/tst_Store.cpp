@@ -1,5 +1,4 @@
 #include "AppInfo.h"
-#include "Notifications.h"
 #include "Store.h"
 
 #include <QDir>
@@ -65,6 +64,8 @@ struct Fixture {
     std::unique_ptr<QSettings> settings;
     std::unique_ptr<Store> store;
     QList<QUuid> enqueued;
+    // The store's clock: every time it stamps is this one.
+    QDateTime now = QDateTime::fromString(u"2025-03-29T09:00:00Z"_s, Qt::ISODate);
 
     Fixture() { settings = freshSettings(); }
 
@@ -89,7 +90,8 @@ struct Fixture {
     {
         store.reset();
         settings = freshSettings();
-        store = std::make_unique<Store>(tmp.path(), settings.get());
+        store = std::make_unique<Store>(tmp.path(), settings.get(),
+                                        StoreParts{nullptr, [this] { return now; }});
         store->setEnqueue([this](const QUuid& id) { enqueued.append(id); });
         return *store;
     }
@@ -178,7 +180,7 @@ private slots:
         QCOMPARE(newest.remindAt, std::optional(at(10)));
         QVERIFY(!newest.done && !newest.doneAt && !newest.guide);
         QCOMPARE(newest.guideState, GuideState::none);
-        QVERIFY(qAbs(newest.createdAt.secsTo(QDateTime::currentDateTimeUtc())) < 5);
+        QCOMPARE(newest.createdAt, f.now);
         QVERIFY(newest.id != store.todos().last().id);
 
         QFile file(f.filePath());
@@ -236,10 +238,11 @@ private slots:
         store.add(u"산책"_s, false, at(10));
         const QUuid id = store.todos().first().id;
 
+        f.now = f.now.addSecs(90);
         store.toggle(id);
         Todo todo = *store.todo(id);
         QVERIFY(todo.done);
-        QVERIFY(todo.doneAt && qAbs(todo.doneAt->secsTo(QDateTime::currentDateTimeUtc())) < 5);
+        QCOMPARE(todo.doneAt, std::optional(f.now));
         QVERIFY(!todo.remindAt);
         QCOMPARE(f.onDisk().first().done, true);
 
@@ -501,13 +504,11 @@ private slots:
             f.settings->setValue(u"timesText"_s, stored);
         f.settings->sync();
         Store& store = f.open();
-        QSignalSpy notices(&Notifications::instance(), &Notifications::rukTimesChanged);
         QSignalSpy changed(&store, &Store::timesTextChanged);
 
         QCOMPARE(store.setTimes(input), accepted);
 
         QCOMPARE(store.timesText(), timesText);
-        QCOMPARE(notices.count(), notified ? 1 : 0);
         QCOMPARE(changed.count(), notified ? 1 : 0);
         if (notified)
             QCOMPARE(f.freshSettings()->value(u"timesText"_s), QVariant(timesText));

@@ -1,4 +1,5 @@
 #include "AppInfo.h"
+#include "TestPlatform.h"
 #include "TestZone.h"
 #include "TodoFile.h"
 
@@ -91,7 +92,7 @@ private slots:
     void freshStartWritesNoBackup()
     {
         QTemporaryDir dir;
-        TodoFile file(dir.path());
+        TodoFile file(dir.path(), &TestPlatform::fileMover());
         QCOMPARE(file.url(), dir.filePath(QStringLiteral("todos.json")));
         QCOMPARE(file.backupUrl(), dir.filePath(QStringLiteral("todos.backup.json")));
         const auto result = file.load();
@@ -109,14 +110,14 @@ private slots:
     void savesTheDocument()
     {
         QTemporaryDir dir;
-        TodoFile file(dir.path());
+        TodoFile file(dir.path(), &TestPlatform::fileMover());
         file.load();
         const QList<Todo> list = texts({QStringLiteral("첫째 \"할 일\""), QStringLiteral("둘째")});
         QVERIFY(file.save(list));
         QVERIFY(!file.writeFailed());
         QCOMPARE(readAll(file.url()), encodeTodoList(list));
 
-        TodoFile again(dir.path());
+        TodoFile again(dir.path(), &TestPlatform::fileMover());
         const auto result = again.load();
         QCOMPARE(result.todos, list);
         QVERIFY(!result.notice);
@@ -125,7 +126,7 @@ private slots:
     void emptyArrayIsIntactAndIgnoresBackup()
     {
         QTemporaryDir dir;
-        TodoFile file(dir.path());
+        TodoFile file(dir.path(), &TestPlatform::fileMover());
         write(file.url(), "[]");
         write(file.backupUrl(), encodeTodoList(texts({QStringLiteral("백업")})));
         const auto result = file.load();
@@ -138,7 +139,7 @@ private slots:
     void missingFileRestoresBackup()
     {
         QTemporaryDir dir;
-        TodoFile file(dir.path());
+        TodoFile file(dir.path(), &TestPlatform::fileMover());
         const QList<Todo> backup = texts({QStringLiteral("가"), QStringLiteral("나")});
         write(file.backupUrl(), encodeTodoList(backup));
         const auto result = file.load();
@@ -151,7 +152,7 @@ private slots:
     void missingFileWithUnusableBackup()
     {
         QTemporaryDir dir;
-        TodoFile file(dir.path());
+        TodoFile file(dir.path(), &TestPlatform::fileMover());
         write(file.backupUrl(), "not json");
         const auto result = file.load();
         QVERIFY(result.todos.isEmpty());
@@ -194,7 +195,7 @@ private slots:
         QFETCH(QStringList, expected);
 
         QTemporaryDir dir;
-        TodoFile file(dir.path());
+        TodoFile file(dir.path(), &TestPlatform::fileMover());
         write(file.url(), content);
         if (!backup.isEmpty())
             write(file.backupUrl(), backup);
@@ -226,7 +227,7 @@ private slots:
     {
         // A folder where the file should be: opening it fails even for root.
         QTemporaryDir dir;
-        TodoFile file(dir.path());
+        TodoFile file(dir.path(), &TestPlatform::fileMover());
         QVERIFY(QDir().mkdir(file.url()));
         write(file.backupUrl(), encodeTodoList(texts({QStringLiteral("백업")})));
         const auto result = file.load();
@@ -247,7 +248,7 @@ private slots:
         QTemporaryDir base;
         const QString dir = deepFolder(base);
         QVERIFY(!dir.isEmpty());
-        TodoFile file(dir);
+        TodoFile file(dir, &TestPlatform::fileMover());
         const QByteArray content = R"([{"text":"읽힘"},{"text":1}])";
         write(file.url(), content);
         const auto result = file.load();
@@ -274,7 +275,7 @@ private slots:
             const pid_t child = ::fork();
             QVERIFY(child >= 0);
             if (child == 0) {
-                TodoFile file(dir.path());
+                TodoFile file(dir.path(), &TestPlatform::fileMover());
                 file.load();
                 for (int i = 0; i < 100000; ++i)
                     file.save(i % 2 ? first : second);
@@ -295,7 +296,7 @@ private slots:
         QTemporaryDir base;
         const QString dir = deepFolder(base);
         QVERIFY(!dir.isEmpty());
-        TodoFile file(dir);
+        TodoFile file(dir, &TestPlatform::fileMover());
         const QByteArray content = encodeTodoList(texts({QStringLiteral("그대로")}));
         write(file.url(), content);
         QCOMPARE(file.load().todos.size(), 1);
@@ -308,7 +309,7 @@ private slots:
     void writeFailedClearsOnNextGoodSave()
     {
         QTemporaryDir dir;
-        TodoFile file(dir.path());
+        TodoFile file(dir.path(), &TestPlatform::fileMover());
         file.load();
         Todo bad = todo(QStringLiteral("날짜 없음"));
         bad.createdAt = QDateTime();
@@ -322,7 +323,7 @@ private slots:
     void backupOncePerDay()
     {
         QTemporaryDir dir;
-        TodoFile file(dir.path());
+        TodoFile file(dir.path(), &TestPlatform::fileMover());
         const QByteArray original = encodeTodoList(texts({QStringLiteral("원본")}));
         write(file.url(), original);
         file.load();
@@ -342,11 +343,30 @@ private slots:
         QCOMPARE(readAll(file.backupUrl()), beforeToday);
     }
 
+    void backupDayFollowsTheClock()
+    {
+        // The day changes by the clock the file was given, not by the system's own.
+        QTemporaryDir dir;
+        QDateTime now = QDateTime::currentDateTimeUtc();
+        TodoFile file(dir.path(), &TestPlatform::fileMover(), [&now] { return now; });
+        const QByteArray original = encodeTodoList(texts({QStringLiteral("원본")}));
+        write(file.url(), original);
+        file.load();
+        QVERIFY(file.save(texts({QStringLiteral("첫 저장")})));
+        QVERIFY(file.save(texts({QStringLiteral("둘째 저장")})));
+        QCOMPARE(readAll(file.backupUrl()), original);
+
+        now = now.addDays(1);
+        const QByteArray beforeTomorrow = readAll(file.url());
+        QVERIFY(file.save(texts({QStringLiteral("다음 날")})));
+        QCOMPARE(readAll(file.backupUrl()), beforeTomorrow);
+    }
+
     void backupIsTakenBeforeTheWrite()
     {
         // The write that follows fails (a folder took the file's place); the backup stands.
         QTemporaryDir dir;
-        TodoFile file(dir.path());
+        TodoFile file(dir.path(), &TestPlatform::fileMover());
         const QByteArray original = encodeTodoList(texts({QStringLiteral("원본")}));
         write(file.url(), original);
         file.load();
@@ -365,7 +385,7 @@ private slots:
         QVERIFY(QDate::currentDate() != QDateTime::currentDateTimeUtc().date());
 
         QTemporaryDir dir;
-        TodoFile file(dir.path());
+        TodoFile file(dir.path(), &TestPlatform::fileMover());
         write(file.url(), encodeTodoList(texts({QStringLiteral("원본")})));
         file.load();
         write(file.backupUrl(), "[]");
@@ -383,7 +403,7 @@ private slots:
     {
         // An intact file read at start is known good; a stale backup is replaced by it.
         QTemporaryDir dir;
-        TodoFile file(dir.path());
+        TodoFile file(dir.path(), &TestPlatform::fileMover());
         const QByteArray original = R"([{"text":"손으로 쓴 파일"}])";
         write(file.url(), original);
         write(file.backupUrl(), "[]");

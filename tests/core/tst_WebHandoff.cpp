@@ -1,5 +1,6 @@
 #include "GuideQueue.h"
 #include "Store.h"
+#include "TestPlatform.h"
 #include "WebHandoff.h"
 
 #include <QDir>
@@ -54,7 +55,7 @@ private slots:
         store.setWebTarget(target);
         const QString text = u"세금 신고 & 영수증 #3 = 50%"_s;
 
-        WebHandoff::open(store, text);
+        WebHandoff::open(TestPlatform::workspace(), store, text);
 
         const auto read = [&opened] {
             QFile file(opened);

@@ -1,5 +1,6 @@
 #include "AIRunner.h"
 #include "Provider.h"
+#include "TestPlatform.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -159,11 +160,11 @@ private slots:
         qputenv("HOME", QFile::encodeName(home()));
         qputenv("XDG_DATA_HOME", QFile::encodeName(home() + u"/data"_s));
 
-        const std::optional<QString> found = detectPath(provider);
+        const std::optional<QString> found = detectPath(TestPlatform::launcher(), provider);
         QVERIFY(found.has_value());
         if (*found != toolPath(provider))
             qInfo() << "found elsewhere on this machine:" << *found;
-        const RunResult result = AIRunner::test(provider, *found);
+        const RunResult result = AIRunner::test(TestPlatform::launcher(), provider, *found);
         QVERIFY2(result.error, qPrintable(result.answer));
         QCOMPARE(result.error->errorDescription(),
                  displayName(provider) + u" 로그인이 필요해요."_s);
@@ -202,7 +203,7 @@ private slots:
             const std::optional<QString> found = [&] {
                 const QByteArray realHome = qgetenv("HOME");
                 qputenv("HOME", QFile::encodeName(home()));
-                const std::optional<QString> path = detectPath(provider);
+                const std::optional<QString> path = detectPath(TestPlatform::launcher(), provider);
                 qputenv("HOME", realHome);
                 return path;
             }();

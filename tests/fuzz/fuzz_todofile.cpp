@@ -1,5 +1,6 @@
 // Bad bytes as the to-do file: load() must not crash, must keep a damaged file's exact bytes
 // in a todos.broken-* file, and what it returns must survive save() and a second load().
+#include "FileMover.h"
 #include "TodoFile.h"
 #include "TodoJson.h"
 
@@ -100,9 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string_view fileBytes = input.substr(0, marker);
     const QByteArray content(fileBytes.data(), qsizetype(fileBytes.size()));
 
+    static const std::unique_ptr<FileMover> mover = FileMover::create();
     QTemporaryDir dir;
     check(dir.isValid());
-    TodoFile file(dir.path());
+    TodoFile file(dir.path(), mover.get());
     const bool missing = marker == 0;
     if (!missing)
         write(file.url(), content);
@@ -131,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     check(file.save(result.todos));
-    TodoFile again(dir.path());
+    TodoFile again(dir.path(), mover.get());
     const TodoFile::LoadResult reread = again.load();
     check(!reread.notice && reread.todos == asWritten(result.todos));
     return 0;

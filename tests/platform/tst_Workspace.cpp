@@ -74,7 +74,7 @@ private slots:
 
         QCOMPARE(Workspace::terminalCommand(QStringLiteral("S")), command);
         if (command.isEmpty())
-            QVERIFY(!Workspace::openInTerminal(QStringLiteral("S")));
+            QVERIFY(!Workspace::create()->openInTerminal(QStringLiteral("S")));
     }
 
     void openUrlHandsTheEncodedAddressToXdgOpen()
@@ -85,7 +85,7 @@ private slots:
         QUrl url(QStringLiteral("https://example.org/new"));
         url.setQuery(QStringLiteral("q=a%20b%0A%ED%95%9C"));
 
-        QVERIFY(Workspace::openUrl(url));
+        QVERIFY(Workspace::create()->openUrl(url));
 
         const auto opened = [&out] {
             QFile file(out);
@@ -96,8 +96,8 @@ private slots:
 
     void nothingToOpenWith()
     {
-        QVERIFY(!Workspace::openUrl(QUrl(QStringLiteral("https://example.org/"))));
-        QVERIFY(!Workspace::openFile(QStringLiteral("/etc/hostname")));
+        QVERIFY(!Workspace::create()->openUrl(QUrl(QStringLiteral("https://example.org/"))));
+        QVERIFY(!Workspace::create()->openFile(QStringLiteral("/etc/hostname")));
     }
 };
 

@@ -6,8 +6,6 @@
 #include <array>
 #include <utility>
 
-namespace Workspace {
-
 namespace {
 
 // Detached, with its output dropped: the desktop's helpers chatter on stderr.
@@ -27,19 +25,33 @@ bool xdgOpen(const QString& target)
     return !program.isEmpty() && startQuietly(program, {target});
 }
 
+class LinuxWorkspace final : public Workspace {
+public:
+    bool openUrl(const QUrl& url) override
+    {
+        return url.isValid() && xdgOpen(url.toString(QUrl::FullyEncoded));
+    }
+
+    bool openFile(const QString& path) override { return !path.isEmpty() && xdgOpen(path); }
+
+    bool openInTerminal(const QString& script) override
+    {
+        QStringList command = terminalCommand(script);
+        if (command.isEmpty())
+            return false;
+        const QString program = command.takeFirst();
+        return startQuietly(program, command);
+    }
+};
+
 } // namespace
 
-bool openUrl(const QUrl& url)
+std::unique_ptr<Workspace> Workspace::create()
 {
-    return url.isValid() && xdgOpen(url.toString(QUrl::FullyEncoded));
+    return std::make_unique<LinuxWorkspace>();
 }
 
-bool openFile(const QString& path)
-{
-    return !path.isEmpty() && xdgOpen(path);
-}
-
-QStringList terminalCommand(const QString& script)
+QStringList Workspace::terminalCommand(const QString& script)
 {
     // $TERMINAL follows the common convention of the "-e" flag (i3-sensible-terminal).
     const QString chosen = qEnvironmentVariable("TERMINAL");
@@ -69,14 +81,3 @@ QStringList terminalCommand(const QString& script)
     }
     return {};
 }
-
-bool openInTerminal(const QString& script)
-{
-    QStringList command = terminalCommand(script);
-    if (command.isEmpty())
-        return false;
-    const QString program = command.takeFirst();
-    return startQuietly(program, command);
-}
-
-} // namespace Workspace

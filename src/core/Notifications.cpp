@@ -1,7 +1,0 @@
-#include "Notifications.h"
-
-Notifications& Notifications::instance()
-{
-    static Notifications notifications;
-    return notifications;
-}

@@ -1,0 +1,20 @@
+#include "Divider.h"
+
+#include "Theme.h"
+
+#include <QPainter>
+
+Divider::Divider(QWidget* parent)
+    : QWidget(parent)
+{
+    setFixedHeight(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void Divider::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    QColor line = Theme::color(Theme::Color::primary, palette());
+    line.setAlphaF(Theme::isDark(palette()) ? 0.18f : 0.14f);
+    painter.fillRect(rect(), line);
+}

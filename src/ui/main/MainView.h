@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QDateTime>
+#include <QPointer>
+#include <QWidget>
+
+class AppHeader;
+class BorderlessButton;
+class Composer;
+class Desktop;
+class MinuteClock;
+class QLabel;
+class SettingsView;
+class Store;
+
+// The popup's content: the header with the next reminder, the settings panel on demand, the
+// composer, the save notice, the list of to-dos and the footer. The app keeps one for the whole
+// run, so what was typed survives closing and reopening the popup.
+class MainView : public QWidget {
+    Q_OBJECT
+public:
+    MainView(Store* store, MinuteClock* clock, Desktop* desktop, QWidget* parent = nullptr);
+    ~MainView() override;
+
+    // The header's line at `now`: the next reminder, or whether daily reminders are on.
+    static QString subtitleAt(const Store& store, const QDateTime& now);
+
+    bool settingsShown() const { return m_settings; }
+    // Stores the settings panel's edited times; for the app when the popup is about to close.
+    void commitSettings();
+
+public slots:
+    // The popup was shown: the field takes the focus, and an entry not yet started asks for a
+    // guide again.
+    void focusInput();
+    void toggleSettings();
+
+signals:
+    void showReminderNowRequested();
+    void openOnboardingRequested();
+    void quitRequested();
+    // Escape reached the view: nothing inside it had a menu or an editor to close first.
+    void closeRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QWidget* buildHeader();
+    QWidget* buildFooter();
+    void refreshSubtitle();
+    void refreshNotice();
+    void refreshFooter();
+    void applyStyle();
+    void focusList();
+    void orderTabs();
+
+    Store* m_store;
+    Desktop* m_desktop;
+    AppHeader* m_header;
+    BorderlessButton* m_settingsButton;
+    QWidget* m_settingsSlot;
+    QPointer<SettingsView> m_settings;
+    Composer* m_composer;
+    QWidget* m_noticeSlot;
+    QWidget* m_list;
+    BorderlessButton* m_remindNow;
+    BorderlessButton* m_quit;
+    QLabel* m_hotKey;
+};

@@ -1,0 +1,156 @@
+#include "Desktop.h"
+#include "QuitGuard.h"
+#include "Store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Answers every question with `answer` and keeps what it was asked.
+class AnsweringDesktop : public Desktop {
+public:
+    bool answer = false;
+    QList<Question> asked;
+
+    void openUrl(const QUrl&) override {}
+    void openLoginTerminal(Provider, const QString&) override {}
+    bool startsAtLogin() const override { return false; }
+    bool setStartsAtLogin(bool) override { return true; }
+    bool ask(QWidget*, const Question& question) override
+    {
+        asked.append(question);
+        return answer;
+    }
+};
+
+// A real store in a temporary folder whose data folder can be swapped for a plain file,
+// which makes every write fail, root or not.
+struct Fixture {
+    QTemporaryDir dir;
+    QSettings settings{dir.filePath(u"settings.ini"_s), QSettings::IniFormat};
+    Store store{dir.path(), &settings};
+
+    QString dataDir() const { return store.dir(); }
+    void breakDisk()
+    {
+        QDir(dataDir()).removeRecursively();
+        QFile blocker(dataDir());
+        blocker.open(QIODevice::WriteOnly);
+    }
+    void repairDisk()
+    {
+        QFile::remove(dataDir());
+        QDir().mkpath(dataDir());
+    }
+    QStringList onDisk() const
+    {
+        QFile file(dataDir() + u"/todos.json"_s);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QStringList texts;
+        for (const QJsonValue& todo : QJsonDocument::fromJson(file.readAll()).array())
+            texts.append(todo[u"text"_s].toString());
+        return texts;
+    }
+};
+
+} // namespace
+
+class TestQuitGuard : public QObject {
+    Q_OBJECT
+private slots:
+    void mayQuit_data()
+    {
+        QTest::addColumn<bool>("saveFails");
+        QTest::addColumn<bool>("retryWorks");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("quits");
+        QTest::addColumn<bool>("asks");
+
+        QTest::newRow("everything saved") << false << false << false << true << false;
+        QTest::newRow("the retry saves") << true << true << false << true << false;
+        QTest::newRow("still failing, user cancels") << true << false << false << false << true;
+        QTest::newRow("still failing, user quits anyway") << true << false << true << true << true;
+    }
+
+    void mayQuit()
+    {
+        QFETCH(bool, saveFails);
+        QFETCH(bool, retryWorks);
+        QFETCH(bool, answer);
+        QFETCH(bool, quits);
+        QFETCH(bool, asks);
+
+        Fixture f;
+        f.store.add(u"처음"_s, false, std::nullopt);
+        if (saveFails) {
+            f.breakDisk();
+            f.store.add(u"두 번째"_s, false, std::nullopt);
+            QVERIFY(f.store.saveFailed());
+            if (retryWorks)
+                f.repairDisk();
+        }
+        AnsweringDesktop desktop;
+        desktop.answer = answer;
+
+        QCOMPARE(QuitGuard::mayQuit(f.store, desktop), quits);
+        QCOMPARE(desktop.asked.size(), asks ? 1 : 0);
+        if (asks) {
+            const Question& question = desktop.asked.first();
+            QCOMPARE(question.text, u"저장하지 못한 변경 사항이 있습니다."_s);
+            QCOMPARE(question.informativeText,
+                     u"지금 종료하면 마지막 저장 이후에 바꾼 할 일과 예약이 사라집니다."_s);
+            QCOMPARE(question.acceptText, u"저장하지 않고 종료"_s);
+            QCOMPARE(question.rejectText, u"취소"_s);
+            // "취소" is the default: Return must not throw the changes away.
+            QVERIFY(question.destructive);
+            QVERIFY(f.store.saveFailed());
+        } else {
+            QVERIFY(!f.store.saveFailed());
+            QCOMPARE(f.onDisk(), textsOf(f.store));
+        }
+    }
+
+    void exitWithoutAnswerSavesWhatItCan()
+    {
+        Fixture f;
+        f.store.add(u"처음"_s, false, std::nullopt);
+        f.breakDisk();
+        f.store.add(u"두 번째"_s, false, std::nullopt);
+        f.repairDisk();
+        QuitGuard::saveBeforeExit(f.store);
+        QCOMPARE(f.onDisk(), (QStringList{u"두 번째"_s, u"처음"_s}));
+    }
+
+    void exitWithoutAnswerLogsALoss()
+    {
+        Fixture f;
+        f.store.add(u"처음"_s, false, std::nullopt);
+        f.breakDisk();
+        f.store.add(u"두 번째"_s, false, std::nullopt);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(u"could not be saved to .*last successful save"_s));
+        QuitGuard::saveBeforeExit(f.store);
+        QVERIFY(f.store.saveFailed());
+    }
+
+private:
+    static QStringList textsOf(const Store& store)
+    {
+        QStringList texts;
+        for (const Todo& todo : store.todos())
+            texts.append(todo.text);
+        return texts;
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQuitGuard)
+#include "tst_QuitGuard.moc"
