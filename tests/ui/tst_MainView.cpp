@@ -10,6 +10,7 @@
 #include "SettingsView.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -459,7 +460,8 @@ private slots:
         QCOMPARE(p.field()->text(), u"회의"_s); // the entry survives for the next opening
     }
 
-    // Every control can be reached with Tab in reading order and is named in Korean.
+    // Every control can be reached with Tab in reading order, and a screen reader names it in
+    // Korean.
     void tabReachesEveryControlInOrder()
     {
         Popup p;
@@ -476,10 +478,9 @@ private slots:
         start->setFocus(Qt::TabFocusReason);
         QWidget* focused = start;
         do {
-            const auto* button = qobject_cast<QAbstractButton*>(focused);
-            const QString name = !focused->accessibleName().isEmpty() ? focused->accessibleName()
-                                 : button                             ? button->text()
-                                                                      : QString();
+            // What a screen reader reads, not just the widget's own property.
+            const QString name =
+                QAccessible::queryAccessibleInterface(focused)->text(QAccessible::Name);
             visited.append(name);
             QTest::keyClick(focused, Qt::Key_Tab);
             focused = QApplication::focusWidget();

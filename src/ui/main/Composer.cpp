@@ -46,7 +46,6 @@ Composer::Composer(Store* store, MinuteClock* clock, QWidget* parent)
     m_field->setFrame(false);
     m_field->setPlaceholderText(QStringLiteral("할 일 입력  ·  예) 내일 오후 3시 미팅"));
     m_field->setAccessibleName(QStringLiteral("할 일 입력"));
-    m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
     // The rounded row is the field's frame; it shows the focus ring instead.
     m_field->installEventFilter(this);
     row->addWidget(m_field, 1);
