@@ -1,0 +1,99 @@
+#include "DesktopHarness.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+namespace DesktopHarness {
+
+namespace {
+
+const QString rerunVariable = u"RUK_E2E_RERUN"_s;
+
+} // namespace
+
+bool isRerun()
+{
+    return qEnvironmentVariableIsSet("RUK_E2E_RERUN");
+}
+
+Rerun rerunInside(const QString& script, const QStringList& options)
+{
+    QTemporaryDir dir;
+    const QString results = dir.filePath(u"results.txt"_s);
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(rerunVariable, u"1"_s);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(u"bash"_s, QStringList{QStringLiteral(RUK_SOURCE_DIR "/scripts/") + script} +
+                               options +
+                               QStringList{QCoreApplication::applicationFilePath(),
+                                           QString::fromLatin1(QTest::currentTestFunction()),
+                                           u"-o"_s, results + u",txt"_s, u"-o"_s, u"-,txt"_s});
+    Rerun rerun;
+    if (!child.waitForFinished(180000)) {
+        child.kill();
+        child.waitForFinished();
+        rerun.message = script + u" did not finish in three minutes"_s;
+        return rerun;
+    }
+    QFile file(results);
+    if (!file.open(QIODevice::ReadOnly)) {
+        rerun.message = script + u" did not run the test (exit status %1)"_s.arg(child.exitCode());
+        return rerun;
+    }
+    QStringList failures;
+    QString skip;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].startsWith(u"SKIP"))
+            skip = lines[i].section(u')', 1).trimmed();
+        else if (lines[i].startsWith(u"FAIL!"))
+            failures << lines[i] << (i + 1 < lines.size() ? lines[i + 1] : QString());
+    }
+    if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 && failures.isEmpty()) {
+        rerun.result = skip.isEmpty() ? Rerun::Result::passed : Rerun::Result::skipped;
+        rerun.message = skip;
+    } else {
+        rerun.message =
+            failures.isEmpty()
+                ? u"the test failed inside %1 (exit status %2)"_s.arg(script).arg(child.exitCode())
+                : failures.join(u'\n');
+    }
+    return rerun;
+}
+
+std::optional<QByteArray> output(const QString& program, const QStringList& arguments,
+                                 int timeoutMs)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, arguments);
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return std::nullopt;
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return std::nullopt;
+    return process.readAllStandardOutput();
+}
+
+void screenshot(const QString& name)
+{
+    const QString dir = qEnvironmentVariable("RUK_SCREENSHOT_DIR");
+    if (dir.isEmpty() || !QDir().mkpath(dir))
+        return;
+    const QString file = dir + u"/e2e-"_s + name + u".png"_s;
+    if (qEnvironmentVariableIsSet("SWAYSOCK"))
+        output(u"grim"_s, {file});
+    else
+        output(u"import"_s, {u"-window"_s, u"root"_s, file});
+}
+
+} // namespace DesktopHarness
