@@ -54,7 +54,12 @@ Rerun rerunInside(const QString& script, const QStringList& options)
         if (lines[i].startsWith(u"SKIP"))
             skip = lines[i].section(u')', 1).trimmed();
         else if (lines[i].startsWith(u"FAIL!"))
-            failures << lines[i] << (i + 1 < lines.size() ? lines[i + 1] : QString());
+            // A message may run over several lines; its location line ends it.
+            for (qsizetype j = i; j < lines.size(); ++j) {
+                failures << lines[j];
+                if (lines[j].trimmed().startsWith(u"Loc:"))
+                    break;
+            }
     }
     if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 && failures.isEmpty()) {
         rerun.result = skip.isEmpty() ? Rerun::Result::passed : Rerun::Result::skipped;

@@ -23,10 +23,12 @@ RealApp::RealApp()
     QDir().mkpath(home + u"/run"_s);
     QFile::setPermissions(home + u"/run"_s, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     {
-        // Without these the first start opens onboarding and registers a login item.
+        // Without these the first start opens onboarding, registers a login item and may
+        // catch up on a daily reminder time already past, each a window of its own.
         QSettings settings(home + u"/config/Ruk/Ruk.ini"_s, QSettings::IniFormat);
         settings.setValue(u"onboarded"_s, true);
         settings.setValue(u"autoLaunchDefaulted"_s, true);
+        settings.setValue(u"timesText"_s, QString());
     }
     m_environment.insert(u"HOME"_s, home);
     m_environment.insert(u"XDG_CONFIG_HOME"_s, home + u"/config"_s);
