@@ -1,0 +1,149 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString binary = QStringLiteral(RUK_BINARY_DIR "/src/app/ramong");
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+} // namespace
+
+// The real binary started the ways a person starts it from a terminal, no desktop needed.
+class TestAppStart : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"HOME"_s, m_dir.filePath(u"home"_s));
+        env.insert(u"XDG_CONFIG_HOME"_s, m_dir.filePath(u"home/config"_s));
+        env.insert(u"XDG_DATA_HOME"_s, m_dir.filePath(u"home/data"_s));
+        env.insert(u"XDG_RUNTIME_DIR"_s, m_dir.filePath(u"run"_s));
+        return env;
+    }
+
+    Run run(const QStringList& arguments, const QProcessEnvironment& env, int quitAfterMs = -1)
+    {
+        QProcess process;
+        process.setProcessEnvironment(env);
+        process.start(binary, arguments);
+        if (!process.waitForStarted())
+            return {};
+        if (quitAfterMs >= 0 && !process.waitForFinished(quitAfterMs))
+            process.terminate();
+        process.waitForFinished(15000);
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    QStringList dataFiles() const
+    {
+        return QDir(m_dir.filePath(u"home"_s))
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    }
+
+private slots:
+    void init()
+    {
+        QDir(m_dir.path()).removeRecursively();
+        QDir().mkpath(m_dir.filePath(u"run"_s));
+        QFile::setPermissions(m_dir.filePath(u"run"_s),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    void informationOptionsPrintAndTouchNothing_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList usage{u"사용법: ramong"_s, u"--show-popover"_s, u"--remind-now"_s,
+                                u"--onboarding"_s,   u"--test-connect"_s, u"--version"_s,
+                                u"--help"_s};
+        QTest::newRow("--help") << QStringList{u"--help"_s} << usage;
+        QTest::newRow("-h") << QStringList{u"-h"_s} << usage;
+        QTest::newRow("--help wins over the app's own options")
+            << QStringList{u"--show-popover"_s, u"--help"_s} << usage;
+        QTest::newRow("--version")
+            << QStringList{u"--version"_s} << QStringList{u"ramong " RUK_VERSION_TEXT ""_s};
+    }
+
+    void informationOptionsPrintAndTouchNothing()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, expected);
+        // Even with no display at all: reading the usage must not need a desktop.
+        QProcessEnvironment env = environment();
+        env.remove(u"DISPLAY"_s);
+        env.remove(u"WAYLAND_DISPLAY"_s);
+        env.remove(u"QT_QPA_PLATFORM"_s);
+        const Run result = run(arguments, env);
+        QCOMPARE(result.exitCode, 0);
+        for (const QString& part : expected)
+            QVERIFY2(result.out.contains(part), qPrintable(result.out));
+        QVERIFY(result.err.isEmpty());
+        QVERIFY(dataFiles().isEmpty());
+    }
+
+    void withoutADisplayItSaysSoInBothLanguages_data()
+    {
+        QTest::addColumn<QString>("display");
+        QTest::newRow("no DISPLAY") << QString();
+        QTest::newRow("a DISPLAY nobody serves") << u":987"_s;
+    }
+
+    void withoutADisplayItSaysSoInBothLanguages()
+    {
+        QFETCH(QString, display);
+        QProcessEnvironment env = environment();
+        env.remove(u"WAYLAND_DISPLAY"_s);
+        env.remove(u"QT_QPA_PLATFORM"_s);
+        if (display.isEmpty())
+            env.remove(u"DISPLAY"_s);
+        else
+            env.insert(u"DISPLAY"_s, display);
+        const Run result = run({}, env);
+        QVERIFY(result.exitCode > 0);
+        QVERIFY2(result.err.contains(u"그래픽 세션"_s), qPrintable(result.err));
+        QVERIFY2(result.err.contains(u"graphical session"_s), qPrintable(result.err));
+        QVERIFY2(!result.err.contains(u"Reinstalling"_s), qPrintable(result.err));
+    }
+
+    void withoutATrayItSaysSoOnceAndRegistersStartAtLoginOnce()
+    {
+        QProcessEnvironment env = environment();
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        const QString autostart = m_dir.filePath(u"home/config/autostart/ramong.desktop"_s);
+
+        Run first = run({}, env, 3000);
+        QCOMPARE(first.exitCode, 0);
+        QCOMPARE(first.err.count(u"시스템 트레이를 찾지 못했습니다"_s), 1);
+        QVERIFY2(first.err.contains(u"ramong --show-popover"_s), qPrintable(first.err));
+        QVERIFY(QFile::exists(autostart));
+        {
+            QSettings settings(m_dir.filePath(u"home/config/Ruk/Ruk.ini"_s), QSettings::IniFormat);
+            QCOMPARE(settings.value(u"autoLaunchDefaulted"_s).toBool(), true);
+        }
+
+        // The user turned it off: a later start leaves that alone.
+        QVERIFY(QFile::remove(autostart));
+        const Run second = run({}, env, 3000);
+        QCOMPARE(second.exitCode, 0);
+        QVERIFY(!QFile::exists(autostart));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAppStart)
+#include "tst_AppStart.moc"

@@ -1,0 +1,440 @@
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRect>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString binary = QStringLiteral(RUK_BINARY_DIR "/src/app/ramong");
+constexpr QSize popupSize{400, 560};
+constexpr QSize reminderSize{520, 560};
+
+QString run(const QString& program, const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(program, arguments);
+    tool.waitForFinished(20000);
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+QString xdotool(const QStringList& arguments)
+{
+    return run(u"xdotool"_s, arguments);
+}
+
+QRect geometry(const QString& window)
+{
+    QRect rect;
+    for (const QString& line :
+         xdotool({u"getwindowgeometry"_s, u"--shell"_s, window}).split(u'\n')) {
+        const QString value = line.section(u'=', 1);
+        if (line.startsWith(u"X="))
+            rect.moveLeft(value.toInt());
+        else if (line.startsWith(u"Y="))
+            rect.moveTop(value.toInt());
+        else if (line.startsWith(u"WIDTH="))
+            rect.setWidth(value.toInt());
+        else if (line.startsWith(u"HEIGHT="))
+            rect.setHeight(value.toInt());
+    }
+    return rect;
+}
+
+// The visible windows of the process whose title matches, optionally of one size.
+QStringList windows(qint64 pid, const QString& title, QSize size = {})
+{
+    QStringList found;
+    const QString list = xdotool(
+        {u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(pid), u"--name"_s, title});
+    for (const QString& window : list.split(u'\n', Qt::SkipEmptyParts))
+        if (!size.isValid() || geometry(window).size() == size)
+            found.append(window);
+    return found;
+}
+
+QString waitForWindow(qint64 pid, const QString& title, QSize size = {}, int ms = 10000)
+{
+    QString window;
+    static_cast<void>(QTest::qWaitFor(
+        [&] {
+            const QStringList found = windows(pid, title, size);
+            window = found.value(0);
+            return !window.isEmpty();
+        },
+        ms));
+    return window;
+}
+
+void press(const QString& window, const QString& key)
+{
+    xdotool({u"windowactivate"_s, u"--sync"_s, window});
+    xdotool({u"key"_s, key});
+}
+
+void clickAt(QPoint point, int button = 1)
+{
+    xdotool({u"mousemove"_s, QString::number(point.x()), QString::number(point.y()), u"click"_s,
+             QString::number(button)});
+}
+
+} // namespace
+
+// The real app on a throw-away desktop (Xvfb, openbox, trayer), used as a person would:
+// through the tray icon, the keyboard and xdg-open. Each step is photographed when
+// RUK_SCREENSHOT_DIR names a folder.
+class TestDesktopApp : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QList<QProcess*> m_processes;
+
+    QString home() const { return m_dir->filePath(u"home"_s); }
+    QString dataDir() const { return home() + u"/data/Ruk"_s; }
+    QString todoFile() const { return dataDir() + u"/todos.json"_s; }
+    QString settingsFile() const { return home() + u"/config/Ruk/Ruk.ini"_s; }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"HOME"_s, home());
+        env.insert(u"XDG_CONFIG_HOME"_s, home() + u"/config"_s);
+        env.insert(u"XDG_DATA_HOME"_s, home() + u"/data"_s);
+        env.insert(u"XDG_RUNTIME_DIR"_s, m_dir->filePath(u"run"_s));
+        env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+        return env;
+    }
+
+    QProcess* start(const QString& program, const QStringList& arguments)
+    {
+        auto* process = new QProcess(this);
+        m_processes.prepend(process);
+        process->setProcessEnvironment(environment());
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->start(program, arguments);
+        return process;
+    }
+
+    QProcess* startApp(const QStringList& arguments = {}) { return start(binary, arguments); }
+
+    // Onboarding done and start at login settled, as on every start after the first.
+    void settleFirstStart()
+    {
+        QSettings settings(settingsFile(), QSettings::IniFormat);
+        settings.setValue(u"onboarded"_s, true);
+        settings.setValue(u"autoLaunchDefaulted"_s, true);
+    }
+
+    // The icon trayer embedded: the app's window of that name that is larger than a pixel.
+    QString trayIcon(qint64 pid)
+    {
+        QString icon;
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                const QString list = xdotool(
+                    {u"search"_s, u"--pid"_s, QString::number(pid), u"--name"_s, u"^Ruk$"_s});
+                for (const QString& window : list.split(u'\n', Qt::SkipEmptyParts)) {
+                    const QRect rect = geometry(window);
+                    if (rect.width() >= 16 && rect.width() <= 64 && rect.top() < 40)
+                        icon = window;
+                }
+                return !icon.isEmpty();
+            },
+            10000));
+        return icon;
+    }
+
+    void screenshot(const QString& step)
+    {
+        const QString folder = qEnvironmentVariable("RUK_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        // A window found by xdotool may not have painted yet.
+        QTest::qWait(300);
+        run(u"import"_s,
+            {u"-window"_s, u"root"_s, QDir(folder).filePath(u"e2e-%1.png"_s.arg(step))});
+    }
+
+    QJsonArray todos() const
+    {
+        QFile file(todoFile());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(file.readAll()).array();
+    }
+
+    bool hasTodo(const QString& text) const
+    {
+        for (const QJsonValue& todo : todos())
+            if (todo[u"text"_s].toString() == text)
+                return true;
+        return false;
+    }
+
+    // Opens the popup with a click on the icon and returns its window.
+    QString openPopup(qint64 pid, const QString& icon)
+    {
+        clickAt(geometry(icon).center());
+        return waitForWindow(pid, u"^라몽$"_s, popupSize);
+    }
+
+    // "라몽 종료" in the icon's menu, which some trays show on any click.
+    void quitFromTrayMenu(const QString& icon)
+    {
+        clickAt(geometry(icon).center(), 3);
+        QTest::qWait(700);
+        // The last item: quitting is always at the bottom.
+        xdotool({u"key"_s, u"Up"_s});
+        xdotool({u"key"_s, u"Return"_s});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY") ||
+            QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
+            QSKIP("needs an X server with a tray (scripts/with-desktop.sh) and xdotool");
+        if (run(u"xprop"_s, {u"-root"_s, u"_NET_SUPPORTING_WM_CHECK"_s}).indexOf(u"window id"_s) <
+            0)
+            QSKIP("needs a window manager on the X server (scripts/with-desktop.sh)");
+    }
+
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QDir().mkpath(dataDir());
+        QDir().mkpath(m_dir->filePath(u"run"_s));
+        QFile::setPermissions(m_dir->filePath(u"run"_s),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    void cleanup()
+    {
+        for (QProcess* process : std::as_const(m_processes)) {
+            process->terminate();
+            if (!process->waitForFinished(5000))
+                process->kill();
+        }
+        qDeleteAll(m_processes);
+        m_processes.clear();
+    }
+
+    void trayClickOpensThePopupAndATimePhraseBecomesAReminder()
+    {
+        settleFirstStart();
+        QProcess* app = startApp();
+        const QString icon = trayIcon(app->processId());
+        QVERIFY2(!icon.isEmpty(), "no tray icon appeared");
+        screenshot(u"1-tray"_s);
+
+        const QString popup = openPopup(app->processId(), icon);
+        QVERIFY2(!popup.isEmpty(), "a click on the icon showed no popup");
+        const QRect placed = geometry(popup);
+        QVERIFY2(placed.top() > geometry(icon).bottom(), "the popup does not hang under the icon");
+        QVERIFY(QRect(0, 0, 1280, 800).contains(placed));
+        screenshot(u"2-popup"_s);
+
+        // The field has the focus at once: typing needs no click.
+        xdotool({u"type"_s, u"--delay"_s, u"40"_s, u"10분 뒤 전화하기"_s});
+        xdotool({u"key"_s, u"Return"_s});
+        QTRY_COMPARE_WITH_TIMEOUT(todos().size(), 1, 5000);
+        const QJsonObject todo = todos().first().toObject();
+        QCOMPARE(todo[u"text"_s].toString(), u"전화하기"_s);
+        const QDateTime created =
+            QDateTime::fromString(todo[u"createdAt"_s].toString(), Qt::ISODate);
+        const QDateTime remind = QDateTime::fromString(todo[u"remindAt"_s].toString(), Qt::ISODate);
+        QVERIFY(created.isValid() && remind.isValid());
+        QVERIFY2(qAbs(created.secsTo(remind) - 600) <= 1, qPrintable(remind.toString()));
+        screenshot(u"3-added"_s);
+
+        // A second click on the icon closes it again.
+        QTest::qWait(400); // past the guard against the click that closed it
+        clickAt(geometry(icon).center());
+        QTRY_VERIFY_WITH_TIMEOUT(windows(app->processId(), u"^라몽$"_s, popupSize).isEmpty(), 5000);
+    }
+
+    void hotKeyFromAnotherApplicationOpensThePopupWithTheInputFocused()
+    {
+        if (QStandardPaths::findExecutable(u"xterm"_s).isEmpty())
+            QSKIP("needs xterm as the other application");
+        settleFirstStart();
+        QProcess* app = startApp();
+        QVERIFY(!trayIcon(app->processId()).isEmpty());
+        QProcess* other = start(u"xterm"_s, {u"-title"_s, u"other-app"_s});
+        const QString terminal = waitForWindow(other->processId(), u"^other-app$"_s);
+        QVERIFY2(!terminal.isEmpty(), "xterm did not appear");
+        xdotool({u"windowactivate"_s, u"--sync"_s, terminal});
+        screenshot(u"4-other-app"_s);
+
+        xdotool({u"key"_s, u"ctrl+alt+p"_s});
+        QVERIFY2(!waitForWindow(app->processId(), u"^라몽$"_s, popupSize).isEmpty(),
+                 "Ctrl+Alt+P showed no popup");
+        screenshot(u"5-hotkey"_s);
+        xdotool({u"type"_s, u"--delay"_s, u"40"_s, u"우유 사기"_s});
+        xdotool({u"key"_s, u"Return"_s});
+        QTRY_VERIFY_WITH_TIMEOUT(hasTodo(u"우유 사기"_s), 5000);
+    }
+
+    void dueReminderOpensTheFloatingWindowAndConfirmClosesIt()
+    {
+        settleFirstStart();
+        const QString due = QDateTime::currentDateTimeUtc().addSecs(4).toString(Qt::ISODate);
+        const QJsonObject todo{{u"createdAt"_s, u"2026-12-30T09:00:00Z"_s},
+                               {u"done"_s, false},
+                               {u"guideState"_s, u"none"_s},
+                               {u"id"_s, u"0B7E5D4C-3A2F-4E1D-9C8B-7A6F5E4D3C2B"_s},
+                               {u"remindAt"_s, due},
+                               {u"text"_s, u"약 먹기"_s}};
+        QFile file(todoFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(QJsonArray{todo}).toJson());
+        file.close();
+
+        QProcess* app = startApp();
+        QVERIFY(!trayIcon(app->processId()).isEmpty());
+        QVERIFY(windows(app->processId(), u"^라몽$"_s, reminderSize).isEmpty());
+        const QString window = waitForWindow(app->processId(), u"^라몽$"_s, reminderSize, 15000);
+        QVERIFY2(!window.isEmpty(), "the due reminder opened no window");
+        screenshot(u"6-reminder"_s);
+        // It fires once: the reminder is cleared in the file.
+        QTRY_VERIFY_WITH_TIMEOUT(!todos().first()[u"remindAt"_s].isString(), 5000);
+        // Above other windows and on every workspace.
+        const QString state =
+            run(u"xprop"_s, {u"-id"_s, window, u"_NET_WM_STATE"_s, u"_NET_WM_DESKTOP"_s});
+        QVERIFY2(state.contains(u"_NET_WM_STATE_ABOVE"_s), qPrintable(state));
+        QVERIFY2(state.contains(u"4294967295"_s), qPrintable(state));
+
+        // "확인" is the window's default button.
+        press(window, u"Return"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(windows(app->processId(), u"^라몽$"_s, reminderSize).isEmpty(),
+                                 5000);
+        QCOMPARE(app->state(), QProcess::Running);
+    }
+
+    void secondPlainStartOffersTheRunningCopysPopup()
+    {
+        settleFirstStart();
+        QProcess* app = startApp();
+        QVERIFY(!trayIcon(app->processId()).isEmpty());
+
+        QProcess* second = startApp();
+        QVERIFY(second->waitForStarted());
+        const QString alert = waitForWindow(second->processId(), u"^라몽$"_s);
+        QVERIFY2(!alert.isEmpty(), "the second start showed no alert");
+        QVERIFY(geometry(alert).width() >= 440);
+        screenshot(u"7-running-alert"_s);
+
+        press(alert, u"Return"_s);
+        QVERIFY(second->waitForFinished(10000));
+        QCOMPARE(second->exitCode(), 0);
+        QVERIFY2(!waitForWindow(app->processId(), u"^라몽$"_s, popupSize).isEmpty(),
+                 "the running copy did not open its popup");
+        screenshot(u"8-popup-of-running-copy"_s);
+    }
+
+    void connectLinkThroughXdgOpenAsksAndShowsTheConnectedTool()
+    {
+        if (QStandardPaths::findExecutable(u"xdg-mime"_s).isEmpty())
+            QSKIP("needs xdg-utils");
+        settleFirstStart();
+        const QString tool = home() + u"/.local/bin/claude"_s;
+        QVERIFY(QDir().mkpath(home() + u"/.local/bin"_s));
+        QFile script(tool);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\ncat >/dev/null\necho 연결됨\n");
+        script.close();
+        script.setPermissions(script.permissions() | QFile::ExeOwner);
+
+        // The desktop entry as installed, pointing at this build, and the handler steps of
+        // the README.
+        QFile entry(QStringLiteral(RUK_SOURCE_DIR "/packaging/ramong.desktop"));
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        QByteArray text = entry.readAll();
+        text.replace("Exec=ramong", "Exec=" + QFile::encodeName(binary));
+        QVERIFY(QDir().mkpath(home() + u"/data/applications"_s));
+        QFile installed(home() + u"/data/applications/ramong.desktop"_s);
+        QVERIFY(installed.open(QIODevice::WriteOnly));
+        installed.write(text);
+        installed.close();
+        QProcess* mime =
+            start(u"xdg-mime"_s, {u"default"_s, u"ramong.desktop"_s, u"x-scheme-handler/ramong"_s,
+                                  u"x-scheme-handler/ruk"_s});
+        QVERIFY(mime->waitForFinished(10000));
+
+        QProcess* app = startApp();
+        QVERIFY(!trayIcon(app->processId()).isEmpty());
+        QProcess* open = start(u"xdg-open"_s, {u"ramong://connect?provider=claude&path="_s + tool});
+        QVERIFY(open->waitForFinished(15000));
+
+        QString confirm;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                for (const QString& window : windows(app->processId(), u"^라몽$"_s))
+                    if (geometry(window).size() != popupSize)
+                        confirm = window;
+                return !confirm.isEmpty();
+            },
+            10000));
+        screenshot(u"9-link-confirmation"_s);
+        press(confirm, u"Return"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            QSettings(settingsFile(), QSettings::IniFormat).value(u"provider"_s).toString(),
+            u"claude"_s, 15000);
+        QVERIFY(!windows(app->processId(), u"^라몽 시작하기$"_s).isEmpty());
+        QTest::qWait(500);
+        screenshot(u"10-link-connected"_s);
+    }
+
+    void quittingWhileTheSaveFailsAsksFirst()
+    {
+        settleFirstStart();
+        QProcess* app = startApp();
+        const QString icon = trayIcon(app->processId());
+        QVERIFY(!icon.isEmpty());
+        // A folder in the file's place: every save fails, whoever runs the test.
+        QVERIFY(QDir().mkpath(todoFile() + u"/blocker"_s));
+
+        QVERIFY(!openPopup(app->processId(), icon).isEmpty());
+        xdotool({u"type"_s, u"--delay"_s, u"40"_s, u"보고서 쓰기"_s});
+        xdotool({u"key"_s, u"Return"_s});
+        QTest::qWait(500);
+        screenshot(u"11-save-failed"_s);
+
+        quitFromTrayMenu(icon);
+        QString question;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                for (const QString& window : windows(app->processId(), u"^라몽$"_s))
+                    if (geometry(window).size() != popupSize)
+                        question = window;
+                return !question.isEmpty();
+            },
+            10000));
+        screenshot(u"12-quit-question"_s);
+        // "취소" is the default and the escape answer: the app stays.
+        press(question, u"Escape"_s);
+        QVERIFY(!app->waitForFinished(1500));
+
+        // With the disk writable again the retry saves, and the app quits without asking.
+        QVERIFY(QDir(todoFile()).removeRecursively());
+        quitFromTrayMenu(icon);
+        QVERIFY(app->waitForFinished(10000));
+        QCOMPARE(app->exitCode(), 0);
+        QVERIFY(hasTodo(u"보고서 쓰기"_s));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDesktopApp)
+#include "tst_DesktopApp.moc"
