@@ -444,9 +444,16 @@ private slots:
         store.setTimes(u"7:00"_s);
         QTest::keyClick(p.field(), Qt::Key_Comma, Qt::ControlModifier);
         QCOMPARE(view.findChild<SettingsView*>()->timesField()->text(), u"7:00"_s);
-        // The gear says the same and toggles the same panel.
-        buttonNamed(view, u"설정"_s)->click();
+        // The gear toggles the same panel, by a click or by a screen reader's action.
+        QAbstractButton* gear = buttonNamed(view, u"설정"_s);
+        QVERIFY(gear->isChecked());
+        gear->click();
         QVERIFY(!view.settingsShown());
+        QAccessibleActionInterface* actions =
+            QAccessible::queryAccessibleInterface(gear)->actionInterface();
+        actions->doAction(QAccessibleActionInterface::toggleAction());
+        QVERIFY(view.settingsShown());
+        QVERIFY(gear->isChecked());
     }
 
     void escapeAsksToClose()

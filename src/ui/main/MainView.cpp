@@ -110,8 +110,11 @@ QWidget* MainView::buildHeader()
     m_settingsButton->setCheckable(true);
     m_settingsButton->setToolTip(QStringLiteral("설정"));
     m_settingsButton->setAccessibleName(QStringLiteral("설정"));
-    // A click toggles through toggleSettings(), which keeps the checked state in step.
-    connect(m_settingsButton, &BorderlessButton::clicked, this, &MainView::toggleSettings);
+    // Toggled by a click, Space or a screen reader's toggle action alike.
+    connect(m_settingsButton, &BorderlessButton::toggled, this, [this](bool on) {
+        if (on != settingsShown())
+            toggleSettings();
+    });
     row->addWidget(m_settingsButton, 0, Qt::AlignVCenter);
     return header;
 }
@@ -142,6 +145,11 @@ QString MainView::subtitleAt(const Store& store, const QDateTime& now)
     if (times && !times->isEmpty())
         return QStringLiteral("할 일을 적으면 정해 둔 시각에 알려 드립니다.");
     return QStringLiteral("정기 알림 꺼짐");
+}
+
+bool MainView::settingsShown() const
+{
+    return m_settings;
 }
 
 void MainView::commitSettings()

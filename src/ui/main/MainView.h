@@ -25,7 +25,7 @@ public:
     // The header's line at `now`: the next reminder, or whether daily reminders are on.
     static QString subtitleAt(const Store& store, const QDateTime& now);
 
-    bool settingsShown() const { return m_settings; }
+    bool settingsShown() const;
     // Stores the settings panel's edited times; for the app when the popup is about to close.
     void commitSettings();
 

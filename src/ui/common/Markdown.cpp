@@ -1,0 +1,220 @@
+#include "Markdown.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <optional>
+
+#include <md4c.h>
+
+namespace Markdown {
+
+namespace {
+
+// Each line is parsed on its own, so a line can never join a block with its neighbours and
+// the guide's line structure stays exactly as written. What could still open a block at the
+// start of a single line is escaped with a backslash, which Markdown shows as the bare
+// character: "# 제목", "- 항목", "1. 단계", "> 인용", "```", "---", "===".
+QString neutraliseBlockStart(const QString& line)
+{
+    static const QRegularExpression fence(QStringLiteral("^(`{3,}|~{3,})"));
+    if (const QRegularExpressionMatch m = fence.match(line); m.hasMatch()) {
+        // Every fence character is escaped, or the rest of the run would pair up as code.
+        QString escaped;
+        for (const QChar c : m.captured(1))
+            escaped += u'\\' + QString(c);
+        return escaped + line.mid(m.capturedLength(1));
+    }
+    static const QRegularExpression ordered(QStringLiteral("^(\\d{1,9})([.)])(?=\\s|$)"));
+    if (const QRegularExpressionMatch m = ordered.match(line); m.hasMatch())
+        return m.captured(1) + u'\\' + line.mid(m.capturedLength(1));
+    // Headings, quotes, bullets, rules and setext underlines all start with one of these.
+    static const QRegularExpression marker(
+        QStringLiteral("^(#{1,6}(?=\\s|$)|>|[-+*](?=\\s|$)|([-*_=])(\\s*\\2)+\\s*$)"));
+    if (marker.match(line).hasMatch())
+        return u'\\' + line;
+    return line;
+}
+
+QString escaped(const MD_CHAR* text, MD_SIZE size)
+{
+    return QString::fromUtf8(text, qsizetype(size)).toHtmlEscaped();
+}
+
+QString attributeText(const MD_ATTRIBUTE& attribute)
+{
+    QString out;
+    for (int i = 0; attribute.substr_offsets[i] < attribute.size; ++i) {
+        const MD_OFFSET begin = attribute.substr_offsets[i];
+        const MD_OFFSET end = attribute.substr_offsets[i + 1];
+        const QString part = QString::fromUtf8(attribute.text + begin, qsizetype(end - begin));
+        switch (attribute.substr_types[i]) {
+        case MD_TEXT_NULLCHAR:
+            out += QChar(0xFFFD);
+            break;
+        case MD_TEXT_ENTITY:
+            // A link target with an entity is rare; keeping it literal can only make a link
+            // fail to open, never open something else.
+            out += part;
+            break;
+        default:
+            out += part;
+        }
+    }
+    return out;
+}
+
+struct Renderer {
+    QString html;
+    // One entry per open link: whether it was written as an anchor and needs closing.
+    QList<bool> links;
+    int images = 0; // inside an image only its description is shown, as text
+};
+
+int enterSpan(MD_SPANTYPE type, void* detail, void* userdata)
+{
+    auto* r = static_cast<Renderer*>(userdata);
+    if (r->images > 0 && type != MD_SPAN_IMG)
+        return 0;
+    switch (type) {
+    case MD_SPAN_EM:
+        r->html += QStringLiteral("<i>");
+        break;
+    case MD_SPAN_STRONG:
+        r->html += QStringLiteral("<b>");
+        break;
+    case MD_SPAN_DEL:
+        r->html += QStringLiteral("<s>");
+        break;
+    case MD_SPAN_CODE:
+        r->html += QStringLiteral("<code>");
+        break;
+    case MD_SPAN_A: {
+        const QUrl url(attributeText(static_cast<MD_SPAN_A_DETAIL*>(detail)->href),
+                       QUrl::StrictMode);
+        const bool open = isOpenable(url);
+        if (open)
+            r->html += QStringLiteral("<a href=\"%1\">")
+                           .arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped());
+        r->links.append(open);
+        break;
+    }
+    case MD_SPAN_IMG:
+        ++r->images;
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+int leaveSpan(MD_SPANTYPE type, void*, void* userdata)
+{
+    auto* r = static_cast<Renderer*>(userdata);
+    if (type == MD_SPAN_IMG) {
+        --r->images;
+        return 0;
+    }
+    if (r->images > 0)
+        return 0;
+    switch (type) {
+    case MD_SPAN_EM:
+        r->html += QStringLiteral("</i>");
+        break;
+    case MD_SPAN_STRONG:
+        r->html += QStringLiteral("</b>");
+        break;
+    case MD_SPAN_DEL:
+        r->html += QStringLiteral("</s>");
+        break;
+    case MD_SPAN_CODE:
+        r->html += QStringLiteral("</code>");
+        break;
+    case MD_SPAN_A:
+        if (!r->links.isEmpty() && r->links.takeLast())
+            r->html += QStringLiteral("</a>");
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+int text(MD_TEXTTYPE type, const MD_CHAR* chars, MD_SIZE size, void* userdata)
+{
+    auto* r = static_cast<Renderer*>(userdata);
+    switch (type) {
+    case MD_TEXT_NULLCHAR:
+        r->html += QChar(0xFFFD);
+        break;
+    case MD_TEXT_BR:
+    case MD_TEXT_SOFTBR:
+        r->html += QStringLiteral("<br>");
+        break;
+    case MD_TEXT_ENTITY:
+        // md4c reports only well-formed entities; as HTML they can only stand for a character.
+        r->html += QString::fromUtf8(chars, qsizetype(size));
+        break;
+    default:
+        r->html += escaped(chars, size);
+    }
+    return 0;
+}
+
+int block(MD_BLOCKTYPE, void*, void*)
+{
+    return 0;
+}
+
+// One line, already without its leading blanks, as rich text; nothing when md4c gives up.
+std::optional<QString> renderLine(const QString& line)
+{
+    const QByteArray source = neutraliseBlockStart(line).toUtf8();
+    MD_PARSER parser{};
+    parser.flags = MD_FLAG_NOHTML | MD_FLAG_STRIKETHROUGH | MD_FLAG_NOINDENTEDCODEBLOCKS;
+    parser.enter_block = block;
+    parser.leave_block = block;
+    parser.enter_span = enterSpan;
+    parser.leave_span = leaveSpan;
+    parser.text = text;
+    Renderer renderer;
+    if (md_parse(source.constData(), MD_SIZE(source.size()), &parser, &renderer) != 0)
+        return std::nullopt;
+    return renderer.html;
+}
+
+QString preformatted(const QString& body)
+{
+    return QStringLiteral("<div style=\"white-space:pre-wrap\">") + body + QStringLiteral("</div>");
+}
+
+} // namespace
+
+bool isOpenable(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
+}
+
+QString toHtml(const QString& text)
+{
+    QStringList lines;
+    const QStringList source =
+        QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
+    for (const QString& line : source) {
+        qsizetype indent = 0;
+        while (indent < line.size() && (line[indent] == u' ' || line[indent] == u'\t'))
+            ++indent;
+        // md4c drops a paragraph's leading and trailing blanks; they are kept as typed.
+        qsizetype end = line.size();
+        while (end > indent && (line[end - 1] == u' ' || line[end - 1] == u'\t'))
+            --end;
+        const std::optional<QString> body = renderLine(line.mid(indent, end - indent));
+        if (!body)
+            return preformatted(text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")));
+        lines.append(line.left(indent).toHtmlEscaped() + *body + line.mid(end).toHtmlEscaped());
+    }
+    return preformatted(lines.join(QStringLiteral("<br>")));
+}
+
+} // namespace Markdown

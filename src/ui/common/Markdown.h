@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+// Guides come from an outside program, so they are rendered by a strict reading of Markdown:
+// only emphasis, strong, strikethrough, inline code and links are styled; headings, lists,
+// quotes, fences and raw HTML stay visible exactly as typed, and so do line breaks and runs
+// of blanks.
+namespace Markdown {
+
+// Rich text for a QLabel or QTextDocument. Every character of the guide arrives as text; the
+// only markup is ours, and the only links are http and https ones.
+QString toHtml(const QString& text);
+
+// Whether a link of a guide may be opened: http and https with a host, nothing else.
+bool isOpenable(const QUrl& url);
+
+} // namespace Markdown

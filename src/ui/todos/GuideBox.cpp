@@ -1,0 +1,63 @@
+#include "GuideBox.h"
+
+#include "Desktop.h"
+#include "Markdown.h"
+#include "Theme.h"
+
+#include <QEvent>
+
+GuideBox::GuideBox(Desktop* desktop, QWidget* parent)
+    : QLabel(parent)
+    , m_desktop(desktop)
+{
+    setTextFormat(Qt::RichText);
+    setWordWrap(true);
+    setContentsMargins(10, 10, 10, 10);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard |
+                            Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    setOpenExternalLinks(false);
+    connect(this, &QLabel::linkActivated, this, [this](const QString& link) {
+        // The rendering only writes openable links; checked again where the link leaves us.
+        const QUrl url(link, QUrl::StrictMode);
+        if (Markdown::isOpenable(url))
+            m_desktop->openUrl(url);
+    });
+}
+
+void GuideBox::setTodo(const Todo& todo)
+{
+    const QString guide = todo.guide.value_or(QString());
+    const bool failed = todo.guideState == GuideState::failed;
+    if (guide == m_guide && failed == m_failed && !text().isEmpty())
+        return;
+    m_guide = guide;
+    m_failed = failed;
+    setText(Markdown::toHtml(guide));
+    applyStyle();
+}
+
+void GuideBox::applyStyle()
+{
+    QWidget* host = parentWidget();
+    setFont(Theme::font(Theme::Text::callout, host ? host->font() : font()));
+    QPalette colors = palette();
+    const QPalette& source = host ? host->palette() : palette();
+    colors.setColor(QPalette::WindowText,
+                    Theme::color(m_failed ? Theme::Color::orange : Theme::Color::primary, source));
+    colors.setColor(QPalette::Link, Theme::color(Theme::Color::tint, source));
+    setPalette(colors);
+}
+
+void GuideBox::changeEvent(QEvent* event)
+{
+    // The host's palette or font changed, or the box moved to a host: follow it.
+    if (!m_styling &&
+        (event->type() == QEvent::ParentChange || event->type() == QEvent::PaletteChange ||
+         event->type() == QEvent::FontChange)) {
+        m_styling = true;
+        applyStyle();
+        m_styling = false;
+    }
+    QLabel::changeEvent(event);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Todo.h"
+
+#include <QLabel>
+
+class Desktop;
+
+// A to-do's guide under its line: the inline Markdown of the guide, selectable, its links
+// opened through the desktop only when they are http or https. The row paints the rounded
+// background; this is the text on it.
+class GuideBox : public QLabel {
+    Q_OBJECT
+public:
+    GuideBox(Desktop* desktop, QWidget* parent = nullptr);
+
+    // Shows `todo`'s guide: in orange when it is the message of a failed run.
+    void setTodo(const Todo& todo);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void applyStyle();
+
+    Desktop* m_desktop;
+    QString m_guide;
+    bool m_failed = false;
+    bool m_styling = false;
+};

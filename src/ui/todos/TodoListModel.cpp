@@ -1,0 +1,349 @@
+#include "TodoListModel.h"
+
+#include "QuickReminder.h"
+#include "Store.h"
+
+#include <QDateTime>
+
+#include <utility>
+
+TodoListModel::TodoListModel(Store* store, QObject* parent)
+    : QAbstractListModel(parent)
+    , m_store(store)
+{
+    connect(m_store, &Store::todosChanged, this, &TodoListModel::refresh);
+    // The web button and the AI item depend on the provider; the rows redraw, nothing moves.
+    for (auto signal :
+         {&Store::providerChanged, &Store::providerPathChanged, &Store::webTargetChanged}) {
+        connect(m_store, signal, this, [this] {
+            if (!m_rows.isEmpty())
+                emit dataChanged(index(0), index(int(m_rows.size()) - 1));
+        });
+    }
+    m_rows = build();
+    reindex();
+}
+
+void TodoListModel::setReminderIds(const QSet<QUuid>& ids)
+{
+    m_reminderIds = ids;
+    refresh();
+}
+
+int TodoListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+QVariant TodoListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return {};
+    const Row& r = m_rows[index.row()];
+    switch (role) {
+    case Qt::DisplayRole:
+        switch (r.kind) {
+        case Kind::todo:
+            return r.todo.text;
+        case Kind::activeHeading:
+            return QStringLiteral("할 일");
+        case Kind::scheduledHeading:
+            return QStringLiteral("예약");
+        case Kind::doneBar:
+            return QStringLiteral("완료 %1개").arg(r.count);
+        case Kind::emptyState:
+            return QStringLiteral("남은 할 일이 없습니다");
+        }
+        return {};
+    case Qt::AccessibleTextRole:
+        return spokenText(r);
+    case KindRole:
+        return int(r.kind);
+    case IdRole:
+        return r.todo.id;
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags TodoListModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    const Kind kind = m_rows[index.row()].kind;
+    // Only rows that act take the keyboard focus; headings and the empty state are read only.
+    if (kind == Kind::todo || kind == Kind::doneBar)
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    return Qt::ItemIsEnabled;
+}
+
+QString TodoListModel::spokenText(const Row& r) const
+{
+    switch (r.kind) {
+    case Kind::todo: {
+        QStringList parts{r.todo.text};
+        if (r.todo.done)
+            parts.append(QStringLiteral("완료"));
+        if (r.todo.remindAt)
+            parts.append(QuickReminder::label(*r.todo.remindAt, QDateTime::currentDateTimeUtc()));
+        switch (r.todo.guideState) {
+        case GuideState::pending:
+            parts.append(QStringLiteral("AI가 처리 방법을 적는 중…"));
+            break;
+        case GuideState::ready:
+            parts.append(isExpanded(r.todo.id) ? QStringLiteral("처리 방법 펼침")
+                                               : QStringLiteral("처리 방법 있음"));
+            break;
+        case GuideState::failed:
+            parts.append(QStringLiteral("가이드 생성 실패"));
+            break;
+        case GuideState::none:
+            break;
+        }
+        return parts.join(QStringLiteral(", "));
+    }
+    case Kind::activeHeading:
+        return QStringLiteral("할 일 %1개").arg(r.count);
+    case Kind::scheduledHeading:
+        return QStringLiteral("예약 %1개").arg(r.count);
+    case Kind::doneBar:
+        return QStringLiteral("완료 %1개, %2")
+            .arg(r.count)
+            .arg(m_showDone ? QStringLiteral("펼침") : QStringLiteral("접힘"));
+    case Kind::emptyState:
+        return QStringLiteral("남은 할 일이 없습니다. ‘10분 뒤 전화하기’처럼 시간을 앞에 적어 "
+                              "보십시오.");
+    }
+    return {};
+}
+
+int TodoListModel::rowOf(const QUuid& id) const
+{
+    return m_todoRow.value(id, -1);
+}
+
+QList<QUuid> TodoListModel::todoIds() const
+{
+    QList<QUuid> ids;
+    for (const Row& r : m_rows)
+        if (r.kind == Kind::todo)
+            ids.append(r.todo.id);
+    return ids;
+}
+
+bool TodoListModel::blocked() const
+{
+    return m_store->file().blocked();
+}
+
+void TodoListModel::setShowDone(bool show)
+{
+    if (show == m_showDone)
+        return;
+    m_showDone = show;
+    refresh();
+}
+
+bool TodoListModel::isExpanded(const QUuid& id) const
+{
+    const auto choice = m_expanded.constFind(id);
+    return choice != m_expanded.cend() ? *choice : isReminderList();
+}
+
+void TodoListModel::toggleExpanded(const QUuid& id)
+{
+    m_expanded.insert(id, !isExpanded(id));
+    changed(rowOf(id));
+    emit rowStateChanged(id);
+}
+
+void TodoListModel::setEditing(const QUuid& id, bool editing)
+{
+    if (editing == m_editing.contains(id) || rowOf(id) < 0)
+        return;
+    if (editing)
+        m_editing.insert(id);
+    else
+        m_editing.remove(id);
+    changed(rowOf(id));
+    emit rowStateChanged(id);
+}
+
+bool TodoListModel::showsGuide(const QUuid& id) const
+{
+    const int i = rowOf(id);
+    return i >= 0 && !m_editing.contains(id) && isExpanded(id) && m_rows[i].todo.guide.has_value();
+}
+
+QList<QUuid> TodoListModel::idsWithWidgets() const
+{
+    QList<QUuid> ids(m_editing.cbegin(), m_editing.cend());
+    auto addGuide = [&](const QUuid& id) {
+        if (showsGuide(id))
+            ids.append(id);
+    };
+    if (isReminderList()) {
+        for (const Row& r : m_rows)
+            addGuide(r.todo.id);
+    } else {
+        for (auto it = m_expanded.cbegin(); it != m_expanded.cend(); ++it)
+            if (it.value())
+                addGuide(it.key());
+    }
+    return ids;
+}
+
+void TodoListModel::changed(int i)
+{
+    if (i >= 0)
+        emit dataChanged(index(i), index(i));
+}
+
+QList<TodoListModel::Row> TodoListModel::build() const
+{
+    QList<Row> rows;
+    // Rows are keyed by id: a second to-do with the same id (a hand-edited file) is not listed
+    // twice.
+    QHash<QUuid, bool> seen;
+    auto addTodos = [&rows, &seen](const QList<Todo>& todos) {
+        for (const Todo& todo : todos)
+            if (!std::exchange(seen[todo.id], true))
+                rows.append(Row{Kind::todo, todo, 0});
+    };
+    if (m_reminderIds) {
+        QList<Todo> listed;
+        for (const Todo& todo : m_store->activeTodos())
+            if (m_reminderIds->contains(todo.id))
+                listed.append(todo);
+        addTodos(listed);
+        return rows;
+    }
+    const QList<Todo> active = m_store->activeTodos();
+    const QList<Todo> scheduled = m_store->scheduledTodos();
+    const QList<Todo> done = m_store->doneTodos();
+    if (active.isEmpty() && scheduled.isEmpty())
+        rows.append(Row{Kind::emptyState, {}, 0});
+    if (!active.isEmpty()) {
+        rows.append(Row{Kind::activeHeading, {}, int(active.size())});
+        addTodos(active);
+    }
+    if (!scheduled.isEmpty()) {
+        rows.append(Row{Kind::scheduledHeading, {}, int(scheduled.size())});
+        addTodos(scheduled);
+    }
+    if (!done.isEmpty()) {
+        rows.append(Row{Kind::doneBar, {}, int(done.size())});
+        if (m_showDone)
+            addTodos(done);
+    }
+    return rows;
+}
+
+void TodoListModel::refresh()
+{
+    apply(build());
+}
+
+// Brings the shown rows to `rows` with removals, moves and insertions by key, then one
+// dataChanged per row whose content changed.
+void TodoListModel::apply(const QList<Row>& rows)
+{
+    QHash<Key, int> wanted;
+    wanted.reserve(rows.size());
+    for (int i = 0; i < rows.size(); ++i)
+        wanted.insert(keyOf(rows[i]), i);
+
+    // Removals, bottom up, in runs of neighbours.
+    for (int i = int(m_rows.size()) - 1; i >= 0;) {
+        if (wanted.contains(keyOf(m_rows[i]))) {
+            --i;
+            continue;
+        }
+        int first = i;
+        while (first > 0 && !wanted.contains(keyOf(m_rows[first - 1])))
+            --first;
+        beginRemoveRows({}, first, i);
+        for (int k = first; k <= i; ++k) {
+            m_expanded.remove(m_rows[k].todo.id);
+            m_editing.remove(m_rows[k].todo.id);
+        }
+        m_rows.remove(first, i - first + 1);
+        endRemoveRows();
+        i = first - 1;
+    }
+
+    // Moves, so that the rows kept stand in their new order.
+    QSet<Key> kept;
+    for (const Row& r : std::as_const(m_rows))
+        kept.insert(keyOf(r));
+    QList<Key> order;
+    for (const Row& r : rows)
+        if (kept.contains(keyOf(r)))
+            order.append(keyOf(r));
+    QHash<Key, int> target;
+    for (int i = 0; i < order.size(); ++i)
+        target.insert(order[i], i);
+    for (int i = 0; i < order.size(); ++i) {
+        if (keyOf(m_rows[i]) == order[i])
+            continue;
+        if (keyOf(m_rows[i + 1]) == order[i]) {
+            // The row here is the one that left: it goes down to its place in one move.
+            const int to = target.value(keyOf(m_rows[i]));
+            beginMoveRows({}, i, i, {}, to + 1);
+            m_rows.move(i, to);
+            endMoveRows();
+            continue;
+        }
+        int from = i + 1;
+        while (keyOf(m_rows[from]) != order[i])
+            ++from;
+        beginMoveRows({}, from, from, {}, i);
+        m_rows.move(from, i);
+        endMoveRows();
+    }
+
+    QList<QUuid> guides; // rows whose guide changed, told once the rows are in place
+    // Insertions, top down, in runs of neighbours.
+    for (int i = 0; i < rows.size();) {
+        if (kept.contains(keyOf(rows[i]))) {
+            ++i;
+            continue;
+        }
+        int last = i;
+        while (last + 1 < rows.size() && !kept.contains(keyOf(rows[last + 1])))
+            ++last;
+        beginInsertRows({}, i, last);
+        for (int k = i; k <= last; ++k)
+            m_rows.insert(k, rows[k]);
+        endInsertRows();
+        i = last + 1;
+    }
+
+    for (int i = 0; i < rows.size(); ++i) {
+        if (m_rows[i] == rows[i])
+            continue;
+        const bool guideChanged = m_rows[i].todo.guide != rows[i].todo.guide ||
+                                  m_rows[i].todo.guideState != rows[i].todo.guideState;
+        m_rows[i] = rows[i];
+        changed(i);
+        if (guideChanged && rows[i].kind == Kind::todo)
+            guides.append(rows[i].todo.id);
+    }
+    reindex();
+    for (const QUuid& id : std::as_const(guides))
+        emit rowStateChanged(id);
+    emit rowsSettled();
+}
+
+void TodoListModel::reindex()
+{
+    m_todoRow.clear();
+    m_todoRow.reserve(m_rows.size());
+    m_pending = 0;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i].kind != Kind::todo)
+            continue;
+        m_todoRow.insert(m_rows[i].todo.id, i);
+        m_pending += m_rows[i].todo.guideState == GuideState::pending;
+    }
+}

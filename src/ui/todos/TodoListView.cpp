@@ -1,0 +1,479 @@
+#include "TodoListView.h"
+
+#include "Desktop.h"
+#include "GuideBox.h"
+#include "MinuteClock.h"
+#include "Store.h"
+#include "TodoActions.h"
+#include "TodoEditor.h"
+#include "TodoListModel.h"
+#include "WebHandoff.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QScrollBar>
+
+using Kind = TodoListModel::Kind;
+using Part = TodoDelegate::Part;
+
+TodoListView::TodoListView(Store* store, MinuteClock* clock, Desktop* desktop, QWidget* parent)
+    : QListView(parent)
+    , m_store(store)
+    , m_desktop(desktop)
+    , m_clock(clock)
+    , m_model(new TodoListModel(store, this))
+    , m_delegate(new TodoDelegate(m_model, this))
+{
+    setModel(m_model);
+    setItemDelegate(m_delegate);
+    setAccessibleName(QStringLiteral("할 일 목록"));
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setResizeMode(QListView::Adjust);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    verticalScrollBar()->setSingleStep(20);
+
+    connect(m_model, &TodoListModel::rowStateChanged, this, [this](const QUuid& id) {
+        syncWidget(id);
+        relayout();
+    });
+    connect(m_model, &TodoListModel::rowsSettled, this, [this] {
+        syncWidgets();
+        relayout();
+        updateSpinner();
+        emit listedChanged();
+    });
+    // A row's height can follow its content (a guide arrives, the badge comes or goes).
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &TodoListView::relayout);
+    connect(m_store, &Store::todosChanged, this, [this] {
+        // The blocked state decides whether rows act at all.
+        viewport()->update();
+    });
+
+    if (m_clock) {
+        m_clock->watch(this);
+        connect(m_clock, &MinuteClock::minuteChanged, viewport(), [this] { viewport()->update(); });
+    }
+    m_spinner.setInterval(100);
+    connect(&m_spinner, &QTimer::timeout, this, [this] {
+        m_delegate->advanceSpinner();
+        const QRect visible = viewport()->rect();
+        for (QModelIndex i = indexAt(visible.topLeft());
+             i.isValid() && visualRect(i).top() <= visible.bottom();
+             i = m_model->index(i.row() + 1)) {
+            if (const Todo* todo = todoAt(i); todo && todo->guideState == GuideState::pending)
+                viewport()->update(visualRect(i));
+        }
+    });
+    syncWidgets();
+}
+
+void TodoListView::setReminderIds(const QSet<QUuid>& ids)
+{
+    m_model->setReminderIds(ids);
+}
+
+QList<QUuid> TodoListView::listedIds() const
+{
+    return m_model->todoIds();
+}
+
+QSize TodoListView::sizeHint() const
+{
+    return {400, 300};
+}
+
+const Todo* TodoListView::todoAt(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != m_model)
+        return nullptr;
+    const TodoListModel::Row& row = m_model->row(index.row());
+    return row.kind == Kind::todo ? &row.todo : nullptr;
+}
+
+bool TodoListView::actsOn(const QModelIndex& index) const
+{
+    return index.isValid() && (index.flags() & Qt::ItemIsSelectable);
+}
+
+QModelIndex TodoListView::nextActing(int from, int step) const
+{
+    for (int i = from; i >= 0 && i < m_model->rowCount(); i += step)
+        if (actsOn(m_model->index(i)))
+            return m_model->index(i);
+    return {};
+}
+
+void TodoListView::focusFirstRow()
+{
+    const QModelIndex first = nextActing(0, 1);
+    if (!first.isValid())
+        return;
+    setCurrentIndex(first);
+    setFocus(Qt::OtherFocusReason);
+}
+
+QWidget* TodoListView::rowWidget(const QUuid& id) const
+{
+    return m_widgets.value(id).data();
+}
+
+void TodoListView::edit(const QUuid& id)
+{
+    if (m_model->blocked())
+        return;
+    m_model->setEditing(id, true);
+}
+
+void TodoListView::runBadge(const Todo& todo)
+{
+    if (todo.guideState != GuideState::none) {
+        m_model->toggleExpanded(todo.id);
+        return;
+    }
+    if (m_store->provider() == Provider::web && !todo.done)
+        if (const std::optional<QUrl> url = WebHandoff::url(*m_store, todo.text))
+            m_desktop->openUrl(*url);
+}
+
+void TodoListView::askClearDone()
+{
+    if (m_model->blocked() || !m_model->showDone())
+        return;
+    const int count = int(m_store->doneTodos().size());
+    Question question;
+    question.text = QStringLiteral("완료한 할 일 %1개를 지우시겠습니까?").arg(count);
+    question.acceptText = QStringLiteral("모두 지우기");
+    question.rejectText = QStringLiteral("취소");
+    question.destructive = true;
+    if (m_desktop->ask(window(), question))
+        m_store->clearDone();
+}
+
+void TodoListView::act(const QModelIndex& index, Part part)
+{
+    if (!index.isValid())
+        return;
+    const TodoListModel::Row& row = m_model->row(index.row());
+    if (row.kind == Kind::doneBar) {
+        if (part == Part::doneToggle)
+            m_model->setShowDone(!m_model->showDone());
+        else if (part == Part::clearDone)
+            askClearDone();
+        return;
+    }
+    // Everything a to-do row offers changes the list, so a blocked file leaves it inert.
+    if (row.kind != Kind::todo || m_model->blocked())
+        return;
+    const Todo todo = row.todo; // the store's change below replaces the row
+    switch (part) {
+    case Part::check:
+        m_store->toggle(todo.id);
+        break;
+    case Part::text:
+        if (todo.guideState != GuideState::none)
+            m_model->toggleExpanded(todo.id);
+        break;
+    case Part::reminder:
+        edit(todo.id);
+        break;
+    case Part::badge:
+        runBadge(todo);
+        break;
+    case Part::menu:
+        showMenu(index,
+                 viewport()->mapToGlobal(
+                     m_delegate->partRect(visualRect(index), index, Part::menu).bottomLeft()));
+        break;
+    default:
+        break;
+    }
+}
+
+QMenu* TodoListView::showMenu(const QModelIndex& index, const QPoint& globalPos)
+{
+    const Todo* todo = todoAt(index);
+    if (!todo || m_model->blocked())
+        return nullptr;
+    if (m_menu)
+        m_menu->close();
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setAccessibleName(QStringLiteral("할 일 메뉴"));
+    const QUuid id = todo->id;
+    TodoActions::fill(menu, *todo, m_store, [this, id] { edit(id); });
+    m_menu = menu;
+    menu->popup(globalPos);
+    return menu;
+}
+
+QMenu* TodoListView::openMenu(const QUuid& id)
+{
+    const int row = m_model->rowOf(id);
+    if (row < 0)
+        return nullptr;
+    const QModelIndex index = m_model->index(row);
+    scrollTo(index);
+    return showMenu(index,
+                    viewport()->mapToGlobal(
+                        m_delegate->partRect(visualRect(index), index, Part::menu).bottomLeft()));
+}
+
+void TodoListView::keyPressEvent(QKeyEvent* event)
+{
+    const QModelIndex current = currentIndex();
+    const Todo* todo = todoAt(current);
+    const bool onDoneBar = current.isValid() && m_model->row(current.row()).kind == Kind::doneBar;
+    const bool menuKey = event->key() == Qt::Key_Menu ||
+                         (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+    if (menuKey) {
+        if (todo)
+            act(current, Part::menu);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        const int step = event->key() == Qt::Key_Up ? -1 : 1;
+        const QModelIndex next = nextActing(current.isValid() ? current.row() + step : 0, step);
+        if (next.isValid()) {
+            setCurrentIndex(next);
+            scrollTo(next);
+        } else if (step < 0) {
+            scrollToTop();
+            emit leftAtTop();
+        }
+        return;
+    }
+    case Qt::Key_Home:
+    case Qt::Key_End: {
+        const bool home = event->key() == Qt::Key_Home;
+        const QModelIndex next = home ? nextActing(0, 1) : nextActing(m_model->rowCount() - 1, -1);
+        if (next.isValid())
+            setCurrentIndex(next);
+        home ? scrollToTop() : scrollToBottom();
+        return;
+    }
+    case Qt::Key_Space:
+        if (todo)
+            act(current, Part::check);
+        else if (onDoneBar)
+            act(current, Part::doneToggle);
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (todo && m_delegate->hasBadge(current))
+            act(current, Part::badge);
+        else if (todo)
+            act(current, Part::text);
+        else if (onDoneBar)
+            act(current, Part::doneToggle);
+        return;
+    case Qt::Key_F2:
+        if (todo)
+            edit(todo->id);
+        return;
+    case Qt::Key_Delete:
+        if (onDoneBar)
+            askClearDone();
+        return;
+    case Qt::Key_Escape:
+        // Nothing of the list is open here (an editor or menu takes its own Escape): the host
+        // closes.
+        event->ignore();
+        return;
+    default:
+        QListView::keyPressEvent(event);
+    }
+}
+
+void TodoListView::mousePressEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    m_pressed = index;
+    m_pressedPart = event->button() == Qt::LeftButton
+                        ? m_delegate->partAt(visualRect(index), index, event->position().toPoint())
+                        : Part::none;
+    if (actsOn(index))
+        setCurrentIndex(index);
+    setFocus(Qt::MouseFocusReason);
+}
+
+void TodoListView::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    const Part part =
+        event->button() == Qt::LeftButton
+            ? m_delegate->partAt(visualRect(index), index, event->position().toPoint())
+            : Part::none;
+    // Like a button: the press and the release on the same part.
+    if (part != Part::none && index == m_pressed && part == m_pressedPart)
+        act(index, part);
+    m_pressed = QPersistentModelIndex();
+    m_pressedPart = Part::none;
+}
+
+void TodoListView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // A second click is one more click, not an edit request.
+    mousePressEvent(event);
+}
+
+void TodoListView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    const Part part = m_delegate->partAt(visualRect(index), index, event->position().toPoint());
+    const Todo* todo = todoAt(index);
+    const bool clickable =
+        !m_model->blocked() &&
+        (part == Part::check || part == Part::reminder || part == Part::badge ||
+         part == Part::menu || part == Part::doneToggle || part == Part::clearDone ||
+         (part == Part::text && todo && todo->guideState != GuideState::none));
+    viewport()->setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void TodoListView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QModelIndex index;
+    QPoint global = event->globalPos();
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        index = indexAt(viewport()->mapFromGlobal(event->globalPos()));
+    } else {
+        index = currentIndex();
+        global = viewport()->mapToGlobal(
+            m_delegate->partRect(visualRect(index), index, Part::menu).bottomLeft());
+    }
+    if (todoAt(index) && !m_model->isEditing(todoAt(index)->id)) {
+        setCurrentIndex(index);
+        showMenu(index, global);
+    }
+}
+
+void TodoListView::focusInEvent(QFocusEvent* event)
+{
+    QListView::focusInEvent(event);
+    if (!actsOn(currentIndex())) {
+        const QModelIndex first = nextActing(0, 1);
+        if (first.isValid())
+            setCurrentIndex(first);
+    }
+}
+
+void TodoListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QListView::currentChanged(current, previous);
+    viewport()->update();
+}
+
+void TodoListView::showEvent(QShowEvent* event)
+{
+    QListView::showEvent(event);
+    updateSpinner();
+}
+
+void TodoListView::hideEvent(QHideEvent* event)
+{
+    QListView::hideEvent(event);
+    m_spinner.stop();
+}
+
+void TodoListView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange) {
+        m_delegate->clearCache();
+        relayout();
+    }
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
+        for (const QPointer<QWidget>& widget : std::as_const(m_widgets))
+            if (widget)
+                widget->setPalette(palette());
+    }
+    QListView::changeEvent(event);
+}
+
+void TodoListView::updateSpinner()
+{
+    if (m_model->pendingCount() > 0 && isVisible())
+        m_spinner.start();
+    else
+        m_spinner.stop();
+}
+
+void TodoListView::relayout()
+{
+    scheduleDelayedItemsLayout();
+}
+
+void TodoListView::syncWidgets()
+{
+    QSet<QUuid> ids;
+    for (const QUuid& id : m_model->idsWithWidgets())
+        ids.insert(id);
+    for (const QUuid& id : m_widgets.keys())
+        ids.insert(id);
+    for (const QUuid& id : std::as_const(ids))
+        syncWidget(id);
+}
+
+void TodoListView::syncWidget(const QUuid& id)
+{
+    const int row = m_model->rowOf(id);
+    QPointer<QWidget> widget = m_widgets.value(id);
+    const bool editing = row >= 0 && m_model->isEditing(id);
+    const bool guide = row >= 0 && m_model->showsGuide(id);
+    auto* editor = qobject_cast<TodoEditor*>(widget.data());
+    auto* box = qobject_cast<GuideBox*>(widget.data());
+    if (widget && !((editing && editor) || (guide && box))) {
+        // Gone, or the other kind: the view deletes it.
+        if (row >= 0 && indexWidget(m_model->index(row)) == widget)
+            setIndexWidget(m_model->index(row), nullptr);
+        else
+            widget->deleteLater();
+        widget = nullptr;
+        m_widgets.remove(id);
+    }
+    if (row < 0)
+        return;
+    const Todo& todo = m_model->row(row).todo;
+    if (editing && !widget) {
+        auto* created = new TodoEditor(todo, m_store, m_clock);
+        connect(created, &TodoEditor::finished, this, [this, id, created] {
+            // The list takes the focus back when the editor had it, so the keyboard stays on
+            // the row.
+            const bool hadFocus = QApplication::focusWidget() == created ||
+                                  created->isAncestorOf(QApplication::focusWidget());
+            // After the editor's own handler has returned, since closing deletes the editor.
+            QMetaObject::invokeMethod(
+                this,
+                [this, id, hadFocus] {
+                    m_model->setEditing(id, false);
+                    if (const int at = m_model->rowOf(id); at >= 0)
+                        setCurrentIndex(m_model->index(at));
+                    if (hadFocus)
+                        setFocus(Qt::OtherFocusReason);
+                },
+                Qt::QueuedConnection);
+        });
+        connect(created, &TodoEditor::resized, this, &TodoListView::relayout);
+        m_widgets.insert(id, created);
+        setIndexWidget(m_model->index(row), created);
+        created->setFocus(Qt::OtherFocusReason);
+        setCurrentIndex(m_model->index(row));
+    } else if (guide) {
+        if (!box) {
+            box = new GuideBox(m_desktop);
+            m_widgets.insert(id, box);
+            setIndexWidget(m_model->index(row), box);
+        }
+        box->setTodo(todo);
+        box->setEnabled(true);
+    }
+}

@@ -1,0 +1,889 @@
+#include "Desktop.h"
+#include "GuideBox.h"
+#include "MinuteClock.h"
+#include <QStyle> // before ScreenShot.h, which uses it
+
+#include "QuickReminder.h"
+#include "ScreenShot.h"
+#include "Store.h"
+#include "Theme.h"
+#include "TodoActions.h"
+#include "TodoEditor.h"
+#include "TodoListModel.h"
+#include "TodoListView.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(GuideState)
+
+namespace {
+
+// The desktop as a test sees it: links are recorded, questions answered in advance.
+class TestDesktop : public Desktop {
+public:
+    void openUrl(const QUrl& url) override { opened.append(url); }
+    void openLoginTerminal(Provider, const QString&) override {}
+    bool startsAtLogin() const override { return false; }
+    bool setStartsAtLogin(bool) override { return true; }
+    bool ask(QWidget*, const Question& question) override
+    {
+        asked.append(question);
+        return answer;
+    }
+
+    QList<QUrl> opened;
+    QList<Question> asked;
+    bool answer = true;
+};
+
+// The file keeps whole seconds, so a to-do read back compares equal only without the rest.
+QDateTime wholeSeconds(const QDateTime& at)
+{
+    return QDateTime::fromSecsSinceEpoch(at.toSecsSinceEpoch(), Qt::UTC);
+}
+
+Todo makeTodo(const QString& text, bool done = false, GuideState state = GuideState::none,
+              std::optional<QDateTime> remindAt = std::nullopt)
+{
+    Todo todo;
+    todo.id = QUuid::createUuid();
+    todo.text = text;
+    todo.createdAt = wholeSeconds(QDateTime::currentDateTimeUtc().addSecs(-3600));
+    todo.done = done;
+    if (done)
+        todo.doneAt = todo.createdAt.addSecs(60);
+    todo.remindAt = remindAt;
+    if (state == GuideState::ready)
+        todo.guide = u"1. **전화번호**를 찾습니다.\n2. `010` 으로 시작하는지 확인합니다."_s;
+    if (state == GuideState::failed)
+        todo.guide = u"AI 도구가 응답하지 않았습니다."_s;
+    todo.guideState = state;
+    return todo;
+}
+
+QDateTime inHours(int hours)
+{
+    return wholeSeconds(QDateTime::currentDateTimeUtc().addSecs(qint64(hours) * 3600));
+}
+
+// A store of the test's own in a temporary folder, and a list on it.
+struct Fixture {
+    QTemporaryDir tmp;
+    std::unique_ptr<QSettings> settings;
+    std::unique_ptr<Store> store;
+    MinuteClock clock;
+    TestDesktop desktop;
+    std::unique_ptr<TodoListView> view;
+
+    explicit Fixture(const QList<Todo>& todos = {}, const QString& provider = u"none"_s)
+    {
+        settings =
+            std::make_unique<QSettings>(tmp.filePath(u"settings.ini"_s), QSettings::IniFormat);
+        settings->setValue(u"provider"_s, provider);
+        if (provider != u"none" && provider != u"web")
+            settings->setValue(u"providerPath"_s, u"/usr/bin/true"_s);
+        settings->sync();
+        if (!todos.isEmpty()) {
+            QDir().mkpath(tmp.filePath(u"Ruk"_s));
+            QFile file(tmp.filePath(u"Ruk/todos.json"_s));
+            file.open(QIODevice::WriteOnly);
+            file.write(encodeTodoList(todos));
+        }
+        open();
+    }
+    // A file that cannot be read: the store blocks it for the run.
+    static std::unique_ptr<Fixture> blocked(const QList<Todo>& todos)
+    {
+        auto f = std::make_unique<Fixture>();
+        f->view.reset();
+        f->store.reset();
+        // A folder where the file should be: it cannot be read, whoever runs the test.
+        QDir().mkpath(f->tmp.filePath(u"Ruk/todos.json"_s));
+        f->open();
+        f->store->setTodos(todos);
+        return f;
+    }
+    void open()
+    {
+        store = std::make_unique<Store>(tmp.path(), settings.get());
+        view = std::make_unique<TodoListView>(store.get(), &clock, &desktop);
+        view->resize(400, 480);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    }
+    TodoListModel* model() const { return view->listModel(); }
+    QModelIndex indexOf(const QUuid& id) const { return model()->index(model()->rowOf(id)); }
+    QStringList shown() const
+    {
+        QStringList rows;
+        for (int i = 0; i < model()->rowCount(); ++i)
+            rows.append(model()->index(i).data().toString());
+        return rows;
+    }
+};
+
+// What a model announces, and Qt's own check that the announcements are consistent.
+struct ModelWatch {
+    QAbstractItemModelTester tester;
+    QSignalSpy changed, reset, removed, inserted, moved;
+    explicit ModelWatch(QAbstractItemModel* model)
+        : tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest)
+        , changed(model, &QAbstractItemModel::dataChanged)
+        , reset(model, &QAbstractItemModel::modelReset)
+        , removed(model, &QAbstractItemModel::rowsRemoved)
+        , inserted(model, &QAbstractItemModel::rowsInserted)
+        , moved(model, &QAbstractItemModel::rowsMoved)
+    {
+    }
+};
+
+// The menu's items as one line each, submenu items indented: "수정…", "다시 알림", "  10분 뒤".
+QStringList itemsOf(const QMenu* menu, const QString& indent = {})
+{
+    QStringList items;
+    for (const QAction* action : menu->actions()) {
+        items.append(indent + (action->isSeparator() ? u"---"_s : action->text()));
+        if (action->menu())
+            items += itemsOf(action->menu(), indent + u"  "_s);
+    }
+    return items;
+}
+
+QAction* itemNamed(const QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+        if (action->menu())
+            if (QAction* inner = itemNamed(action->menu(), text))
+                return inner;
+    }
+    return nullptr;
+}
+
+QMenu* openPopup()
+{
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+} // namespace
+
+class TestTodoList : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        // The symbols live in the static views library, whose resources need a reference.
+        Q_INIT_RESOURCE(icons);
+    }
+    void menuItemsByState_data();
+    void menuItemsByState();
+    void snoozeAndCancelFromTheMenu();
+    void regenerateTurnsTheBadgeToTheSpinner();
+    void deleteFromTheMenu();
+
+    void oneChangedTodoIsOneRowsDataChanged();
+    void toggleMovesOneRowWithoutReset();
+    void groupsAndEmptyState_data();
+    void groupsAndEmptyState();
+    void doneBarOpensAndClearsAfterAsking();
+    void reminderListShowsItsIdsWithGuidesOpen();
+    void rowStateSurvivesOtherRowsChanging();
+
+    void editorRefusesAPastTime();
+    void editorWarnsBeforeDroppingTheGuide_data();
+    void editorWarnsBeforeDroppingTheGuide();
+    void editorSwitchingTheReminderOffClearsIt();
+    void editorOfADoneTodoHasNoReminder();
+
+    void clicksOnTheLine();
+    void webButtonOpensTheChat();
+    void guideLinksOpenOnlyWeb();
+    void blockedFileLeavesRowsInert();
+
+    void keyboardMovesBetweenRows();
+    void keyboardOpensTheMenu_data();
+    void keyboardOpensTheMenu();
+    void escapeClosesWhatIsOpenFirst();
+    void rowsAreReadWithTheirState();
+
+    void screenshots();
+};
+
+void TestTodoList::menuItemsByState_data()
+{
+    QTest::addColumn<bool>("done");
+    QTest::addColumn<GuideState>("state");
+    QTest::addColumn<bool>("reminder");
+    QTest::addColumn<QString>("provider");
+    QTest::addColumn<QStringList>("items");
+
+    const QStringList snooze{u"다시 알림"_s, u"  10분 뒤"_s, u"  30분 뒤"_s, u"  1시간 뒤"_s};
+    const QStringList tail{u"---"_s, u"삭제"_s};
+    const QString edit = u"수정…"_s;
+    QTest::newRow("open, no AI") << false << GuideState::none << false << u"none"_s
+                                 << QStringList{edit} + snooze + tail;
+    QTest::newRow("open with reminder")
+        << false << GuideState::none << true << u"none"_s
+        << QStringList{edit} + snooze + QStringList{u"예약 취소"_s} + tail;
+    QTest::newRow("open, CLI, no guide")
+        << false << GuideState::none << false << u"claude"_s
+        << QStringList{edit} + snooze + QStringList{u"AI 처리 방법 만들기"_s} + tail;
+    QTest::newRow("open, CLI, ready")
+        << false << GuideState::ready << true << u"codex"_s
+        << QStringList{edit} + snooze + QStringList{u"예약 취소"_s, u"처리 방법 다시 만들기"_s} +
+               tail;
+    QTest::newRow("open, CLI, failed")
+        << false << GuideState::failed << false << u"gemini"_s
+        << QStringList{edit} + snooze + QStringList{u"처리 방법 다시 만들기"_s} + tail;
+    QTest::newRow("open, CLI, pending: no AI item")
+        << false << GuideState::pending << false << u"claude"_s
+        << QStringList{edit} + snooze + tail;
+    QTest::newRow("open, web: no AI item")
+        << false << GuideState::none << false << u"web"_s << QStringList{edit} + snooze + tail;
+    QTest::newRow("done, CLI, ready")
+        << true << GuideState::ready << false << u"claude"_s << QStringList{edit} + tail;
+    QTest::newRow("done, web") << true << GuideState::none << false << u"web"_s
+                               << QStringList{edit} + tail;
+}
+
+void TestTodoList::menuItemsByState()
+{
+    QFETCH(bool, done);
+    QFETCH(GuideState, state);
+    QFETCH(bool, reminder);
+    QFETCH(QString, provider);
+    QFETCH(QStringList, items);
+    const Todo todo =
+        makeTodo(u"할 일"_s, done, state, reminder ? std::optional(inHours(2)) : std::nullopt);
+    Fixture f({todo}, provider);
+    f.model()->setShowDone(true);
+    QMenu* menu = f.view->openMenu(todo.id);
+    QVERIFY(menu);
+    QCOMPARE(itemsOf(menu), items);
+    menu->close();
+
+    // A right click anywhere on the line opens the same items.
+    const QRect row = f.view->visualRect(f.indexOf(todo.id));
+    QContextMenuEvent click(QContextMenuEvent::Mouse, row.center(),
+                            f.view->viewport()->mapToGlobal(row.center()));
+    QApplication::sendEvent(f.view->viewport(), &click);
+    QVERIFY(openPopup());
+    QCOMPARE(itemsOf(openPopup()), items);
+    openPopup()->close();
+}
+
+void TestTodoList::snoozeAndCancelFromTheMenu()
+{
+    const Todo todo = makeTodo(u"전화하기"_s);
+    Fixture f({todo});
+    QCOMPARE(f.shown(), (QStringList{u"할 일"_s, u"전화하기"_s}));
+
+    QMenu* menu = f.view->openMenu(todo.id);
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+    itemNamed(menu, u"1시간 뒤"_s)->trigger();
+    const QDateTime after = QDateTime::currentDateTimeUtc();
+    const std::optional<QDateTime> at = f.store->todo(todo.id)->remindAt;
+    QVERIFY(at);
+    QVERIFY(*at >= before.addSecs(3600).addMSecs(-1000) && *at <= after.addSecs(3600));
+    QCOMPARE(f.shown(), (QStringList{u"예약"_s, u"전화하기"_s}));
+
+    menu = f.view->openMenu(todo.id);
+    itemNamed(menu, u"예약 취소"_s)->trigger();
+    QVERIFY(!f.store->todo(todo.id)->remindAt);
+    QCOMPARE(f.shown(), (QStringList{u"할 일"_s, u"전화하기"_s}));
+
+    // Every choice counts its minutes from the moment it is chosen.
+    for (const int minutes : TodoActions::snoozeMinutes) {
+        menu = f.view->openMenu(todo.id);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        itemNamed(menu, TodoActions::snoozeTitle(minutes))->trigger();
+        const qint64 delta = now.secsTo(*f.store->todo(todo.id)->remindAt);
+        QVERIFY2(qAbs(delta - minutes * 60) <= 1, qPrintable(QString::number(delta)));
+    }
+}
+
+void TestTodoList::regenerateTurnsTheBadgeToTheSpinner()
+{
+    const Todo todo = makeTodo(u"세탁소"_s, false, GuideState::failed);
+    Fixture f({todo}, u"claude"_s);
+    f.view->listModel()->toggleExpanded(todo.id);
+    auto* box = qobject_cast<GuideBox*>(f.view->rowWidget(todo.id));
+    QVERIFY(box);
+    QVERIFY(box->text().contains(u"AI 도구가 응답하지 않았습니다."_s));
+    QCOMPARE(box->palette().color(QPalette::WindowText),
+             Theme::color(Theme::Color::orange, f.view->palette()));
+
+    itemNamed(f.view->openMenu(todo.id), u"처리 방법 다시 만들기"_s)->trigger();
+    QCOMPARE(f.store->todo(todo.id)->guideState, GuideState::pending);
+    QCOMPARE(f.indexOf(todo.id).data(Qt::AccessibleTextRole).toString(),
+             u"세탁소, AI가 처리 방법을 적는 중…"_s);
+}
+
+void TestTodoList::deleteFromTheMenu()
+{
+    const Todo keep = makeTodo(u"남기기"_s), gone = makeTodo(u"지우기"_s);
+    Fixture f({keep, gone});
+    itemNamed(f.view->openMenu(gone.id), u"삭제"_s)->trigger();
+    QCOMPARE(f.store->todos().size(), 1);
+    QCOMPARE(f.shown(), (QStringList{u"할 일"_s, u"남기기"_s}));
+}
+
+void TestTodoList::oneChangedTodoIsOneRowsDataChanged()
+{
+    QList<Todo> todos;
+    for (int i = 0; i < 50; ++i)
+        todos.append(makeTodo(u"할 일 %1"_s.arg(i)));
+    Fixture f(todos);
+    ModelWatch w(f.model());
+    auto& [tester, changed, reset, removed, inserted, moved] = w;
+
+    f.store->edit(todos[20].id, u"고친 할 일"_s, std::nullopt);
+    QCOMPARE(changed.count(), 1);
+    const int row = f.model()->rowOf(todos[20].id);
+    QCOMPARE(changed[0][0].value<QModelIndex>().row(), row);
+    QCOMPARE(changed[0][1].value<QModelIndex>().row(), row);
+    QCOMPARE(f.indexOf(todos[20].id).data().toString(), u"고친 할 일"_s);
+    QCOMPARE(reset.count() + removed.count() + inserted.count() + moved.count(), 0);
+
+    // A guide that arrives is the same: one row.
+    Todo guided = *f.store->todo(todos[3].id);
+    guided.guide = u"안내"_s;
+    guided.guideState = GuideState::ready;
+    changed.clear();
+    f.store->replaceTodo(guided);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed[0][0].value<QModelIndex>().row(), f.model()->rowOf(todos[3].id));
+    QCOMPARE(reset.count(), 0);
+}
+
+void TestTodoList::toggleMovesOneRowWithoutReset()
+{
+    QList<Todo> todos;
+    for (int i = 0; i < 30; ++i)
+        todos.append(makeTodo(u"할 일 %1"_s.arg(i)));
+    todos.append(makeTodo(u"끝난 일"_s, true));
+    Fixture f(todos);
+    ModelWatch w(f.model());
+    auto& [tester, changed, reset, removed, inserted, moved] = w;
+
+    // Done to-dos folded: the toggled row leaves; the heading's and the done bar's counts change.
+    const int row = f.model()->rowOf(todos[10].id);
+    f.store->toggle(todos[10].id);
+    QCOMPARE(reset.count(), 0);
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(removed[0][1].toInt(), row);
+    QCOMPARE(removed[0][2].toInt(), row);
+    QCOMPARE(inserted.count() + moved.count(), 0);
+    QSet<int> rows;
+    for (const QList<QVariant>& args : std::as_const(changed))
+        rows.insert(args[0].value<QModelIndex>().row());
+    QCOMPARE(rows, (QSet<int>{0, f.model()->rowCount() - 1})); // heading and done bar
+    QCOMPARE(f.model()->index(0).data(Qt::AccessibleTextRole).toString(), u"할 일 29개"_s);
+    QCOMPARE(f.model()->index(f.model()->rowCount() - 1).data().toString(), u"완료 2개"_s);
+
+    // Done to-dos listed: the row moves down, one move.
+    f.model()->setShowDone(true);
+    removed.clear();
+    inserted.clear();
+    changed.clear();
+    f.store->toggle(todos[5].id);
+    QCOMPARE(reset.count(), 0);
+    QCOMPARE(moved.count(), 1);
+    QCOMPARE(removed.count() + inserted.count(), 0);
+    QCOMPARE(f.model()->row(f.model()->rowOf(todos[5].id)).todo.done, true);
+}
+
+void TestTodoList::groupsAndEmptyState_data()
+{
+    QTest::addColumn<QList<Todo>>("todos");
+    QTest::addColumn<QStringList>("rows");
+    const QString empty = u"남은 할 일이 없습니다"_s;
+    QTest::newRow("nothing") << QList<Todo>{} << QStringList{empty};
+    QTest::newRow("only scheduled: no empty state")
+        << QList<Todo>{makeTodo(u"늦은 일"_s, false, GuideState::none, inHours(3)),
+                       makeTodo(u"이른 일"_s, false, GuideState::none, inHours(1))}
+        << QStringList{u"예약"_s, u"이른 일"_s, u"늦은 일"_s};
+    QTest::newRow("only done: empty state and done bar")
+        << QList<Todo>{makeTodo(u"끝"_s, true)} << QStringList{empty, u"완료 1개"_s};
+    QTest::newRow("all groups")
+        << QList<Todo>{makeTodo(u"가"_s), makeTodo(u"나"_s, false, GuideState::none, inHours(1)),
+                       makeTodo(u"다"_s, true), makeTodo(u"라"_s)}
+        << QStringList{u"할 일"_s, u"가"_s, u"라"_s, u"예약"_s, u"나"_s, u"완료 1개"_s};
+}
+
+void TestTodoList::groupsAndEmptyState()
+{
+    QFETCH(QList<Todo>, todos);
+    QFETCH(QStringList, rows);
+    Fixture f(todos);
+    QCOMPARE(f.shown(), rows);
+}
+
+void TestTodoList::doneBarOpensAndClearsAfterAsking()
+{
+    const Todo open = makeTodo(u"열린 일"_s);
+    Fixture f({open, makeTodo(u"끝 1"_s, true), makeTodo(u"끝 2"_s, true)});
+    const QModelIndex bar = f.model()->index(f.model()->rowCount() - 1);
+    QCOMPARE(bar.data().toString(), u"완료 2개"_s);
+    QCOMPARE(bar.data(Qt::AccessibleTextRole).toString(), u"완료 2개, 접힘"_s);
+
+    // "모두 지우기" is offered only while the done to-dos are listed.
+    f.view->setCurrentIndex(bar);
+    f.view->setFocus();
+    QTest::keyClick(f.view.get(), Qt::Key_Delete);
+    QVERIFY(f.desktop.asked.isEmpty());
+    QTest::keyClick(f.view.get(), Qt::Key_Space);
+    QCOMPARE(f.shown().mid(2), (QStringList{u"완료 2개"_s, u"끝 1"_s, u"끝 2"_s}));
+
+    f.desktop.answer = false;
+    QTest::keyClick(f.view.get(), Qt::Key_Delete);
+    QCOMPARE(f.desktop.asked.size(), 1);
+    QCOMPARE(f.desktop.asked[0].text, u"완료한 할 일 2개를 지우시겠습니까?"_s);
+    QCOMPARE(f.desktop.asked[0].acceptText, u"모두 지우기"_s);
+    QCOMPARE(f.desktop.asked[0].rejectText, u"취소"_s);
+    QVERIFY(f.desktop.asked[0].destructive);
+    QCOMPARE(f.store->doneTodos().size(), 2);
+
+    // The same from the link on the bar, by mouse.
+    f.desktop.answer = true;
+    const QRect barRect = f.view->visualRect(f.model()->index(f.model()->rowOf(open.id) + 1));
+    const QPoint link(barRect.right() - 30, barRect.center().y());
+    QTest::mouseClick(f.view->viewport(), Qt::LeftButton, {}, link);
+    QCOMPARE(f.desktop.asked.size(), 2);
+    QVERIFY(f.store->doneTodos().isEmpty());
+    QCOMPARE(f.shown(), (QStringList{u"할 일"_s, u"열린 일"_s}));
+}
+
+void TestTodoList::reminderListShowsItsIdsWithGuidesOpen()
+{
+    const Todo ready = makeTodo(u"준비된 안내"_s, false, GuideState::ready);
+    const Todo plain = makeTodo(u"그냥 할 일"_s);
+    const Todo other = makeTodo(u"목록 밖"_s);
+    const Todo scheduled = makeTodo(u"예약된 일"_s, false, GuideState::none, inHours(1));
+    Fixture f({ready, plain, other, scheduled});
+    QSignalSpy listed(f.view.get(), &TodoListView::listedChanged);
+    f.view->setReminderIds({ready.id, plain.id, scheduled.id, QUuid::createUuid()});
+    QCOMPARE(f.view->listedIds(), (QList<QUuid>{ready.id, plain.id}));
+    QVERIFY(listed.count() >= 1);
+    QVERIFY(qobject_cast<GuideBox*>(f.view->rowWidget(ready.id)));
+
+    // Clicking the badge hides the guide; the choice is the row's own.
+    const QModelIndex index = f.indexOf(ready.id);
+    const QRect badge = static_cast<TodoDelegate*>(f.view->itemDelegate())
+                            ->partRect(f.view->visualRect(index), index, TodoDelegate::Part::badge);
+    QTest::mouseClick(f.view->viewport(), Qt::LeftButton, {}, badge.center());
+    QVERIFY(!f.view->rowWidget(ready.id));
+
+    // A to-do done or given its own reminder leaves at once.
+    f.store->toggle(plain.id);
+    QCOMPARE(f.view->listedIds(), (QList<QUuid>{ready.id}));
+    f.store->schedule({ready.id}, inHours(1));
+    QVERIFY(f.view->listedIds().isEmpty());
+}
+
+void TestTodoList::rowStateSurvivesOtherRowsChanging()
+{
+    const Todo first = makeTodo(u"첫째"_s),
+               guided = makeTodo(u"안내 있음"_s, false, GuideState::ready);
+    Fixture f({first, guided, makeTodo(u"셋째"_s)});
+    f.model()->toggleExpanded(guided.id);
+    f.view->edit(first.id);
+    auto* editor = qobject_cast<TodoEditor*>(f.view->rowWidget(first.id));
+    QVERIFY(editor);
+    editor->findChild<QLineEdit*>()->setText(u"쓰는 중"_s);
+
+    f.store->add(u"새 할 일"_s, false, std::nullopt); // goes to the front
+    f.store->schedule({guided.id}, inHours(1));       // moves to the other group
+    QCOMPARE(f.view->rowWidget(first.id), editor);
+    QCOMPARE(editor->findChild<QLineEdit*>()->text(), u"쓰는 중"_s);
+    QVERIFY(qobject_cast<GuideBox*>(f.view->rowWidget(guided.id)));
+}
+
+void TestTodoList::editorRefusesAPastTime()
+{
+    const Todo todo = makeTodo(u"회의"_s, false, GuideState::none, inHours(2));
+    Fixture f({todo});
+    f.view->edit(todo.id);
+    auto* editor = qobject_cast<TodoEditor*>(f.view->rowWidget(todo.id));
+    QVERIFY(editor);
+    auto* date = editor->findChild<QDateTimeEdit*>();
+    QPushButton* save = nullptr;
+    for (QPushButton* button : editor->findChildren<QPushButton*>())
+        if (button->text() == u"저장")
+            save = button;
+    QVERIFY(save);
+    auto* warning = [&]() -> QLabel* {
+        for (QLabel* label : editor->findChildren<QLabel*>())
+            if (label->text() == u"미래 시각을 선택하십시오.")
+                return label;
+        return nullptr;
+    }();
+    QVERIFY(warning);
+    QVERIFY(warning->isHidden());
+    QVERIFY(save->isEnabled());
+
+    date->setDateTime(QDateTime::currentDateTime().addSecs(-60));
+    QVERIFY(!warning->isHidden());
+    QVERIFY(!save->isEnabled());
+    QTest::keyClick(editor->findChild<QLineEdit*>(), Qt::Key_Return);
+    QCOMPARE(f.view->rowWidget(todo.id), editor); // still open
+    QCOMPARE(f.store->todo(todo.id)->remindAt, todo.remindAt);
+
+    const QDateTime later = QDateTime::currentDateTimeUtc().addSecs(5 * 3600);
+    date->setDateTime(later.toLocalTime());
+    QVERIFY(warning->isHidden());
+    QTest::keyClick(editor->findChild<QLineEdit*>(), Qt::Key_Return);
+    QTRY_VERIFY(!f.view->rowWidget(todo.id));
+    QCOMPARE(f.store->todo(todo.id)->remindAt->toSecsSinceEpoch(), later.toSecsSinceEpoch());
+}
+
+void TestTodoList::editorWarnsBeforeDroppingTheGuide_data()
+{
+    QTest::addColumn<GuideState>("state");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("ready, new text") << GuideState::ready << u"다른 일"_s << true;
+    QTest::newRow("ready, blanks at the ends only")
+        << GuideState::ready << u"  우유 사기 "_s << false;
+    QTest::newRow("failed, new text") << GuideState::failed << u"다른 일"_s << true;
+    QTest::newRow("no guide, new text") << GuideState::none << u"다른 일"_s << false;
+}
+
+void TestTodoList::editorWarnsBeforeDroppingTheGuide()
+{
+    QFETCH(GuideState, state);
+    QFETCH(QString, typed);
+    QFETCH(bool, warned);
+    const Todo todo = makeTodo(u"우유 사기"_s, false, state);
+    Fixture f({todo});
+    f.view->edit(todo.id);
+    auto* editor = qobject_cast<TodoEditor*>(f.view->rowWidget(todo.id));
+    auto* field = editor->findChild<QLineEdit*>();
+    QCOMPARE(field->placeholderText(), u"할 일"_s);
+    field->setText(typed);
+    bool shown = false;
+    for (QLabel* label : editor->findChildren<QLabel*>())
+        if (label->text() == u"내용을 바꾸면 이전 AI 처리 방법은 삭제됩니다.")
+            shown = !label->isHidden();
+    QCOMPARE(shown, warned);
+
+    QTest::keyClick(field, Qt::Key_Return);
+    QTRY_VERIFY(!f.view->rowWidget(todo.id));
+    const Todo saved = *f.store->todo(todo.id);
+    QCOMPARE(saved.text, typed.trimmed());
+    QCOMPARE(saved.guideState, warned ? GuideState::none : state);
+}
+
+void TestTodoList::editorSwitchingTheReminderOffClearsIt()
+{
+    const Todo scheduled = makeTodo(u"예약된 일"_s, false, GuideState::none, inHours(2));
+    const Todo plain = makeTodo(u"그냥 일"_s);
+    Fixture f({scheduled, plain});
+
+    // Without a reminder the switch starts off, and the picker waits half an hour ahead.
+    f.view->edit(plain.id);
+    auto* editor = qobject_cast<TodoEditor*>(f.view->rowWidget(plain.id));
+    auto* box = editor->findChild<QCheckBox*>();
+    QCOMPARE(box->text(), u"알림 예약"_s);
+    QVERIFY(!box->isChecked());
+    QVERIFY(editor->findChild<QDateTimeEdit*>()->isHidden());
+    box->setChecked(true);
+    const qint64 ahead =
+        QDateTime::currentDateTimeUtc().secsTo(editor->findChild<QDateTimeEdit*>()->dateTime());
+    QVERIFY2(ahead > 1790 && ahead <= 1800, qPrintable(QString::number(ahead)));
+    // Escape leaves the to-do as it was.
+    QTest::keyClick(editor->findChild<QLineEdit*>(), Qt::Key_Escape);
+    QTRY_VERIFY(!f.view->rowWidget(plain.id));
+    QCOMPARE(*f.store->todo(plain.id), plain);
+
+    f.view->edit(scheduled.id);
+    editor = qobject_cast<TodoEditor*>(f.view->rowWidget(scheduled.id));
+    box = editor->findChild<QCheckBox*>();
+    QVERIFY(box->isChecked());
+    box->setChecked(false);
+    editor->save();
+    QTRY_VERIFY(!f.view->rowWidget(scheduled.id));
+    QVERIFY(!f.store->todo(scheduled.id)->remindAt);
+}
+
+void TestTodoList::editorOfADoneTodoHasNoReminder()
+{
+    const Todo done = makeTodo(u"끝난 일"_s, true, GuideState::ready);
+    Fixture f({done});
+    f.model()->setShowDone(true);
+    f.view->edit(done.id);
+    auto* editor = qobject_cast<TodoEditor*>(f.view->rowWidget(done.id));
+    QVERIFY(editor);
+    QVERIFY(!editor->findChild<QCheckBox*>());
+    QVERIFY(!editor->findChild<QDateTimeEdit*>());
+    // "취소" leaves it unchanged.
+    for (QPushButton* button : editor->findChildren<QPushButton*>())
+        if (button->text() == u"취소")
+            button->click();
+    QTRY_VERIFY(!f.view->rowWidget(done.id));
+    QCOMPARE(*f.store->todo(done.id), done);
+}
+
+void TestTodoList::clicksOnTheLine()
+{
+    const Todo pending = makeTodo(u"대기 중"_s, false, GuideState::pending);
+    const Todo plain = makeTodo(u"평범"_s, false, GuideState::none, inHours(1));
+    Fixture f({pending, plain});
+    auto* delegate = static_cast<TodoDelegate*>(f.view->itemDelegate());
+    auto centreOf = [&](const QUuid& id, TodoDelegate::Part part) {
+        const QModelIndex index = f.indexOf(id);
+        return delegate->partRect(f.view->visualRect(index), index, part).center();
+    };
+
+    // A pending guide: the text still toggles the expansion, so a guide that arrives later shows.
+    QTest::mouseClick(f.view->viewport(), Qt::LeftButton, {},
+                      centreOf(pending.id, TodoDelegate::Part::text));
+    QVERIFY(f.model()->isExpanded(pending.id));
+    Todo arrived = *f.store->todo(pending.id);
+    arrived.guide = u"**굵게**"_s;
+    arrived.guideState = GuideState::ready;
+    f.store->replaceTodo(arrived);
+    QVERIFY(qobject_cast<GuideBox*>(f.view->rowWidget(pending.id)));
+
+    // Without a guide the text does nothing; the reminder label opens the editor.
+    QTest::mouseClick(f.view->viewport(), Qt::LeftButton, {},
+                      centreOf(plain.id, TodoDelegate::Part::text));
+    QVERIFY(!f.model()->isExpanded(plain.id));
+    QTest::mouseClick(f.view->viewport(), Qt::LeftButton, {},
+                      centreOf(plain.id, TodoDelegate::Part::reminder));
+    QVERIFY(qobject_cast<TodoEditor*>(f.view->rowWidget(plain.id)));
+
+    QTest::mouseClick(f.view->viewport(), Qt::LeftButton, {},
+                      centreOf(pending.id, TodoDelegate::Part::check));
+    QVERIFY(f.store->todo(pending.id)->done);
+}
+
+void TestTodoList::webButtonOpensTheChat()
+{
+    const Todo open = makeTodo(u"여권 갱신"_s), done = makeTodo(u"끝난 일"_s, true);
+    Fixture f({open, done}, u"web"_s);
+    f.store->setWebTarget(u"claude"_s);
+    f.model()->setShowDone(true);
+    auto* delegate = static_cast<TodoDelegate*>(f.view->itemDelegate());
+    QVERIFY(delegate->hasBadge(f.indexOf(open.id)));
+    QVERIFY(!delegate->hasBadge(f.indexOf(done.id))); // done without a guide: no badge
+    QCOMPARE(delegate->partText(f.indexOf(open.id), TodoDelegate::Part::badge),
+             u"Claude에서 처리 방법 묻기"_s);
+
+    f.view->setCurrentIndex(f.indexOf(open.id));
+    f.view->setFocus();
+    QTest::keyClick(f.view.get(), Qt::Key_Return);
+    QCOMPARE(f.desktop.opened.size(), 1);
+    QCOMPARE(f.desktop.opened[0].host(), u"claude.ai"_s);
+    QVERIFY(QUrlQuery(f.desktop.opened[0])
+                .queryItemValue(u"q"_s, QUrl::FullyDecoded)
+                .contains(u"여권 갱신"_s));
+
+    f.store->setWebTarget(u"chatgpt"_s);
+    QCOMPARE(delegate->partText(f.indexOf(open.id), TodoDelegate::Part::badge),
+             u"ChatGPT에서 처리 방법 묻기"_s);
+}
+
+void TestTodoList::guideLinksOpenOnlyWeb()
+{
+    Todo todo = makeTodo(u"링크"_s, false, GuideState::ready);
+    todo.guide = u"[웹](https://example.com/a) [앱](ramong://connect?provider=claude) "
+                 "[파일](file:///etc/passwd) [스크립트](javascript:alert(1))"_s;
+    Fixture f({todo});
+    f.model()->toggleExpanded(todo.id);
+    auto* box = qobject_cast<GuideBox*>(f.view->rowWidget(todo.id));
+    QVERIFY(box);
+    QCOMPARE(box->text().count(u"<a "_s), 1);
+    emit box->linkActivated(u"https://example.com/a"_s);
+    emit box->linkActivated(u"ramong://connect?provider=claude"_s);
+    emit box->linkActivated(u"javascript:alert(1)"_s);
+    QCOMPARE(f.desktop.opened, (QList<QUrl>{QUrl(u"https://example.com/a"_s)}));
+}
+
+void TestTodoList::blockedFileLeavesRowsInert()
+{
+    const Todo todo = makeTodo(u"잠긴 일"_s, false, GuideState::ready);
+    auto f = Fixture::blocked({todo, makeTodo(u"끝"_s, true)});
+    QVERIFY(f->store->file().blocked());
+    f->model()->toggleExpanded(todo.id);
+    const QModelIndex index = f->indexOf(todo.id);
+    f->view->setCurrentIndex(index);
+    f->view->setFocus();
+    QTest::keyClick(f->view.get(), Qt::Key_Space);
+    QTest::keyClick(f->view.get(), Qt::Key_Menu);
+    QTest::keyClick(f->view.get(), Qt::Key_F2);
+    QVERIFY(!openPopup());
+    QVERIFY(!f->store->todo(todo.id)->done);
+    QVERIFY(!f->view->openMenu(todo.id));
+    // The guide stays visible; the done bar opens but offers no clearing.
+    QVERIFY(qobject_cast<GuideBox*>(f->view->rowWidget(todo.id)));
+    f->model()->setShowDone(true);
+    f->view->setCurrentIndex(f->model()->index(f->model()->rowCount() - 2));
+    QTest::keyClick(f->view.get(), Qt::Key_Delete);
+    QVERIFY(f->desktop.asked.isEmpty());
+}
+
+void TestTodoList::keyboardMovesBetweenRows()
+{
+    const Todo a = makeTodo(u"가"_s), b = makeTodo(u"나"_s, false, GuideState::none, inHours(1));
+    Fixture f({a, b, makeTodo(u"끝"_s, true)});
+    QSignalSpy top(f.view.get(), &TodoListView::leftAtTop);
+    f.view->focusFirstRow();
+    QCOMPARE(f.view->currentIndex(), f.indexOf(a.id)); // the heading is skipped
+    QTest::keyClick(f.view.get(), Qt::Key_Down);
+    QCOMPARE(f.view->currentIndex(), f.indexOf(b.id)); // and so is the next heading
+    QTest::keyClick(f.view.get(), Qt::Key_Down);
+    QCOMPARE(f.view->currentIndex().data().toString(), u"완료 1개"_s);
+    QTest::keyClick(f.view.get(), Qt::Key_Down);
+    QCOMPARE(f.view->currentIndex().data().toString(), u"완료 1개"_s); // stays on the last
+    QTest::keyClick(f.view.get(), Qt::Key_Return);                     // opens the done to-dos
+    QTest::keyClick(f.view.get(), Qt::Key_Down);
+    QCOMPARE(f.view->currentIndex().data().toString(), u"끝"_s);
+    QTest::keyClick(f.view.get(), Qt::Key_Space); // not done any more
+    QVERIFY(!f.store->doneTodos().size());
+
+    f.view->setCurrentIndex(f.indexOf(a.id));
+    QCOMPARE(top.count(), 0);
+    QTest::keyClick(f.view.get(), Qt::Key_Up);
+    QCOMPARE(top.count(), 1);
+
+    QTest::keyClick(f.view.get(), Qt::Key_F2);
+    QVERIFY(qobject_cast<TodoEditor*>(f.view->rowWidget(a.id)));
+}
+
+void TestTodoList::keyboardOpensTheMenu_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Menu") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+    QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+}
+
+void TestTodoList::keyboardOpensTheMenu()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    const Todo a = makeTodo(u"가"_s);
+    Fixture f({a});
+    f.view->focusFirstRow();
+    QTest::keyClick(f.view.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QMenu* menu = openPopup();
+    QVERIFY(menu);
+    QCOMPARE(menu->actions().first()->text(), u"수정…"_s);
+    // The menu is worked from the keyboard too: its first item edits.
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+    QTRY_VERIFY(qobject_cast<TodoEditor*>(f.view->rowWidget(a.id)));
+}
+
+void TestTodoList::escapeClosesWhatIsOpenFirst()
+{
+    // The host is the popup: it must see only the Escape that nothing of the list took.
+    struct EscapeCounter : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            count += event->type() == QEvent::KeyPress &&
+                     static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape;
+            return false;
+        }
+    } host;
+    int* hostEscapes = &host.count;
+    const Todo a = makeTodo(u"가"_s);
+    Fixture f({a});
+    QWidget popup; // destroyed first, with the list it now owns
+    TodoListView* view = f.view.release();
+    view->setParent(&popup);
+    popup.installEventFilter(&host);
+    popup.resize(400, 400);
+    popup.show();
+    popup.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&popup));
+
+    view->focusFirstRow();
+    QTest::keyClick(view, Qt::Key_Menu);
+    QVERIFY(openPopup());
+    QTest::keyClick(openPopup(), Qt::Key_Escape);
+    QTRY_VERIFY(!openPopup());
+    QCOMPARE(*hostEscapes, 0);
+    // The offscreen platform leaves no window active once the closed menu is deleted.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    popup.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&popup));
+
+    QTest::keyClick(view, Qt::Key_F2);
+    auto* editor = qobject_cast<TodoEditor*>(view->rowWidget(a.id));
+    QVERIFY(editor);
+    QTRY_VERIFY(editor->findChild<QLineEdit*>()->hasFocus());
+    QTest::keyClick(editor->findChild<QLineEdit*>(), Qt::Key_Escape);
+    QTRY_VERIFY(!view->rowWidget(a.id));
+    QCOMPARE(*hostEscapes, 0);
+    QTRY_VERIFY(view->hasFocus()); // the keyboard is back on the row
+
+    QTest::keyClick(view, Qt::Key_Escape);
+    QCOMPARE(*hostEscapes, 1);
+}
+
+void TestTodoList::rowsAreReadWithTheirState()
+{
+    const Todo todo = makeTodo(u"전화하기"_s, false, GuideState::ready,
+                               QDateTime::currentDateTimeUtc().addSecs(7200));
+    Fixture f({todo, makeTodo(u"끝"_s, true, GuideState::failed)});
+    const QString label = QuickReminder::label(*todo.remindAt, QDateTime::currentDateTimeUtc());
+    QCOMPARE(f.indexOf(todo.id).data(Qt::AccessibleTextRole).toString(),
+             u"전화하기, "_s + label + u", 처리 방법 있음"_s);
+    QCOMPARE(f.model()->index(0).data(Qt::AccessibleTextRole).toString(), u"예약 1개"_s);
+    f.model()->setShowDone(true);
+    QCOMPARE(f.model()->index(f.model()->rowCount() - 1).data(Qt::AccessibleTextRole).toString(),
+             u"끝, 완료, 가이드 생성 실패"_s);
+    auto* delegate = static_cast<TodoDelegate*>(f.view->itemDelegate());
+    QCOMPARE(delegate->partText(f.indexOf(todo.id), TodoDelegate::Part::menu), u"할 일 메뉴"_s);
+    QCOMPARE(delegate->partText(f.indexOf(todo.id), TodoDelegate::Part::check), u"완료"_s);
+    QCOMPARE(
+        delegate->partText(f.model()->index(f.model()->rowCount() - 1), TodoDelegate::Part::check),
+        u"완료 취소"_s);
+}
+
+void TestTodoList::screenshots()
+{
+    if (!ScreenShot::wanted())
+        QSKIP("RUK_SCREENSHOT_DIR is not set");
+    {
+        Fixture f;
+        ScreenShot::save(f.view.get(), u"list-empty"_s);
+    }
+    {
+        Fixture f({makeTodo(u"우유 사기"_s),
+                   makeTodo(u"보고서 초안을 정리해서 팀장님께 메일로 보내고 회의 일정도 잡기"_s,
+                            false, GuideState::ready),
+                   makeTodo(u"치과 예약 전화"_s, false, GuideState::pending),
+                   makeTodo(u"내일 회의"_s, false, GuideState::none, inHours(20)),
+                   makeTodo(u"세탁소"_s, false, GuideState::failed, inHours(2)),
+                   makeTodo(u"운동하기"_s, true), makeTodo(u"책 반납"_s, true, GuideState::ready)});
+        ScreenShot::save(f.view.get(), u"list-groups"_s);
+        f.model()->setShowDone(true);
+        ScreenShot::save(f.view.get(), u"list-done-expanded"_s);
+    }
+}
+
+QTEST_MAIN(TestTodoList)
+#include "tst_TodoList.moc"
