@@ -18,11 +18,15 @@ const QString rerunVariable = u"RUK_E2E_RERUN"_s;
 
 bool isRerun()
 {
-    return qEnvironmentVariableIsSet("RUK_E2E_RERUN");
+    return !qEnvironmentVariableIsEmpty("RUK_E2E_RERUN");
 }
 
 Rerun rerunInside(const QString& script, const QStringList& options)
 {
+    // One row of a table runs alone, as "function:row".
+    QString test = QString::fromLatin1(QTest::currentTestFunction());
+    if (QTest::currentDataTag())
+        test += u':' + QString::fromUtf8(QTest::currentDataTag());
     QTemporaryDir dir;
     const QString results = dir.filePath(u"results.txt"_s);
     QProcess child;
@@ -32,9 +36,8 @@ Rerun rerunInside(const QString& script, const QStringList& options)
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(u"bash"_s, QStringList{QStringLiteral(RUK_SOURCE_DIR "/scripts/") + script} +
                                options +
-                               QStringList{QCoreApplication::applicationFilePath(),
-                                           QString::fromLatin1(QTest::currentTestFunction()),
-                                           u"-o"_s, results + u",txt"_s, u"-o"_s, u"-,txt"_s});
+                               QStringList{QCoreApplication::applicationFilePath(), test, u"-o"_s,
+                                           results + u",txt"_s, u"-o"_s, u"-,txt"_s});
     Rerun rerun;
     if (!child.waitForFinished(180000)) {
         child.kill();

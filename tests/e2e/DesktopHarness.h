@@ -22,8 +22,8 @@ struct Rerun {
 // True in a process that is itself such a rerun: it must not try again.
 bool isRerun();
 
-// Runs the current test function of this executable again inside scripts/<script> with the
-// script's options, and reports how that went.
+// Runs the current test function (or row of its table) of this executable again inside
+// scripts/<script> with the script's options, and reports how that went.
 Rerun rerunInside(const QString& script, const QStringList& options);
 
 // Standard output of a command that finished with status 0 in time; nothing otherwise.

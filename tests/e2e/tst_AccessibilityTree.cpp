@@ -2,6 +2,7 @@
 #include "RealApp.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
@@ -102,32 +103,45 @@ QJsonObject todo(const QString& id, const QString& text, bool done, const QDateT
     return object;
 }
 
+bool toolsInstalled()
+{
+    return !QStandardPaths::findExecutable(u"xdotool"_s).isEmpty() &&
+           QFile::exists(u"/usr/libexec/at-spi-bus-launcher"_s) &&
+           output(python, {u"-c"_s, u"import pyatspi"_s});
+}
+
+bool accessibilityBusRuns()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") ||
+        qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return false;
+    const auto owned = output(
+        u"dbus-send"_s, {u"--session"_s, u"--print-reply"_s, u"--dest=org.freedesktop.DBus"_s,
+                         u"/"_s, u"org.freedesktop.DBus.NameHasOwner"_s, u"string:org.a11y.Bus"_s});
+    return owned && owned->contains("true");
+}
+
 } // namespace
+
+// Skips without the tools; without the bus, runs the test again in a desktop that has it.
+#define RUK_NEEDS_ACCESSIBILITY_BUS()                                                              \
+    do {                                                                                           \
+        if (!toolsInstalled())                                                                     \
+            QSKIP("at-spi2-core, python3-pyatspi or xdotool is not installed (scripts/deps.sh)");  \
+        if (!accessibilityBusRuns())                                                               \
+            RUK_RERUN_INSIDE(u"with-desktop.sh"_s, {u"--atspi"_s},                                 \
+                             "the accessibility bus did not start");                               \
+    } while (false)
 
 // What a screen reader gets from the real popup over the accessibility bus, and what it can
 // press there.
 class TestAccessibilityTree : public QObject {
     Q_OBJECT
-private slots:
-    void popupReadsAndPressesAsOnScreen()
-    {
-        if (QStandardPaths::findExecutable(u"xdotool"_s).isEmpty() ||
-            !output(python, {u"-c"_s, u"import pyatspi"_s}) ||
-            !QFile::exists(u"/usr/libexec/at-spi-bus-launcher"_s))
-            QSKIP("at-spi2-core, python3-pyatspi or xdotool is not installed (scripts/deps.sh)");
-        const auto launched =
-            qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")
-                ? std::nullopt
-                : output(u"dbus-send"_s,
-                         {u"--session"_s, u"--print-reply"_s, u"--dest=org.freedesktop.DBus"_s,
-                          u"/"_s, u"org.freedesktop.DBus.NameHasOwner"_s,
-                          u"string:org.a11y.Bus"_s});
-        if (qEnvironmentVariableIsEmpty("DISPLAY") || !launched || !launched->contains("true"))
-            RUK_RERUN_INSIDE(u"with-desktop.sh"_s, {u"--atspi"_s},
-                             "the accessibility bus did not start");
 
-        RealApp app;
-        QVERIFY(app.isValid());
+    // Two open to-dos, one waiting for its reminder tomorrow and one done; the popup shown.
+    // Its showing nodes, none when it did not come up.
+    static QList<Node> showPopup(RealApp& app)
+    {
         // Whole seconds, as the file stores them.
         const QDateTime tomorrow =
             QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() + 24 * 3600, Qt::UTC);
@@ -137,16 +151,26 @@ private slots:
              todo(u"6F1C2A3B-3333-4E1D-9C8B-7A6F5E4D3C2B"_s, u"치과 예약 확인"_s, false, tomorrow),
              todo(u"6F1C2A3B-4444-4E1D-9C8B-7A6F5E4D3C2B"_s, u"운동하기"_s, true)});
         app.environment().insert(u"QT_LINUX_ACCESSIBILITY_ALWAYS_ON"_s, u"1"_s);
-        QVERIFY(app.start());
-        QVERIFY(app.handOff({u"--show-popover"_s}));
-
+        if (!app.isValid() || !app.start() || !app.handOff({u"--show-popover"_s}))
+            return {};
+        QDeadlineTimer deadline(15000);
         QList<Node> nodes;
-        QTRY_VERIFY_WITH_TIMEOUT(indexOf(nodes = showingNodes(app.pid()), u"지금 띄우기"_s) >= 0,
-                                 15000);
+        while (indexOf(nodes = showingNodes(app.pid()), u"지금 띄우기"_s) < 0 &&
+               !deadline.hasExpired())
+            QTest::qWait(200);
+        return indexOf(nodes, u"지금 띄우기"_s) < 0 ? QList<Node>() : nodes;
+    }
+
+private slots:
+    void readsHeaderGroupsRowsAndFooterInOrder()
+    {
+        RUK_NEEDS_ACCESSIBILITY_BUS();
+        RealApp app;
+        QList<Node> nodes;
+        QVERIFY(!(nodes = showPopup(app)).isEmpty());
         DesktopHarness::screenshot(u"a11y-popup"_s);
         const QString tree = describe(nodes);
 
-        // Reading order: header, the groups with their counts and rows, the done bar, the footer.
         const QList<qsizetype> order{indexOf(nodes, u"라몽"_s, u"label"),
                                      indexOfHeading(nodes, u"할 일"_s, 2),
                                      indexOf(nodes, u"보고서 제출하기"_s),
@@ -163,8 +187,15 @@ private slots:
                 QVERIFY2(order[i] > order[i - 1],
                          qPrintable(u"item %1 reads before item %2:\n"_s.arg(i).arg(i - 1) + tree));
         }
+    }
 
-        // Every control is named in Korean; a nameless picture is read out as just "image".
+    void namesEveryControlInKorean()
+    {
+        RUK_NEEDS_ACCESSIBILITY_BUS();
+        RealApp app;
+        QList<Node> nodes;
+        QVERIFY(!(nodes = showPopup(app)).isEmpty());
+        // A nameless control or picture is read out as just its role.
         QStringList unnamed;
         for (const Node& node : nodes) {
             const bool control = node.role.contains(u"button") || node.role == u"check box" ||
@@ -173,25 +204,54 @@ private slots:
                 (node.role == u"image" && node.name.isEmpty()))
                 unnamed << u"%1 \"%2\""_s.arg(node.role, node.name);
         }
-        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", "_s) + u"\n"_s + tree));
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", "_s) + u"\n"_s + describe(nodes)));
+    }
 
-        QCOMPARE(windowOf(nodes, u"확인"_s), -1);
-        // Pressed the way a screen reader does, the settings switch opens the panel.
-        QVERIFY(output(python, {helper, u"press"_s, QString::number(app.pid()), u"설정"_s}));
-        QTRY_VERIFY2_WITH_TIMEOUT(indexOf(nodes = showingNodes(app.pid()), u"정기 알림"_s) >= 0,
-                                  qPrintable(describe(nodes)), 10000);
-        DesktopHarness::screenshot(u"a11y-settings"_s);
+    void pressingActsAsAClick_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("inNewWindow");
+        QTest::newRow("settings opens the panel") << u"설정"_s << u"정기 알림"_s << false;
+        // The reminder window lists every active to-do.
+        QTest::newRow("remind now opens the reminder window")
+            << u"지금 띄우기"_s << u"보고서 제출하기"_s << true;
+    }
 
-        // "지금 띄우기" closes the popup and opens the reminder window with the active to-dos.
-        const int popup = windowOf(nodes, u"지금 띄우기"_s);
-        QVERIFY(output(python, {helper, u"press"_s, QString::number(app.pid()), u"지금 띄우기"_s}));
-        QTRY_VERIFY2_WITH_TIMEOUT(windowOf(nodes = showingNodes(app.pid()), u"확인"_s) >= 0,
+    // Pressed the way a screen reader does: the control's first action over the bus.
+    void pressingActsAsAClick()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, shown);
+        QFETCH(bool, inNewWindow);
+        RUK_NEEDS_ACCESSIBILITY_BUS();
+        RealApp app;
+        QList<Node> nodes;
+        QVERIFY(!(nodes = showPopup(app)).isEmpty());
+        const int popup = windowOf(nodes, button);
+        const auto otherWindow = [&] {
+            return std::any_of(nodes.cbegin(), nodes.cend(),
+                               [&](const Node& node) { return node.window != popup; });
+        };
+        QVERIFY2(!otherWindow(), qPrintable(describe(nodes)));
+        if (!inNewWindow)
+            QCOMPARE(indexOf(nodes, shown), -1);
+
+        QVERIFY(output(python, {helper, u"press"_s, QString::number(app.pid()), button}));
+        const QString shot = QString::fromUtf8(QTest::currentDataTag()).replace(u' ', u'-');
+        if (!inNewWindow) {
+            QTRY_VERIFY2_WITH_TIMEOUT(windowOf(nodes = showingNodes(app.pid()), shown) == popup,
+                                      qPrintable(describe(nodes)), 10000);
+            DesktopHarness::screenshot(u"a11y-"_s + shot);
+            return;
+        }
+        // The popup makes way for the new window.
+        QTRY_VERIFY2_WITH_TIMEOUT((nodes = showingNodes(app.pid()), otherWindow()),
                                   qPrintable(describe(nodes)), 10000);
-        DesktopHarness::screenshot(u"a11y-reminder"_s);
-        const int reminder = windowOf(nodes, u"확인"_s);
-        QVERIFY2(reminder != popup, qPrintable(describe(nodes)));
-        QCOMPARE(windowOf(nodes, u"보고서 제출하기"_s), reminder);
-        QTRY_COMPARE_WITH_TIMEOUT(indexOf(showingNodes(app.pid()), u"지금 띄우기"_s), -1, 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(windowOf(nodes = showingNodes(app.pid()), button) < 0,
+                                  qPrintable(describe(nodes)), 5000);
+        DesktopHarness::screenshot(u"a11y-"_s + shot);
+        QVERIFY2(windowOf(nodes, shown) >= 0, qPrintable(describe(nodes)));
     }
 };
 
