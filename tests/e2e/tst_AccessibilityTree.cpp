@@ -110,9 +110,12 @@ bool toolsInstalled()
            output(python, {u"-c"_s, u"import pyatspi"_s});
 }
 
+// Only a desktop started with the bus counts: on a desktop that other tests share, one of
+// their windows taking the focus would close the popup.
 bool accessibilityBusRuns()
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") ||
+    if (qEnvironmentVariableIsEmpty("RUK_DESKTOP_ATSPI") ||
+        qEnvironmentVariableIsEmpty("DISPLAY") ||
         qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
         return false;
     const auto owned = output(

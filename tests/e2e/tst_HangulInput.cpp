@@ -14,10 +14,10 @@ namespace {
 
 using DesktopHarness::output;
 
-// An IBus daemon with the Hangul engine answers on this desktop.
+// An IBus daemon with the Hangul engine answers on this desktop, started for it.
 bool hangulEngineReady()
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") ||
+    if (qEnvironmentVariableIsEmpty("RUK_DESKTOP_IBUS") || qEnvironmentVariableIsEmpty("DISPLAY") ||
         !QFileInfo::exists(qEnvironmentVariable("IBUS_ADDRESS_FILE")))
         return false;
     const auto engines = output(u"ibus"_s, {u"list-engine"_s});
