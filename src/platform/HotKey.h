@@ -16,6 +16,8 @@ public:
 
     // The desktop's own spelling of the shortcut, for showing it to the user.
     QString nativeText() const;
+    // What the shortcut does, for desktops that list it in their own shortcut settings.
+    static QString actionDescription();
 
 signals:
     // Delivered later on the main thread, never from inside the event that reported it.

@@ -22,18 +22,6 @@ namespace {
 const QString login1Path = u"/org/freedesktop/login1"_s;
 const QString timedatePath = u"/org/freedesktop/timedate1"_s;
 
-// The match rule may still be on its way to the daemon: sends until the spy hears something.
-bool sendUntilHeard(const std::function<void()>& send, QSignalSpy& spy)
-{
-    const QDeadlineTimer deadline(5000);
-    while (!deadline.hasExpired()) {
-        send();
-        if (spy.wait(100))
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 // A private bus daemon stands in for the system bus, and a second connection on it stands in

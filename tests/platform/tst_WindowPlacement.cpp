@@ -1,13 +1,13 @@
 #include "WindowPlacement.h"
 
+#include "../support/X11Platform.h"
+
 #include <QApplication>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSocketNotifier>
 #include <QTest>
 #include <QWidget>
-
-#include <xcb/xcb.h>
 
 #include <cstdio>
 #include <cstring>
@@ -166,12 +166,7 @@ int holdFocusMain(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    // The X platform whenever a display answers; otherwise the offscreen one, and the
-    // tests skip.
-    xcb_connection_t* display = xcb_connect(nullptr, nullptr);
-    if (!xcb_connection_has_error(display))
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    xcb_disconnect(display);
+    preferX11Platform();
     if (argc > 1 && std::strcmp(argv[1], holdFocus) == 0)
         return holdFocusMain(argc, argv);
     QApplication app(argc, argv);

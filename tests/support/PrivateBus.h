@@ -3,8 +3,10 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // Starts a bus daemon of the test's own in `daemon`. Its address, empty when it printed
@@ -20,4 +22,16 @@ inline std::optional<QByteArray> startPrivateBus(QProcess& daemon)
     while (!daemon.canReadLine() && !deadline.hasExpired())
         daemon.waitForReadyRead(100);
     return daemon.readLine().trimmed();
+}
+
+// A match rule may still be on its way to the daemon: sends until the spy hears something.
+inline bool sendUntilHeard(const std::function<void()>& send, QSignalSpy& spy)
+{
+    const QDeadlineTimer deadline(5000);
+    while (!deadline.hasExpired()) {
+        send();
+        if (spy.wait(100))
+            return true;
+    }
+    return false;
 }

@@ -1,8 +1,14 @@
 #include "HotKey.h"
 
+#include "KGlobalAccelHotKey.h"
+#include "PortalHotKey.h"
 #include "X11HotKey.h"
 
 #include <QKeySequence>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -15,16 +21,38 @@ public:
     }
 };
 
+// Under Wayland the app runs on XWayland, whose key grab only hears keys while an X window
+// has the focus: the desktop's own services come first there.
+bool waylandSession()
+{
+    return qEnvironmentVariable("XDG_SESSION_TYPE") == u"wayland" ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
 } // namespace
 
 std::unique_ptr<HotKey> HotKey::create(QObject* parent)
 {
-    if (std::unique_ptr<HotKey> x11 = X11HotKey::connect(parent))
-        return x11;
+    using Layer = std::function<std::unique_ptr<HotKey>()>;
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    const Layer x11 = [&] { return X11HotKey::connect(parent); };
+    const Layer kde = [&] { return KGlobalAccelHotKey::connect(bus, parent); };
+    const Layer portal = [&] { return PortalHotKey::connect(bus, parent); };
+    const QList<Layer> layers =
+        waylandSession() ? QList<Layer>{kde, portal, x11} : QList<Layer>{x11, kde, portal};
+    for (const Layer& layer : layers) {
+        if (std::unique_ptr<HotKey> hotKey = layer())
+            return hotKey;
+    }
     return std::make_unique<InertHotKey>(parent);
 }
 
 QString HotKey::nativeText() const
 {
     return QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P).toString(QKeySequence::NativeText);
+}
+
+QString HotKey::actionDescription()
+{
+    return u"할 일 입력 열기"_s;
 }
