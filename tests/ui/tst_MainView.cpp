@@ -8,6 +8,7 @@
 
 #include "ScreenShot.h"
 #include "SettingsView.h"
+#include "TodoListView.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -95,6 +96,13 @@ struct Popup : PopupFixture {
         return *view;
     }
     MainView& show() { return show(open()); }
+    // A command-line AI is connected: new to-dos may ask for a guide.
+    Store& openWithCli()
+    {
+        settings.setValue(u"provider"_s, u"claude"_s);
+        settings.setValue(u"providerPath"_s, u"/usr/bin/true"_s);
+        return open();
+    }
     ComposerField* field() const { return view->findChild<ComposerField*>(); }
     QCheckBox* preview() const
     {
@@ -239,9 +247,7 @@ private slots:
     void aiSwitchStaysOffUntilTheNextEmptyShow()
     {
         Popup p;
-        p.settings.setValue(u"provider"_s, u"claude"_s);
-        p.settings.setValue(u"providerPath"_s, u"/usr/bin/true"_s);
-        Store& store = p.open();
+        Store& store = p.openWithCli();
         QList<QUuid> queued;
         store.setEnqueue([&queued](const QUuid& id) { queued.append(id); });
         MainView& view = p.show(store);
@@ -295,15 +301,21 @@ private slots:
         Store& store = p.open();
         p.show(store);
         ComposerField* field = p.field();
-        typeInto(field, u"일"_s);
-        QInputMethodEvent composing(u"기"_s, {});
-        QApplication::sendEvent(field, &composing);
+        QAbstractButton* addButton = buttonNamed(*p.view, u"할 일 추가"_s);
+        // The first syllable alone, still composed, already counts as an entry.
+        QInputMethodEvent first(u"일"_s, {});
+        QApplication::sendEvent(field, &first);
+        QVERIFY(field->text().isEmpty());
+        QVERIFY(addButton->isEnabled());
+        QInputMethodEvent next(u"기"_s, {});
+        next.setCommitString(u"일"_s);
+        QApplication::sendEvent(field, &next);
         QVERIFY(field->composing());
         for (const QString& step : steps) {
             if (step == u"return") {
                 QTest::keyClick(field, Qt::Key_Return);
             } else if (step == u"add") {
-                buttonNamed(*p.view, u"할 일 추가"_s)->click();
+                addButton->click();
             } else if (step == u"commit") {
                 QInputMethodEvent commit;
                 commit.setCommitString(u"기"_s);
@@ -430,6 +442,7 @@ private slots:
         QVERIFY(view.settingsShown());
         SettingsView* settings = view.findChild<SettingsView*>();
         QVERIFY(settings && settings->isVisible());
+        QCOMPARE(view.size(), QSize(400, 560)); // the panel takes its room from the list
         settings->timesField()->setFocus();
         settings->timesField()->clear();
         typeInto(settings->timesField(), u"8시 반"_s);
@@ -467,14 +480,32 @@ private slots:
         QCOMPARE(p.field()->text(), u"회의"_s); // the entry survives for the next opening
     }
 
+    void downAndUpMoveBetweenTheFieldAndTheList()
+    {
+        Popup p;
+        Store& store = p.open();
+        store.add(u"두 번째"_s, false, std::nullopt);
+        store.add(u"첫 번째"_s, false, std::nullopt);
+        MainView& view = p.show(store);
+        auto* list = view.findChild<TodoListView*>();
+        QSignalSpy close(&view, &MainView::closeRequested);
+        QTest::keyClick(p.field(), Qt::Key_Down);
+        QVERIFY(list->hasFocus());
+        QCOMPARE(list->currentIndex().data(Qt::DisplayRole).toString(), u"첫 번째"_s);
+        QTest::keyClick(list, Qt::Key_Up);
+        QVERIFY(p.field()->hasFocus());
+        // With nothing of the list open, Escape in the list closes the popup.
+        QTest::keyClick(p.field(), Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Escape);
+        QCOMPARE(close.count(), 1);
+    }
+
     // Every control can be reached with Tab in reading order, and a screen reader names it in
     // Korean.
     void tabReachesEveryControlInOrder()
     {
         Popup p;
-        p.settings.setValue(u"provider"_s, u"claude"_s);
-        p.settings.setValue(u"providerPath"_s, u"/usr/bin/true"_s);
-        Store& store = p.open();
+        Store& store = p.openWithCli();
         store.add(u"열린 일"_s, false, std::nullopt);
         MainView& view = p.show(store);
         view.toggleSettings();
@@ -494,10 +525,10 @@ private slots:
         } while (focused && focused != start && visited.size() < 30);
 
         const QString preview = p.preview()->text();
-        QCOMPARE(visited,
-                 (QStringList{u"설정"_s, u"정기 알림"_s, u"AI 연결 바꾸기"_s,
-                              u"로그인할 때 자동 실행"_s, u"할 일 입력"_s, u"할 일 추가"_s, preview,
-                              u"AI 처리 방법 붙이기"_s, u"지금 띄우기"_s, u"라몽 종료"_s}));
+        QCOMPARE(visited, (QStringList{u"설정"_s, u"정기 알림"_s, u"AI 연결 바꾸기"_s,
+                                       u"로그인할 때 자동 실행"_s, u"할 일 입력"_s, u"할 일 추가"_s,
+                                       preview, u"AI 처리 방법 붙이기"_s, u"할 일 목록"_s,
+                                       u"지금 띄우기"_s, u"라몽 종료"_s}));
     }
 
     void screenshots()

@@ -329,7 +329,7 @@ void TestTodoList::regenerateTurnsTheBadgeToTheSpinner()
     auto* box = qobject_cast<GuideBox*>(f.view->rowWidget(todo.id));
     QVERIFY(box);
     QVERIFY(box->text().contains(u"AI 도구가 응답하지 않았습니다."_s));
-    QCOMPARE(box->palette().color(QPalette::WindowText),
+    QCOMPARE(box->palette().color(box->foregroundRole()),
              Theme::color(Theme::Color::orange, f.view->palette()));
 
     itemNamed(f.view->openMenu(todo.id), u"처리 방법 다시 만들기"_s)->trigger();
@@ -543,6 +543,8 @@ void TestTodoList::editorRefusesAPastTime()
 
     date->setDateTime(QDateTime::currentDateTime().addSecs(-60));
     QVERIFY(!warning->isHidden());
+    QCOMPARE(warning->palette().color(QPalette::WindowText),
+             Theme::color(Theme::Color::orange, f.view->palette()));
     QVERIFY(!save->isEnabled());
     QTest::keyClick(editor->findChild<QLineEdit*>(), Qt::Key_Return);
     QCOMPARE(f.view->rowWidget(todo.id), editor); // still open
@@ -867,21 +869,61 @@ void TestTodoList::screenshots()
 {
     if (!ScreenShot::wanted())
         QSKIP("RUK_SCREENSHOT_DIR is not set");
+    Todo guided = makeTodo(u"보고서 초안을 정리해서 팀장님께 메일로 보내고 회의 일정도 잡기"_s,
+                           false, GuideState::ready);
+    guided.guide = u"# 순서\n1. **초안**을 `문서함`에서 엽니다.\n2. ~~예전 안~~ 새 안으로 "
+                   "고칩니다.\n   - 들여쓴 줄도   그대로\n[메일 열기](https://mail.example.com) "
+                   "<b>태그</b>"_s;
+    const Todo failed = makeTodo(u"세탁소"_s, false, GuideState::failed, inHours(2));
+    const QList<Todo> todos{makeTodo(u"우유 사기"_s),
+                            guided,
+                            makeTodo(u"치과 예약 전화"_s, false, GuideState::pending),
+                            makeTodo(u"내일 회의 자료"_s, false, GuideState::none, inHours(20)),
+                            failed,
+                            makeTodo(u"운동하기"_s, true),
+                            makeTodo(u"책 반납"_s, true, GuideState::ready)};
     {
         Fixture f;
         ScreenShot::save(f.view.get(), u"list-empty"_s);
     }
     {
-        Fixture f({makeTodo(u"우유 사기"_s),
-                   makeTodo(u"보고서 초안을 정리해서 팀장님께 메일로 보내고 회의 일정도 잡기"_s,
-                            false, GuideState::ready),
-                   makeTodo(u"치과 예약 전화"_s, false, GuideState::pending),
-                   makeTodo(u"내일 회의"_s, false, GuideState::none, inHours(20)),
-                   makeTodo(u"세탁소"_s, false, GuideState::failed, inHours(2)),
-                   makeTodo(u"운동하기"_s, true), makeTodo(u"책 반납"_s, true, GuideState::ready)});
+        Fixture f(todos, u"claude"_s);
         ScreenShot::save(f.view.get(), u"list-groups"_s);
         f.model()->setShowDone(true);
+        f.view->setCurrentIndex(f.indexOf(todos[0].id));
+        f.view->setFocus();
         ScreenShot::save(f.view.get(), u"list-done-expanded"_s);
+    }
+    {
+        Fixture f(todos, u"claude"_s);
+        f.model()->toggleExpanded(guided.id);
+        ScreenShot::save(f.view.get(), u"list-guide-shown"_s);
+        f.model()->toggleExpanded(guided.id);
+        f.model()->toggleExpanded(failed.id);
+        ScreenShot::save(f.view.get(), u"list-guide-failed"_s);
+        f.view->edit(guided.id);
+        qobject_cast<TodoEditor*>(f.view->rowWidget(guided.id))
+            ->findChild<QLineEdit*>()
+            ->setText(u"보고서 초안 보내기"_s);
+        f.view->edit(failed.id);
+        auto* editor = qobject_cast<TodoEditor*>(f.view->rowWidget(failed.id));
+        editor->findChild<QDateTimeEdit*>()->setDateTime(
+            QDateTime::currentDateTime().addSecs(-600));
+        ScreenShot::save(f.view.get(), u"list-editor-open"_s);
+    }
+    {
+        Fixture f(todos, u"web"_s);
+        ScreenShot::save(f.view.get(), u"list-web"_s);
+    }
+    {
+        auto f = Fixture::blocked(todos);
+        f->model()->toggleExpanded(guided.id);
+        ScreenShot::save(f->view.get(), u"list-blocked"_s);
+    }
+    {
+        Fixture f(todos, u"claude"_s);
+        f.view->setReminderIds({todos[0].id, guided.id, todos[2].id});
+        ScreenShot::save(f.view.get(), u"list-reminder"_s);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "BorderlessButton.h"
 #include "ComposerField.h"
+#include "EditMenu.h"
 #include "Icons.h"
 #include "MinuteClock.h"
 #include "QuickReminder.h"
@@ -48,6 +49,7 @@ Composer::Composer(Store* store, MinuteClock* clock, QWidget* parent)
     m_field->setAccessibleName(QStringLiteral("할 일 입력"));
     // The rounded row is the field's frame; it shows the focus ring instead.
     m_field->installEventFilter(this);
+    EditMenu::install(m_field);
     row->addWidget(m_field, 1);
     m_add->setToolTip(QStringLiteral("추가 (Return)"));
     m_add->setAccessibleName(QStringLiteral("할 일 추가"));
@@ -63,6 +65,7 @@ Composer::Composer(Store* store, MinuteClock* clock, QWidget* parent)
     connect(m_field, &ComposerField::submitted, this, &Composer::add);
     connect(m_field, &ComposerField::downPressed, this, &Composer::leaveDownwards);
     connect(m_field, &QLineEdit::textChanged, this, &Composer::draftChanged);
+    connect(m_field, &ComposerField::compositionChanged, this, &Composer::refreshAddButton);
     connect(m_add, &BorderlessButton::clicked, m_field, &ComposerField::submit);
     connect(m_preview, &QCheckBox::toggled, this, [this](bool on) { m_ignoreTime = !on; });
     connect(m_aiSwitch, &QCheckBox::toggled, this, [this](bool on) { m_withAI = on; });
@@ -123,8 +126,14 @@ void Composer::draftChanged(const QString& draft)
     // A new entry starts with its time phrase recognised again.
     if (draft.isEmpty())
         m_ignoreTime = false;
-    m_add->setEnabled(!emptyDraft());
+    refreshAddButton();
     refreshPreview();
+}
+
+void Composer::refreshAddButton()
+{
+    // The first syllable is still in the input method's hands, yet the entry has begun.
+    m_add->setEnabled(m_field->hasDraft());
 }
 
 void Composer::refreshPreview()

@@ -37,6 +37,7 @@ private:
     void add();
     void draftChanged(const QString& draft);
     void refreshPreview();
+    void refreshAddButton();
     void refreshAILine();
     void refreshEnabled();
     void applyStyle();

@@ -9,6 +9,11 @@ ComposerField::ComposerField(QWidget* parent)
 {
 }
 
+bool ComposerField::hasDraft() const
+{
+    return !(text() + m_preedit).trimmed().isEmpty();
+}
+
 void ComposerField::submit()
 {
     if (!composing()) {
@@ -42,7 +47,10 @@ void ComposerField::keyPressEvent(QKeyEvent* event)
 void ComposerField::inputMethodEvent(QInputMethodEvent* event)
 {
     QLineEdit::inputMethodEvent(event);
+    const bool wasComposing = composing();
     m_preedit = event->preeditString();
+    if (composing() != wasComposing)
+        emit compositionChanged();
     if (!m_submitOnCommit)
         return;
     // Only the event that ends the composition carries the text the Return meant; one that

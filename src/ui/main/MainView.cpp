@@ -14,6 +14,7 @@
 #include "Store.h"
 #include "Theme.h"
 #include "TimeList.h"
+#include "TodoListView.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -47,7 +48,7 @@ MainView::MainView(Store* store, MinuteClock* clock, Desktop* desktop, QWidget* 
     , m_settingsSlot(new QWidget(this))
     , m_composer(new Composer(store, clock, this))
     , m_noticeSlot(padded(new SaveNotice(store, this), 16, 0, 16, 10, this))
-    , m_list(new QWidget(this))
+    , m_list(new TodoListView(store, clock, desktop, this))
     , m_remindNow(new BorderlessButton(QStringLiteral("지금 띄우기"), this))
     , m_quit(new BorderlessButton(AppInfo::name() + QStringLiteral(" 종료"), this))
     , m_hotKey(new QLabel(this))
@@ -75,7 +76,9 @@ MainView::MainView(Store* store, MinuteClock* clock, Desktop* desktop, QWidget* 
     connect(settingsKey, &QShortcut::activated, this, &MainView::toggleSettings);
     connect(m_composer, &Composer::openOnboardingRequested, this,
             &MainView::openOnboardingRequested);
-    connect(m_composer, &Composer::leaveDownwards, this, &MainView::focusList);
+    connect(m_composer, &Composer::leaveDownwards, m_list, &TodoListView::focusFirstRow);
+    connect(m_list, &TodoListView::leftAtTop, this,
+            [this] { m_composer->field()->setFocus(Qt::OtherFocusReason); });
     connect(clock, &MinuteClock::minuteChanged, this, &MainView::refreshSubtitle);
     connect(m_store, &Store::todosChanged, this, [this] {
         refreshSubtitle();
@@ -195,13 +198,6 @@ void MainView::orderTabs()
     chain += {m_list, m_remindNow, m_quit};
     for (qsizetype i = 1; i < chain.size(); ++i)
         setTabOrder(chain[i - 1], chain[i]);
-}
-
-void MainView::focusList()
-{
-    // The list decides which of its rows takes the focus.
-    if (m_list->focusPolicy() != Qt::NoFocus)
-        m_list->setFocus(Qt::TabFocusReason);
 }
 
 void MainView::refreshSubtitle()

@@ -12,6 +12,7 @@ class MinuteClock;
 class QLabel;
 class SettingsView;
 class Store;
+class TodoListView;
 
 // The popup's content: the header with the next reminder, the settings panel on demand, the
 // composer, the save notice, the list of to-dos and the footer. The app keeps one for the whole
@@ -54,7 +55,6 @@ private:
     void refreshNotice();
     void refreshFooter();
     void applyStyle();
-    void focusList();
     void orderTabs();
 
     Store* m_store;
@@ -65,7 +65,7 @@ private:
     QPointer<SettingsView> m_settings;
     Composer* m_composer;
     QWidget* m_noticeSlot;
-    QWidget* m_list;
+    TodoListView* m_list;
     BorderlessButton* m_remindNow;
     BorderlessButton* m_quit;
     QLabel* m_hotKey;

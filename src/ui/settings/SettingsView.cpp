@@ -1,6 +1,7 @@
 #include "SettingsView.h"
 
 #include "Desktop.h"
+#include "EditMenu.h"
 #include "Store.h"
 #include "TimesHint.h"
 
@@ -55,6 +56,7 @@ SettingsView::SettingsView(Store* store, Desktop* desktop, QWidget* parent)
     m_times->setPlaceholderText(QStringLiteral("9:00, 13:00, 18:00"));
     m_times->setAccessibleName(QStringLiteral("정기 알림"));
     m_times->installEventFilter(this);
+    EditMenu::install(m_times);
     timesRow->addWidget(m_times, 1);
     column->addLayout(timesRow);
 

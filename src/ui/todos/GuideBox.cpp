@@ -17,6 +17,8 @@ GuideBox::GuideBox(Desktop* desktop, QWidget* parent)
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard |
                             Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     setOpenExternalLinks(false);
+    // Inside the list it would take the text colour of the list's base.
+    setForegroundRole(QPalette::WindowText);
     connect(this, &QLabel::linkActivated, this, [this](const QString& link) {
         // The rendering only writes openable links; checked again where the link leaves us.
         const QUrl url(link, QUrl::StrictMode);
@@ -39,18 +41,19 @@ void GuideBox::setTodo(const Todo& todo)
 
 void GuideBox::applyStyle()
 {
-    QWidget* host = parentWidget();
-    setFont(Theme::font(Theme::Text::callout, host ? host->font() : font()));
+    // By then the host already has its new palette; the text role follows it.
+    const QPalette& host = parentWidget() ? parentWidget()->palette() : palette();
     QPalette colors = palette();
-    const QPalette& source = host ? host->palette() : palette();
     colors.setColor(QPalette::WindowText,
-                    Theme::color(m_failed ? Theme::Color::orange : Theme::Color::primary, source));
-    colors.setColor(QPalette::Link, Theme::color(Theme::Color::tint, source));
+                    Theme::color(m_failed ? Theme::Color::orange : Theme::Color::primary, host));
+    colors.setColor(QPalette::Link, Theme::color(Theme::Color::tint, host));
     setPalette(colors);
+    setFont(Theme::font(Theme::Text::callout, parentWidget() ? parentWidget()->font() : font()));
 }
 
 void GuideBox::changeEvent(QEvent* event)
 {
+    QLabel::changeEvent(event);
     // The host's palette or font changed, or the box moved to a host: follow it.
     if (!m_styling &&
         (event->type() == QEvent::ParentChange || event->type() == QEvent::PaletteChange ||
@@ -59,5 +62,4 @@ void GuideBox::changeEvent(QEvent* event)
         applyStyle();
         m_styling = false;
     }
-    QLabel::changeEvent(event);
 }

@@ -54,6 +54,7 @@ TodoEditor::TodoEditor(const Todo& todo, Store* store, MinuteClock* clock, QWidg
         column->addLayout(line);
         m_pastWarning = new QLabel(QStringLiteral("미래 시각을 선택하십시오."), this);
         m_pastWarning->setWordWrap(true);
+        m_pastWarning->setForegroundRole(QPalette::WindowText);
         column->addWidget(m_pastWarning);
         connect(m_scheduled, &QCheckBox::toggled, this, &TodoEditor::refresh);
         connect(m_date, &QDateTimeEdit::dateTimeChanged, this, &TodoEditor::refresh);
@@ -63,6 +64,8 @@ TodoEditor::TodoEditor(const Todo& todo, Store* store, MinuteClock* clock, QWidg
     }
 
     m_guideWarning->setWordWrap(true);
+    // Inside the list the labels would take the text colour of its base, not their own.
+    m_guideWarning->setForegroundRole(QPalette::WindowText);
     column->addWidget(m_guideWarning);
 
     auto* buttons = new QHBoxLayout;

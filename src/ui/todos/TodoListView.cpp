@@ -391,11 +391,6 @@ void TodoListView::changeEvent(QEvent* event)
         m_delegate->clearCache();
         relayout();
     }
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange) {
-        for (const QPointer<QWidget>& widget : std::as_const(m_widgets))
-            if (widget)
-                widget->setPalette(palette());
-    }
     QListView::changeEvent(event);
 }
 
@@ -432,11 +427,11 @@ void TodoListView::syncWidget(const QUuid& id)
     auto* editor = qobject_cast<TodoEditor*>(widget.data());
     auto* box = qobject_cast<GuideBox*>(widget.data());
     if (widget && !((editing && editor) || (guide && box))) {
-        // Gone, or the other kind: the view deletes it.
+        // Gone, or the other kind. The view only forgets a replaced index widget.
         if (row >= 0 && indexWidget(m_model->index(row)) == widget)
             setIndexWidget(m_model->index(row), nullptr);
-        else
-            widget->deleteLater();
+        widget->hide();
+        widget->deleteLater();
         widget = nullptr;
         m_widgets.remove(id);
     }
