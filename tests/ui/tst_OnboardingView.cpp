@@ -1,9 +1,9 @@
 #include "BusyIndicator.h"
 #include "CLIRow.h"
-#include "Desktop.h"
 #include "Handoff.h"
 #include "OnboardingModel.h"
 #include "OnboardingView.h"
+#include "RecordingDesktop.h"
 #include "Store.h"
 
 #include <QAccessible>
@@ -29,20 +29,6 @@ using namespace Qt::StringLiterals;
 using Kind = ConnState::Kind;
 
 namespace {
-
-class RecordingDesktop : public Desktop {
-public:
-    QList<QUrl> opened;
-    QList<std::pair<Provider, QString>> logins;
-
-    void openUrl(const QUrl& url) override { opened << url; }
-    void openLoginTerminal(Provider provider, const QString& path) override
-    {
-        logins << std::pair{provider, path};
-    }
-    bool startsAtLogin() const override { return false; }
-    bool setStartsAtLogin(bool) override { return true; }
-};
 
 QStringList texts(const QList<QPushButton*>& buttons)
 {

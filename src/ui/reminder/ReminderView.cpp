@@ -1,0 +1,189 @@
+#include "ReminderView.h"
+
+#include "AppHeader.h"
+#include "Divider.h"
+#include "MinuteClock.h"
+#include "ReminderList.h"
+#include "ReturnKey.h"
+#include "SaveNotice.h"
+#include "Store.h"
+#include "Theme.h"
+#include "TodoListView.h"
+
+#include <QDateTime>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+ReminderView::ReminderView(Store* store, ReminderList* list, MinuteClock* clock, Desktop* desktop,
+                           QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_list(list)
+    , m_header(new AppHeader(QString(), this))
+    , m_clock(new QLabel(this))
+    , m_notice(new SaveNotice(store, this))
+    , m_noticeBox(new QWidget(this))
+    , m_rows(new TodoListView(store, clock, desktop, this))
+    , m_snooze(new QToolButton(this))
+    , m_confirm(new QPushButton(QStringLiteral("확인"), this))
+{
+    setMinimumSize(minimumContentSize);
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(20, 20, 20, 20);
+    header->addWidget(m_header, 1);
+    header->addWidget(m_clock, 0, Qt::AlignVCenter);
+    stack->addLayout(header);
+
+    auto* noticeMargins = new QVBoxLayout(m_noticeBox);
+    noticeMargins->setContentsMargins(16, 0, 16, 8);
+    noticeMargins->addWidget(m_notice);
+    stack->addWidget(m_noticeBox);
+
+    stack->addWidget(new Divider(this));
+    auto* listMargins = new QVBoxLayout;
+    listMargins->setContentsMargins(0, 8, 0, 8);
+    listMargins->addWidget(m_rows);
+    stack->addLayout(listMargins, 1);
+    stack->addWidget(new Divider(this));
+
+    auto* footer = new QHBoxLayout;
+    footer->setContentsMargins(12, 12, 12, 12);
+    m_snooze->setText(QStringLiteral("30분 뒤에 다시"));
+    m_snooze->setPopupMode(QToolButton::MenuButtonPopup);
+    m_snooze->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_snooze->setFocusPolicy(Qt::StrongFocus);
+    auto* menu = new QMenu(m_snooze);
+    for (const auto& [text, minutes] :
+         {std::pair{QStringLiteral("10분 뒤"), 10}, std::pair{QStringLiteral("30분 뒤"), 30},
+          std::pair{QStringLiteral("1시간 뒤"), 60}}) {
+        connect(menu->addAction(text), &QAction::triggered, this,
+                [this, minutes = minutes] { snooze(minutes); });
+    }
+    m_snooze->setMenu(menu);
+    connect(m_snooze, &QToolButton::clicked, this, [this] { snooze(30); });
+    // A press is the 30-minute snooze; the keys that open menus elsewhere open its menu.
+    m_snooze->installEventFilter(this);
+    m_snooze->setAccessibleDescription(
+        QStringLiteral("메뉴: 10분 뒤, 30분 뒤, 1시간 뒤 (아래 화살표 키로 열기)"));
+    footer->addWidget(m_snooze);
+    footer->addStretch(1);
+    m_confirm->setDefault(true);
+    footer->addWidget(m_confirm);
+    stack->addLayout(footer);
+    connect(m_confirm, &QPushButton::clicked, this, &ReminderView::closeRequested);
+
+    connect(m_store, &Store::todosChanged, this, &ReminderView::refresh);
+    connect(m_store, &Store::saveFailedChanged, this, &ReminderView::refresh);
+    connect(m_list, &ReminderList::idsChanged, this, [this] {
+        m_rows->setReminderIds(m_list->ids());
+        refresh();
+    });
+    m_rows->setReminderIds(m_list->ids());
+    connect(clock, &MinuteClock::minuteChanged, this, &ReminderView::refreshClock);
+    clock->watch(this);
+
+    refresh();
+    refreshClock();
+    applyStyle();
+}
+
+QList<Todo> ReminderView::items() const
+{
+    QList<Todo> due;
+    const QSet<QUuid>& ids = m_list->ids();
+    for (const Todo& todo : m_store->activeTodos()) {
+        if (ids.contains(todo.id))
+            due << todo;
+    }
+    return due;
+}
+
+QString ReminderView::clockText(const QTime& time)
+{
+    // The window speaks Korean whatever the desktop's language: "오후 3:07".
+    return QLocale(QLocale::Korean, QLocale::SouthKorea).toString(time, QStringLiteral("ap h:mm"));
+}
+
+void ReminderView::refresh()
+{
+    const QList<Todo> due = items();
+    m_header->setSubtitle(due.isEmpty() ? QStringLiteral("이번 알림에 남은 할 일이 없습니다.")
+                                        : QStringLiteral("지금 확인할 할 일 %1개").arg(due.size()));
+    const bool blocked = m_store->file().blocked();
+    m_noticeBox->setVisible(m_store->saveFailed() || blocked);
+    // The rows leave themselves inert while the file is blocked, and stay readable.
+    m_snooze->setEnabled(!due.isEmpty() && !blocked);
+}
+
+void ReminderView::refreshClock()
+{
+    m_clock->setText(clockText(QTime::currentTime()));
+}
+
+void ReminderView::snooze(int minutes)
+{
+    QSet<QUuid> ids;
+    for (const Todo& todo : items())
+        ids.insert(todo.id);
+    if (ids.isEmpty())
+        return;
+    m_store->schedule(ids, QDateTime::currentDateTimeUtc().addSecs(qint64(minutes) * 60));
+    // A snooze that could not be saved would be lost at quit: the window stays with the notice.
+    if (!m_store->saveFailed())
+        emit closeRequested();
+}
+
+void ReminderView::applyStyle()
+{
+    QPalette secondary = m_clock->palette();
+    secondary.setColor(QPalette::WindowText, Theme::color(Theme::Color::secondary, palette()));
+    m_clock->setPalette(secondary);
+}
+
+void ReminderView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Return presses "확인" until the user moves the focus elsewhere.
+    if (!event->spontaneous())
+        m_confirm->setFocus(Qt::OtherFocusReason);
+}
+
+bool ReminderView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_snooze && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool opens = key->key() == Qt::Key_Down || key->key() == Qt::Key_Menu ||
+                           (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
+        if (opens && m_snooze->isEnabled()) {
+            m_snooze->showMenu();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ReminderView::keyPressEvent(QKeyEvent* event)
+{
+    if (ReturnKey::press(event, this, m_confirm))
+        return;
+    QWidget::keyPressEvent(event);
+}
+
+void ReminderView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::PaletteChange)
+        applyStyle();
+    QWidget::changeEvent(event);
+}
