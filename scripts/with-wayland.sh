@@ -7,10 +7,12 @@ set -euo pipefail
 # sway refuses to run as root, so root runs the session as a plain user of its own; root
 # still reaches that user's sockets, and the bus and XWayland are told to let root in.
 as_user=()
+home=$HOME
 if [ "$(id -u)" -eq 0 ]; then
   user=ruk-test
   id -u "$user" >/dev/null 2>&1 || useradd -m "$user" >/dev/null
   as_user=(runuser -u "$user" --)
+  home=$(getent passwd "$user" | cut -d: -f6)
 fi
 
 session=$(mktemp -d /tmp/ruk-wayland.XXXXXX)
@@ -43,7 +45,7 @@ cat >"$session/waybar.json" <<CONF
   "tray": { "icon-size": 20, "spacing": 6 } }
 CONF
 
-session_env=(env -i PATH="$PATH" HOME="$(eval echo "~${user:-$USER}")" XDG_RUNTIME_DIR="$runtime"
+session_env=(env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$runtime"
   DBUS_SESSION_BUS_ADDRESS="$bus_address" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1
   WLR_RENDERER=pixman LANG=C.UTF-8)
 "${as_user[@]}" "${session_env[@]}" sway --config "$session/sway.conf" >"$session/sway.log" 2>&1 &
