@@ -66,8 +66,17 @@ QList<SwayWindow> swayWindows(qint64 pid)
 class TestWaylandSession : public QObject {
     Q_OBJECT
 private slots:
+    void trayItemRegistersAndPopupFloats_data()
+    {
+        QTest::addColumn<bool>("clickOnIcon");
+        QTest::newRow("ramong --show-popover") << false;
+        // What waybar sends for a left click, with the place of the click on the bar.
+        QTest::newRow("Activate from the tray host") << true;
+    }
+
     void trayItemRegistersAndPopupFloats()
     {
+        QFETCH(bool, clickOnIcon);
         for (const QString& program : {u"sway"_s, u"swaymsg"_s, u"waybar"_s, u"Xwayland"_s})
             if (QStandardPaths::findExecutable(program).isEmpty())
                 QSKIP(qPrintable(program + u" is not installed (scripts/deps.sh)"_s));
@@ -81,16 +90,26 @@ private slots:
         QVERIFY(app.isValid());
         QVERIFY(app.start());
         QStringList items;
+        const auto ours = [&](const QString& item) { return ownerOf(item) == app.pid(); };
         QTRY_VERIFY2_WITH_TIMEOUT(
-            std::any_of((items = registeredItems()).cbegin(), items.cend(),
-                        [&](const QString& item) { return ownerOf(item) == app.pid(); }),
+            std::any_of((items = registeredItems()).cbegin(), items.cend(), ours),
             qPrintable(items.join(u", "_s)), 20000);
         DesktopHarness::screenshot(u"wayland-tray"_s);
+        QVERIFY(swayWindows(app.pid()).isEmpty());
 
-        QVERIFY(app.handOff({u"--show-popover"_s}));
+        if (clickOnIcon) {
+            const QString item = *std::find_if(items.cbegin(), items.cend(), ours);
+            QDBusInterface icon(item.section(u'/', 0, 0), u'/' + item.section(u'/', 1),
+                                u"org.kde.StatusNotifierItem"_s);
+            const QDBusMessage reply = icon.call(u"Activate"_s, 1260, 13);
+            QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
+        } else {
+            QVERIFY(app.handOff({u"--show-popover"_s}));
+        }
         QList<SwayWindow> windows;
         QTRY_VERIFY_WITH_TIMEOUT(!(windows = swayWindows(app.pid())).isEmpty(), 10000);
-        DesktopHarness::screenshot(u"wayland-popup"_s);
+        DesktopHarness::screenshot(clickOnIcon ? u"wayland-popup-click"_s
+                                               : u"wayland-popup-handoff"_s);
         // Tiled, the popup would be stretched over the whole output.
         QCOMPARE(windows.size(), 1);
         QVERIFY(windows.first().floating);
