@@ -12,6 +12,7 @@ public:
     // Through the first layer the session offers: an X11 key grab, KDE's global accelerator
     // service, the desktop portal's global shortcuts; otherwise an object that never fires.
     // A shortcut that another program already owns is no error: it simply never fires.
+    // The returned pointer owns the object: a `parent` must outlive it.
     static std::unique_ptr<HotKey> create(QObject* parent = nullptr);
 
     // The desktop's own spelling of the shortcut, for showing it to the user.

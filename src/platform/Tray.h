@@ -15,7 +15,8 @@ class Tray : public QObject {
 public:
     // A StatusNotifierItem when a StatusNotifierWatcher with a registered host is on the
     // session bus, else an XEmbed icon when a system tray is available, else nullptr.
-    // `menu` is the context menu, kept but not owned; it must outlive the tray.
+    // `menu` is the context menu, kept but not owned; it must outlive the tray. The
+    // returned pointer owns the tray: a `parent` must outlive it.
     static std::unique_ptr<Tray> create(QMenu* menu, QObject* parent = nullptr);
 
     // An icon with explicit 16/22/24/32/48 px pixmaps: panels pick the size they draw.

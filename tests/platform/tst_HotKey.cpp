@@ -39,7 +39,7 @@ class TestHotKey : public QObject {
 private slots:
     void initTestCase()
     {
-        m_hotKey = X11HotKey::connect(nullptr);
+        m_hotKey = X11HotKey::open(nullptr);
         if (!m_hotKey)
             QSKIP("no X display (run through scripts/with-desktop.sh)");
         if (QProcess::execute(u"xdotool"_s, {u"version"_s}) != 0)
@@ -99,7 +99,7 @@ private slots:
     void destructionReleasesTheKeys()
     {
         m_hotKey.reset();
-        m_hotKey = X11HotKey::connect(nullptr);
+        m_hotKey = X11HotKey::open(nullptr);
         QVERIFY(!m_hotKey->ownedElsewhere());
         QSignalSpy pressed(m_hotKey.get(), &HotKey::pressed);
         QVERIFY(type({shortcut}));

@@ -4,14 +4,19 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cstring>
 
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+const char* enableIn = "--enable-login-item-in";
 
 bool write(const QString& path, const QByteArray& text)
 {
@@ -89,6 +94,50 @@ private slots:
         QCOMPARE(item.enabled(), enabled);
     }
 
+    // The session starts the program from the Exec line, which must give back its path
+    // whatever the path holds. The shell reads double quotes as desktop entries do, so it
+    // checks the line independently of the code that wrote it.
+    void execStartsTheProgramWherever_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("plain") << u"bin"_s << true;
+        QTest::newRow("blanks and quotes") << u"my \"own\" 'apps'"_s << true;
+        QTest::newRow("shell characters") << u"a$HOME `x` \\b; c&d|e"_s << true;
+        QTest::newRow("field codes") << u"100% %f %%"_s << true;
+        QTest::newRow("a line break") << u"two\nlines"_s << false;
+    }
+
+    void execStartsTheProgramWherever()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, written);
+        QTemporaryDir root;
+        const QString program = root.path() + u'/' + folder + u"/ramong"_s;
+        QVERIFY(QDir().mkpath(QFileInfo(program).path()));
+        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
+        const QString home = root.path() + u"/config"_s;
+        QCOMPARE(QProcess::execute(program, {QString::fromUtf8(enableIn), home}), written ? 0 : 1);
+        LoginItem item(home);
+        QCOMPARE(item.enabled(), written);
+        if (!written)
+            return;
+
+        QFile file(item.path());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QString exec;
+        for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+            if (line.startsWith(u"Exec="_s))
+                exec = line.mid(5);
+        }
+        // A desktop entry's string escapes, then its field-code escape.
+        exec.replace(u"\\\\"_s, u"\\"_s).replace(u"%%"_s, u"%"_s);
+        QProcess shell;
+        shell.start(u"/bin/sh"_s, {u"-c"_s, u"printf '%s|' "_s + exec});
+        QVERIFY(shell.waitForFinished());
+        QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()), program + u'|');
+    }
+
     void failuresAreReported_data()
     {
         QTest::addColumn<QString>("obstacle");
@@ -122,5 +171,13 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLoginItem)
+// With the option, the copy of the test placed in an odd folder writes its login item.
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], enableIn) == 0)
+        return LoginItem(QString::fromLocal8Bit(argv[2])).setEnabled(true) ? 0 : 1;
+    TestLoginItem test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_LoginItem.moc"

@@ -14,11 +14,13 @@
 #include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
 #include <QProcess>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -318,7 +320,10 @@ private slots:
         QTest::addColumn<int>("x");
         QTest::addColumn<int>("y");
         QTest::addColumn<QRect>("geometry");
-        QTest::newRow("a click in the panel") << 700 << 12 << QRect(700, 12, 1, 1);
+        // Hosts give device pixels; on a scaled screen (the _scaled run) Qt's are larger.
+        const qreal scale = QGuiApplication::primaryScreen()->devicePixelRatio();
+        QTest::newRow("a click in the panel")
+            << 700 << 12 << QRect(QPoint(qRound(700 / scale), qRound(12 / scale)), QSize(1, 1));
         QTest::newRow("a host that does not know") << 0 << 0 << QRect();
     }
 

@@ -35,9 +35,9 @@ std::unique_ptr<HotKey> HotKey::create(QObject* parent)
 {
     using Layer = std::function<std::unique_ptr<HotKey>()>;
     const QDBusConnection bus = QDBusConnection::sessionBus();
-    const Layer x11 = [&] { return X11HotKey::connect(parent); };
-    const Layer kde = [&] { return KGlobalAccelHotKey::connect(bus, parent); };
-    const Layer portal = [&] { return PortalHotKey::connect(bus, parent); };
+    const Layer x11 = [&] { return X11HotKey::open(parent); };
+    const Layer kde = [&] { return KGlobalAccelHotKey::open(bus, parent); };
+    const Layer portal = [&] { return PortalHotKey::open(bus, parent); };
     const QList<Layer> layers =
         waylandSession() ? QList<Layer>{kde, portal, x11} : QList<Layer>{x11, kde, portal};
     for (const Layer& layer : layers) {

@@ -49,8 +49,8 @@ signals:
 
 } // namespace
 
-std::unique_ptr<KGlobalAccelHotKey> KGlobalAccelHotKey::connect(const QDBusConnection& bus,
-                                                                QObject* parent)
+std::unique_ptr<KGlobalAccelHotKey> KGlobalAccelHotKey::open(const QDBusConnection& bus,
+                                                             QObject* parent)
 {
     if (!bus.isConnected() || !bus.interface()->isServiceRegistered(accelService))
         return nullptr;

@@ -11,7 +11,7 @@ class KGlobalAccelHotKey final : public HotKey {
     Q_OBJECT
 public:
     // Nothing when the service is not running on the bus.
-    static std::unique_ptr<KGlobalAccelHotKey> connect(const QDBusConnection& bus, QObject* parent);
+    static std::unique_ptr<KGlobalAccelHotKey> open(const QDBusConnection& bus, QObject* parent);
     ~KGlobalAccelHotKey() override;
 
 private:

@@ -67,7 +67,7 @@ signals:
 
 Q_DECLARE_METATYPE(PortalShortcut)
 
-std::unique_ptr<PortalHotKey> PortalHotKey::connect(const QDBusConnection& bus, QObject* parent)
+std::unique_ptr<PortalHotKey> PortalHotKey::open(const QDBusConnection& bus, QObject* parent)
 {
     if (!bus.isConnected())
         return nullptr;

@@ -16,7 +16,7 @@ class PortalHotKey final : public HotKey {
 public:
     // Nothing when no portal is on the bus. Whether it offers GlobalShortcuts is learnt
     // from the answer to the first request: where it does not, the object stays silent.
-    static std::unique_ptr<PortalHotKey> connect(const QDBusConnection& bus, QObject* parent);
+    static std::unique_ptr<PortalHotKey> open(const QDBusConnection& bus, QObject* parent);
 
     // Whether the portal confirmed the binding.
     bool bound() const { return m_bound; }

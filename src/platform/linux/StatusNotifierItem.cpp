@@ -110,10 +110,7 @@ public slots:
     void ContextMenu(int x, int y) { m_item->contextMenu(x, y); }
 
 signals:
-    void NewTitle();
     void NewIcon();
-    void NewAttentionIcon();
-    void NewOverlayIcon();
     void NewToolTip();
     void NewStatus(const QString& status);
 

@@ -24,7 +24,7 @@ template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
 
 } // namespace
 
-std::unique_ptr<X11HotKey> X11HotKey::connect(QObject* parent)
+std::unique_ptr<X11HotKey> X11HotKey::open(QObject* parent)
 {
     int screenNumber = 0;
     xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
@@ -124,7 +124,11 @@ void X11HotKey::readEvents()
         handle(event);
         std::free(event);
     }
-    xcb_flush(m_connection);
+    // A closed display keeps the socket readable: stop listening rather than spin on it.
+    if (xcb_connection_has_error(m_connection))
+        m_notifier->setEnabled(false);
+    else
+        xcb_flush(m_connection);
 }
 
 void X11HotKey::handle(const xcb_generic_event_t* event)

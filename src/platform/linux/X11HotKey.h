@@ -15,7 +15,7 @@ class X11HotKey final : public HotKey {
     Q_OBJECT
 public:
     // Nothing when no X display can be reached.
-    static std::unique_ptr<X11HotKey> connect(QObject* parent);
+    static std::unique_ptr<X11HotKey> open(QObject* parent);
     ~X11HotKey() override;
 
     // Whether another client held one of the key combinations at the last grab.
