@@ -11,8 +11,10 @@
 #include "TodoEditor.h"
 #include "TodoListModel.h"
 #include "TodoListView.h"
+#include "TodoRowAccessible.h"
 
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -22,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -202,6 +205,7 @@ private slots:
 
     void oneChangedTodoIsOneRowsDataChanged();
     void toggleMovesOneRowWithoutReset();
+    void rowsFollowAnySequenceOfChanges();
     void groupsAndEmptyState_data();
     void groupsAndEmptyState();
     void doneBarOpensAndClearsAfterAsking();
@@ -224,6 +228,7 @@ private slots:
     void keyboardOpensTheMenu();
     void escapeClosesWhatIsOpenFirst();
     void rowsAreReadWithTheirState();
+    void screenReadersGetRowsAndActions();
 
     void screenshots();
 };
@@ -410,6 +415,59 @@ void TestTodoList::toggleMovesOneRowWithoutReset()
     QCOMPARE(moved.count(), 1);
     QCOMPARE(removed.count() + inserted.count(), 0);
     QCOMPARE(f.model()->row(f.model()->rowOf(todos[5].id)).todo.done, true);
+}
+
+void TestTodoList::rowsFollowAnySequenceOfChanges()
+{
+    // Whatever the store does, the rows kept up to date by comparison equal the rows a fresh
+    // model builds, and Qt's model checker sees consistent announcements on the way.
+    QList<Todo> todos;
+    for (int i = 0; i < 12; ++i)
+        todos.append(makeTodo(u"할 일 %1"_s.arg(i), i % 4 == 3, GuideState::none,
+                              i % 3 == 1 ? std::optional(inHours(12 - i)) : std::nullopt));
+    Fixture f(todos);
+    ModelWatch w(f.model());
+    QRandomGenerator random(20250301);
+    for (int step = 0; step < 300; ++step) {
+        const QList<Todo>& now = f.store->todos();
+        const QUuid id = now.isEmpty() ? QUuid() : now[random.bounded(int(now.size()))].id;
+        switch (random.bounded(8)) {
+        case 0:
+            f.store->add(u"새 %1"_s.arg(step), false,
+                         random.bounded(2) ? std::optional(inHours(random.bounded(1, 48)))
+                                           : std::nullopt);
+            break;
+        case 1:
+        case 2:
+            f.store->toggle(id);
+            break;
+        case 3:
+            f.store->schedule({id}, random.bounded(2)
+                                        ? std::optional(inHours(random.bounded(1, 48)))
+                                        : std::nullopt);
+            break;
+        case 4:
+            f.store->remove(id);
+            break;
+        case 5:
+            f.model()->setShowDone(!f.model()->showDone());
+            break;
+        case 6:
+            f.store->edit(id, u"고침 %1"_s.arg(step), std::nullopt);
+            break;
+        case 7:
+            if (random.bounded(10) == 0)
+                f.store->clearDone();
+            break;
+        }
+        TodoListModel fresh(f.store.get());
+        fresh.setShowDone(f.model()->showDone());
+        QCOMPARE(f.model()->rowCount(), fresh.rowCount());
+        for (int i = 0; i < fresh.rowCount(); ++i)
+            QVERIFY2(f.model()->row(i) == fresh.row(i),
+                     qPrintable(u"step %1 row %2"_s.arg(step).arg(i)));
+    }
+    QCOMPARE(w.reset.count(), 0);
 }
 
 void TestTodoList::groupsAndEmptyState_data()
@@ -863,6 +921,73 @@ void TestTodoList::rowsAreReadWithTheirState()
     QCOMPARE(
         delegate->partText(f.model()->index(f.model()->rowCount() - 1), TodoDelegate::Part::check),
         u"완료 취소"_s);
+}
+
+void TestTodoList::screenReadersGetRowsAndActions()
+{
+    const Todo plain = makeTodo(u"우유 사기"_s);
+    const Todo guided = makeTodo(u"보고서"_s, false, GuideState::ready);
+    Fixture f({plain, guided, makeTodo(u"끝"_s, true)});
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(f.view.get());
+    QVERIFY(list);
+    QCOMPARE(list->role(), QAccessible::List);
+    QCOMPARE(list->text(QAccessible::Name), u"할 일 목록"_s);
+    QCOMPARE(list->childCount(), 4);
+
+    QAccessibleInterface* heading = list->child(0);
+    QCOMPARE(heading->role(), QAccessible::Heading);
+    QCOMPARE(heading->text(QAccessible::Name), u"할 일 2개"_s);
+    QCOMPARE(heading->parent(), list);
+
+    QAccessibleInterface* row = list->child(1);
+    QCOMPARE(row->role(), QAccessible::ListItem);
+    QCOMPARE(row->text(QAccessible::Name), u"우유 사기"_s);
+    QCOMPARE(list->indexOfChild(row), 1);
+    QVERIFY(row->rect().intersects(
+        QRect(f.view->viewport()->mapToGlobal(QPoint(0, 0)), f.view->viewport()->size())));
+    QAccessibleActionInterface* actions = row->actionInterface();
+    QVERIFY(actions);
+    QCOMPARE(actions->actionNames(), (QStringList{QAccessibleActionInterface::toggleAction(),
+                                                  QAccessibleActionInterface::showMenuAction()}));
+    QCOMPARE(actions->localizedActionName(QAccessibleActionInterface::toggleAction()), u"완료"_s);
+    QCOMPARE(actions->localizedActionName(QAccessibleActionInterface::showMenuAction()),
+             u"할 일 메뉴"_s);
+
+    // The guide's button is an action too, and the shown guide becomes the row's child.
+    QAccessibleInterface* guidedRow = list->child(2);
+    QAccessibleActionInterface* guideActions = guidedRow->actionInterface();
+    QVERIFY(guideActions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    QCOMPARE(guideActions->localizedActionName(QAccessibleActionInterface::pressAction()),
+             u"처리 방법 보기"_s);
+    QVERIFY(guidedRow->state().collapsed);
+    guideActions->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(guidedRow->state().expanded);
+    QCOMPARE(guidedRow->childCount(), 1);
+    QVERIFY(guidedRow->child(0)->text(QAccessible::Name).contains(u"전화번호"_s));
+
+    // Done through the interface is done in the store; the row then reads the next to-do.
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    QVERIFY(f.store->todo(plain.id)->done);
+    QCOMPARE(list->child(1)->text(QAccessible::Name), u"보고서, 처리 방법 펼침"_s);
+
+    // The menu opens from the interface as from the keyboard.
+    list->child(1)->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    QVERIFY(openPopup());
+    QCOMPARE(openPopup()->accessibleName(), u"할 일 메뉴"_s);
+    openPopup()->close();
+
+    // The done bar opens, then offers clearing.
+    QAccessibleInterface* bar = list->child(list->childCount() - 1);
+    QCOMPARE(bar->text(QAccessible::Name), u"완료 2개, 접힘"_s);
+    QCOMPARE(bar->actionInterface()->actionNames(),
+             (QStringList{QAccessibleActionInterface::pressAction()}));
+    bar->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(f.model()->showDone());
+    QCOMPARE(bar->actionInterface()->localizedActionName(TodoRowAccessible::clearDoneAction()),
+             u"모두 지우기"_s);
+    bar->actionInterface()->doAction(TodoRowAccessible::clearDoneAction());
+    QCOMPARE(f.desktop.asked.size(), 1);
+    QVERIFY(f.store->doneTodos().isEmpty());
 }
 
 void TestTodoList::screenshots()

@@ -40,14 +40,30 @@ TodoDelegate::TodoDelegate(TodoListModel* model, QAbstractItemView* view)
 {
 }
 
-QFont TodoDelegate::bodyFont() const
+TodoDelegate::Fonts::Fonts(const QFont& base)
+    : body(Theme::font(Theme::Text::body, base))
+    , callout(Theme::font(Theme::Text::callout, base))
+    , headline(Theme::font(Theme::Text::headline, base))
+    , largeTitle(Theme::font(Theme::Text::largeTitle, base))
+    , bodyMetrics(body)
+    , calloutMetrics(callout)
+    , headlineMetrics(headline)
+    , largeTitleMetrics(largeTitle)
 {
-    return Theme::font(Theme::Text::body, m_view->font());
 }
 
-QFont TodoDelegate::calloutFont() const
+const TodoDelegate::Fonts& TodoDelegate::fonts() const
 {
-    return Theme::font(Theme::Text::callout, m_view->font());
+    // Measured once: the list asks for every row's size on each layout.
+    if (!m_fonts)
+        m_fonts.emplace(m_view->font());
+    return *m_fonts;
+}
+
+void TodoDelegate::clearCache()
+{
+    m_heights.clear();
+    m_fonts.reset();
 }
 
 int TodoDelegate::rowGap() const
@@ -73,7 +89,7 @@ int TodoDelegate::textHeight(const QUuid& id, const QString& text, int width) co
     auto found = m_heights.constFind(id);
     if (found != m_heights.cend() && found->width == width && found->text == text)
         return found->height;
-    const QFontMetrics fm(bodyFont());
+    const QFontMetrics& fm = fonts().bodyMetrics;
     const int height =
         fm.boundingRect(QRect(0, 0, std::max(width, 1), INT_MAX), Qt::TextWordWrap, text).height();
     m_heights.insert(id, Measured{width, text, std::max(height, fm.height())});
@@ -88,14 +104,15 @@ bool TodoDelegate::hasBadge(const QModelIndex& index) const
     return m_model->store()->provider() == Provider::web && !todo.done;
 }
 
-TodoDelegate::Geometry TodoDelegate::geometry(const QRect& rowRect, const QModelIndex& index) const
+TodoDelegate::Geometry TodoDelegate::geometry(const QRect& rowRect, const QModelIndex& index,
+                                              bool heightOnly) const
 {
     Geometry g;
     const TodoListModel::Row& row = m_model->row(index.row());
     const int left = rowRect.left() + side;
     const int right = rowRect.right() + 1 - side;
     const int top = rowRect.top() + vertical;
-    const QFontMetrics body(bodyFont());
+    const QFontMetrics& body = fonts().bodyMetrics;
     const int firstLine = body.height();
 
     if (m_model->isEditing(row.todo.id)) {
@@ -124,9 +141,11 @@ TodoDelegate::Geometry TodoDelegate::geometry(const QRect& rowRect, const QModel
     g.text = QRect(textLeft, top, textWidth, textHeight(row.todo.id, row.todo.text, textWidth));
     int bottom = g.text.bottom() + 1;
     if (row.todo.remindAt) {
-        const QFontMetrics callout(calloutFont());
+        const QFontMetrics& callout = fonts().calloutMetrics;
+        // The label's width only matters for painting and clicks, not for the row's height.
         const QString label =
-            QuickReminder::label(*row.todo.remindAt, QDateTime::currentDateTimeUtc());
+            heightOnly ? QString()
+                       : QuickReminder::label(*row.todo.remindAt, QDateTime::currentDateTimeUtc());
         // A little slack: the painter's shaping of mixed Hangul and digits can run a pixel over.
         const int width = callout.height() + 4 + callout.horizontalAdvance(label) + 4;
         g.reminder = QRect(textLeft, bottom + 4, std::min(width, textWidth), callout.height());
@@ -150,14 +169,13 @@ QSize TodoDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& ind
     switch (row.kind) {
     case Kind::activeHeading:
     case Kind::scheduledHeading:
-        return {width,
-                12 + QFontMetrics(Theme::font(Theme::Text::headline, m_view->font())).height() + 3};
+        return {width, 12 + fonts().headlineMetrics.height() + 3};
     case Kind::doneBar:
-        return {width, 10 + std::max(QFontMetrics(calloutFont()).height(), 16) + 10};
+        return {width, 10 + std::max(fonts().calloutMetrics.height(), 16) + 10};
     case Kind::emptyState: {
-        const QFontMetrics large(Theme::font(Theme::Text::largeTitle, m_view->font()));
-        const QFontMetrics headline(Theme::font(Theme::Text::headline, m_view->font()));
-        const QFontMetrics callout(calloutFont());
+        const QFontMetrics& large = fonts().largeTitleMetrics;
+        const QFontMetrics& headline = fonts().headlineMetrics;
+        const QFontMetrics& callout = fonts().calloutMetrics;
         const int calloutHeight =
             callout
                 .boundingRect(QRect(0, 0, std::max(width - 2 * side, 1), INT_MAX),
@@ -167,7 +185,7 @@ QSize TodoDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& ind
     }
     case Kind::todo: {
         const QRect rect(0, 0, width, 0);
-        const Geometry g = geometry(rect, index);
+        const Geometry g = geometry(rect, index, true);
         const int bottom = g.box.isValid() ? g.box.bottom() + 1 : g.lineBottom;
         return {width, bottom + vertical + rowGap()};
     }
@@ -222,14 +240,14 @@ void TodoDelegate::paintHeading(QPainter* p, const QRect& rect, const QString& t
                                 int count) const
 {
     const QPalette& palette = m_view->palette();
-    const QFont headline = Theme::font(Theme::Text::headline, m_view->font());
-    const QFontMetrics fm(headline);
+    const QFont& headline = fonts().headline;
+    const QFontMetrics& fm = fonts().headlineMetrics;
     const int baseline = rect.top() + 12 + fm.ascent();
     p->setFont(headline);
     p->setPen(Theme::color(Theme::Color::primary, palette));
     p->drawText(rect.left() + side, baseline, title);
     const int x = rect.left() + side + fm.horizontalAdvance(title) + 6;
-    p->setFont(bodyFont());
+    p->setFont(fonts().body);
     p->setPen(Theme::color(Theme::Color::secondary, palette));
     p->drawText(x, baseline, QString::number(count));
 }
@@ -239,8 +257,8 @@ void TodoDelegate::paintDoneBar(QPainter* p, const QStyleOptionViewItem& option,
 {
     const QPalette& palette = m_view->palette();
     const QColor secondary = Theme::color(Theme::Color::secondary, palette);
-    const QFontMetrics fm(calloutFont());
-    p->setFont(calloutFont());
+    const QFontMetrics& fm = fonts().calloutMetrics;
+    p->setFont(fonts().callout);
     const QRect toggle = partRect(option.rect, index, Part::doneToggle);
     const int iconSize = fm.height();
     p->drawPixmap(
@@ -261,8 +279,8 @@ void TodoDelegate::paintEmptyState(QPainter* p, const QRect& rect) const
 {
     const QPalette& palette = m_view->palette();
     const QColor secondary = Theme::color(Theme::Color::secondary, palette);
-    const QFontMetrics large(Theme::font(Theme::Text::largeTitle, m_view->font()));
-    const QFont headline = Theme::font(Theme::Text::headline, m_view->font());
+    const QFontMetrics& large = fonts().largeTitleMetrics;
+    const QFont& headline = fonts().headline;
     int y = rect.top() + 32;
     const int icon = large.height();
     p->drawPixmap(rect.center().x() - icon / 2, y,
@@ -270,11 +288,11 @@ void TodoDelegate::paintEmptyState(QPainter* p, const QRect& rect) const
     y += icon + 8;
     p->setFont(headline);
     p->setPen(Theme::color(Theme::Color::primary, palette));
-    const int headlineHeight = QFontMetrics(headline).height();
+    const int headlineHeight = fonts().headlineMetrics.height();
     p->drawText(QRect(rect.left(), y, rect.width(), headlineHeight), Qt::AlignCenter,
                 QStringLiteral("남은 할 일이 없습니다"));
     y += headlineHeight + 8;
-    p->setFont(calloutFont());
+    p->setFont(fonts().callout);
     p->setPen(secondary);
     p->drawText(QRect(rect.left() + side, y, rect.width() - 2 * side, rect.bottom() - y),
                 Qt::TextWordWrap | Qt::AlignHCenter | Qt::AlignTop, emptyHint());
@@ -317,7 +335,7 @@ void TodoDelegate::paintTodo(QPainter* p, const QStyleOptionViewItem& option,
                             : symbol(Icons::Symbol::circle,
                                      Theme::color(Theme::Color::secondary, palette), checkIcon));
 
-    QFont body = bodyFont();
+    QFont body = fonts().body;
     body.setStrikeOut(todo.done);
     p->setFont(body);
     p->setPen(Theme::color(todo.done ? Theme::Color::secondary : Theme::Color::primary, palette));
@@ -325,9 +343,9 @@ void TodoDelegate::paintTodo(QPainter* p, const QStyleOptionViewItem& option,
 
     if (todo.remindAt) {
         const QColor tint = Theme::color(Theme::Color::tint, palette);
-        const QFontMetrics callout(calloutFont());
+        const QFontMetrics& callout = fonts().calloutMetrics;
         p->drawPixmap(g.reminder.topLeft(), symbol(Icons::Symbol::clock, tint, callout.height()));
-        p->setFont(calloutFont());
+        p->setFont(fonts().callout);
         p->setPen(tint);
         const QString label = QuickReminder::label(*todo.remindAt, QDateTime::currentDateTimeUtc());
         p->drawText(g.reminder.adjusted(callout.height() + 4, 0, 0, 0),
@@ -375,7 +393,7 @@ void TodoDelegate::paintTodo(QPainter* p, const QStyleOptionViewItem& option,
 QRect TodoDelegate::partRect(const QRect& rowRect, const QModelIndex& index, Part part) const
 {
     if (part == Part::doneToggle || part == Part::clearDone) {
-        const QFontMetrics fm(calloutFont());
+        const QFontMetrics& fm = fonts().calloutMetrics;
         const QRect inner(rowRect.left() + side, rowRect.top() + 10, rowRect.width() - 2 * side,
                           rowRect.height() - 20);
         if (part == Part::doneToggle) {

@@ -2,10 +2,13 @@
 
 #include "Icons.h"
 
+#include <QFontMetrics>
 #include <QHash>
 #include <QPixmap>
 #include <QStyledItemDelegate>
 #include <QUuid>
+
+#include <optional>
 
 class QAbstractItemView;
 class TodoListModel;
@@ -38,17 +41,22 @@ public:
     // Advances the spinner of pending guides.
     void advanceSpinner() { m_spin = (m_spin + 1) % 12; }
     // Forgets the measured rows, after a font change.
-    void clearCache() { m_heights.clear(); }
+    void clearCache();
 
 private:
     struct Geometry {
         QRect check, text, reminder, badge, menu, box;
         int lineBottom = 0;
     };
-    Geometry geometry(const QRect& rowRect, const QModelIndex& index) const;
+    Geometry geometry(const QRect& rowRect, const QModelIndex& index,
+                      bool heightOnly = false) const;
     int textHeight(const QUuid& id, const QString& text, int width) const;
-    QFont bodyFont() const;
-    QFont calloutFont() const;
+    struct Fonts {
+        explicit Fonts(const QFont& base);
+        QFont body, callout, headline, largeTitle;
+        QFontMetrics bodyMetrics, calloutMetrics, headlineMetrics, largeTitleMetrics;
+    };
+    const Fonts& fonts() const;
     QPixmap symbol(Icons::Symbol symbol, const QColor& color, int size) const;
     int rowGap() const;
 
@@ -69,4 +77,5 @@ private:
     };
     mutable QHash<QUuid, Measured> m_heights;
     mutable QHash<QString, QPixmap> m_symbols;
+    mutable std::optional<Fonts> m_fonts;
 };

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <utility>
 
 TodoListModel::TodoListModel(Store* store, QObject* parent)
@@ -220,7 +221,12 @@ QList<TodoListModel::Row> TodoListModel::build() const
     }
     const QList<Todo> active = m_store->activeTodos();
     const QList<Todo> scheduled = m_store->scheduledTodos();
-    const QList<Todo> done = m_store->doneTodos();
+    // Folded, the done to-dos are only counted: there are usually far more of them.
+    const QList<Todo> done = m_showDone ? m_store->doneTodos() : QList<Todo>();
+    const qsizetype doneCount =
+        m_showDone ? done.size()
+                   : std::count_if(m_store->todos().cbegin(), m_store->todos().cend(),
+                                   [](const Todo& todo) { return todo.done; });
     if (active.isEmpty() && scheduled.isEmpty())
         rows.append(Row{Kind::emptyState, {}, 0});
     if (!active.isEmpty()) {
@@ -231,10 +237,9 @@ QList<TodoListModel::Row> TodoListModel::build() const
         rows.append(Row{Kind::scheduledHeading, {}, int(scheduled.size())});
         addTodos(scheduled);
     }
-    if (!done.isEmpty()) {
-        rows.append(Row{Kind::doneBar, {}, int(done.size())});
-        if (m_showDone)
-            addTodos(done);
+    if (doneCount > 0) {
+        rows.append(Row{Kind::doneBar, {}, int(doneCount)});
+        addTodos(done);
     }
     return rows;
 }
@@ -245,22 +250,33 @@ void TodoListModel::refresh()
 }
 
 // Brings the shown rows to `rows` with removals, moves and insertions by key, then one
-// dataChanged per row whose content changed.
+// dataChanged per row whose content changed. Only the stretch between the rows that kept
+// their place at both ends is compared by key, so one toggle costs little more than a walk.
 void TodoListModel::apply(const QList<Row>& rows)
 {
-    QHash<Key, int> wanted;
-    wanted.reserve(rows.size());
-    for (int i = 0; i < rows.size(); ++i)
-        wanted.insert(keyOf(rows[i]), i);
+    int head = 0;
+    const int common = int(std::min(m_rows.size(), rows.size()));
+    while (head < common && keyOf(m_rows[head]) == keyOf(rows[head]))
+        ++head;
+    int tail = 0;
+    while (tail < common - head &&
+           keyOf(m_rows[m_rows.size() - 1 - tail]) == keyOf(rows[rows.size() - 1 - tail]))
+        ++tail;
+    const int newEnd = int(rows.size()) - tail; // the new stretch is [head, newEnd)
+
+    QSet<Key> wanted;
+    wanted.reserve(newEnd - head);
+    for (int i = head; i < newEnd; ++i)
+        wanted.insert(keyOf(rows[i]));
 
     // Removals, bottom up, in runs of neighbours.
-    for (int i = int(m_rows.size()) - 1; i >= 0;) {
+    for (int i = int(m_rows.size()) - tail - 1; i >= head;) {
         if (wanted.contains(keyOf(m_rows[i]))) {
             --i;
             continue;
         }
         int first = i;
-        while (first > 0 && !wanted.contains(keyOf(m_rows[first - 1])))
+        while (first > head && !wanted.contains(keyOf(m_rows[first - 1])))
             --first;
         beginRemoveRows({}, first, i);
         for (int k = first; k <= i; ++k) {
@@ -273,20 +289,23 @@ void TodoListModel::apply(const QList<Row>& rows)
     }
 
     // Moves, so that the rows kept stand in their new order.
+    const int keptEnd = int(m_rows.size()) - tail;
     QSet<Key> kept;
-    for (const Row& r : std::as_const(m_rows))
-        kept.insert(keyOf(r));
+    for (int i = head; i < keptEnd; ++i)
+        kept.insert(keyOf(m_rows[i]));
     QList<Key> order;
-    for (const Row& r : rows)
-        if (kept.contains(keyOf(r)))
-            order.append(keyOf(r));
     QHash<Key, int> target;
-    for (int i = 0; i < order.size(); ++i)
-        target.insert(order[i], i);
-    for (int i = 0; i < order.size(); ++i) {
-        if (keyOf(m_rows[i]) == order[i])
+    for (int i = head; i < newEnd; ++i) {
+        if (kept.contains(keyOf(rows[i]))) {
+            target.insert(keyOf(rows[i]), head + int(order.size()));
+            order.append(keyOf(rows[i]));
+        }
+    }
+    for (int n = 0; n < order.size(); ++n) {
+        const int i = head + n;
+        if (keyOf(m_rows[i]) == order[n])
             continue;
-        if (keyOf(m_rows[i + 1]) == order[i]) {
+        if (keyOf(m_rows[i + 1]) == order[n]) {
             // The row here is the one that left: it goes down to its place in one move.
             const int to = target.value(keyOf(m_rows[i]));
             beginMoveRows({}, i, i, {}, to + 1);
@@ -295,22 +314,21 @@ void TodoListModel::apply(const QList<Row>& rows)
             continue;
         }
         int from = i + 1;
-        while (keyOf(m_rows[from]) != order[i])
+        while (keyOf(m_rows[from]) != order[n])
             ++from;
         beginMoveRows({}, from, from, {}, i);
         m_rows.move(from, i);
         endMoveRows();
     }
 
-    QList<QUuid> guides; // rows whose guide changed, told once the rows are in place
     // Insertions, top down, in runs of neighbours.
-    for (int i = 0; i < rows.size();) {
+    for (int i = head; i < newEnd;) {
         if (kept.contains(keyOf(rows[i]))) {
             ++i;
             continue;
         }
         int last = i;
-        while (last + 1 < rows.size() && !kept.contains(keyOf(rows[last + 1])))
+        while (last + 1 < newEnd && !kept.contains(keyOf(rows[last + 1])))
             ++last;
         beginInsertRows({}, i, last);
         for (int k = i; k <= last; ++k)
@@ -319,6 +337,7 @@ void TodoListModel::apply(const QList<Row>& rows)
         i = last + 1;
     }
 
+    QList<QUuid> guides; // rows whose guide changed, told once the rows are in place
     for (int i = 0; i < rows.size(); ++i) {
         if (m_rows[i] == rows[i])
             continue;

@@ -6,9 +6,11 @@
 #include "Store.h"
 #include "TodoActions.h"
 #include "TodoEditor.h"
+#include "TodoListAccessible.h"
 #include "TodoListModel.h"
 #include "WebHandoff.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -25,6 +27,7 @@ TodoListView::TodoListView(Store* store, MinuteClock* clock, Desktop* desktop, Q
     , m_model(new TodoListModel(store, this))
     , m_delegate(new TodoDelegate(m_model, this))
 {
+    TodoListAccessible::install();
     setModel(m_model);
     setItemDelegate(m_delegate);
     setAccessibleName(QStringLiteral("할 일 목록"));
@@ -371,6 +374,15 @@ void TodoListView::currentChanged(const QModelIndex& current, const QModelIndex&
 {
     QListView::currentChanged(current, previous);
     viewport()->update();
+    // The row the keyboard is on is the one a screen reader reads.
+    if (QAccessible::isActive() && hasFocus() && current.isValid()) {
+        if (QAccessibleInterface* list = QAccessible::queryAccessibleInterface(this)) {
+            if (QAccessibleInterface* row = list->child(current.row())) {
+                QAccessibleEvent focus(row, QAccessible::Focus);
+                QAccessible::updateAccessibility(&focus);
+            }
+        }
+    }
 }
 
 void TodoListView::showEvent(QShowEvent* event)

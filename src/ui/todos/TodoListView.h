@@ -72,6 +72,9 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
+    // Offers the rows' actions to screen readers.
+    friend class TodoRowAccessible;
+
     const Todo* todoAt(const QModelIndex& index) const;
     bool actsOn(const QModelIndex& index) const;
     void act(const QModelIndex& index, TodoDelegate::Part part);
