@@ -288,6 +288,31 @@ private slots:
         QCOMPARE(row(Provider::claude)->state(), ConnState::ok(claude));
     }
 
+    void aHangingSearchLeavesTheWindowUsable()
+    {
+        // With no tool in the usual folders the search asks the login shell, whose start-up
+        // files here wait for release().
+        const QByteArray wait =
+            "while [ ! -e '" + QFile::encodeName(releasePath()) + "' ]; do sleep 0.05; done\n";
+        for (const char* profile : {"/home/.bash_profile", "/home/.profile"}) {
+            QFile file(root() + QLatin1StringView(profile));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(wait) == wait.size());
+        }
+        m_view->show();
+        QTest::qWait(300);
+        QCOMPARE(kinds(), QList<Kind>(3, Kind::checking));
+        QVERIFY(!autoButton()->isEnabled());
+
+        buttonNamed(&*m_view, u"웹 AI 쓰기"_s)->click();
+        QCOMPARE(m_store->provider(), Provider::web);
+        QVERIFY(m_view->close());
+        QVERIFY(!m_store->onboarded());
+
+        release();
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 20000);
+        QCOMPARE(kinds(), QList<Kind>(3, Kind::notFound));
+    }
+
     void onlyDoneMarksOnboarding()
     {
         QSignalSpy done(&*m_view, &OnboardingView::doneRequested);
@@ -419,6 +444,9 @@ private slots:
 
         buttonNamed(&*m_view, u"다시 확인"_s)->setFocus(Qt::TabFocusReason);
         ScreenShot::save(&*m_view, u"onboarding-focus"_s);
+        m_view->findChild<QToolButton*>()->click(); // the prompt folds away again
+        buttonNamed(&*m_view, u"Claude"_s)->setFocus(Qt::TabFocusReason);
+        ScreenShot::save(&*m_view, u"onboarding-focus-picker"_s);
     }
 
     void longMessagesKeepToTwoRows()

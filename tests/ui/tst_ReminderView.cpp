@@ -7,6 +7,7 @@
 #include "Store.h"
 #include "TodoListView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -328,6 +329,33 @@ private slots:
         QTest::keyClick(snoozeButton(), Qt::Key_Return);
         QCOMPARE(closed.size(), 2);
         QCOMPARE(m_store->scheduledTodos().size(), 2);
+    }
+
+    void theFocusGoesRoundInOrder()
+    {
+        m_list->setIds({add({u"하나"_s}).first()});
+        // A failed save puts the notice, with its retry, above the list.
+        QVERIFY(QDir(dataDir()).removeRecursively());
+        QFile blocker(dataDir());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        add({u"저장되지 않는 일"_s});
+        QVERIFY(m_store->saveFailed());
+        m_view->show();
+        m_view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&*m_view));
+        QCOMPARE(QApplication::focusWidget(), confirm());
+
+        QStringList visited;
+        for (int step = 0; step < 10; ++step) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << QAccessible::queryAccessibleInterface(QApplication::focusWidget())
+                           ->text(QAccessible::Name);
+            if (QApplication::focusWidget() == confirm())
+                break;
+        }
+        QCOMPARE(visited,
+                 (QStringList{u"다시 저장"_s, u"할 일 목록"_s, u"30분 뒤에 다시"_s, u"확인"_s}));
     }
 
     void theSnoozeMenuOpensFromTheKeyboard()

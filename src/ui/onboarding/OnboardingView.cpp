@@ -9,6 +9,7 @@
 #include "LinkButton.h"
 #include "OnboardingModel.h"
 #include "ReturnKey.h"
+#include "SegmentButton.h"
 #include "Store.h"
 #include "Theme.h"
 #include "TintedBox.h"
@@ -118,9 +119,7 @@ OnboardingView::OnboardingView(OnboardingModel* model, Store* store, Desktop* de
     connect(m_store, &Store::webTargetChanged, this, &OnboardingView::refreshWebTarget);
 
     refreshStates();
-    refreshProvider();
-    refreshWebTarget();
-    applyStyle();
+    applyStyle(); // also shows the provider and the web target
 }
 
 QWidget* OnboardingView::buildAutoSection()
@@ -249,11 +248,9 @@ QWidget* OnboardingView::buildWebSection()
     segments->setContentsMargins(0, 0, 0, 0);
     segments->setSpacing(0);
     auto* group = new QButtonGroup(picker);
-    m_chatgpt = new QPushButton(QStringLiteral("ChatGPT"), picker);
-    m_claude = new QPushButton(QStringLiteral("Claude"), picker);
+    m_chatgpt = new SegmentButton(QStringLiteral("ChatGPT"), picker);
+    m_claude = new SegmentButton(QStringLiteral("Claude"), picker);
     for (QPushButton* segment : {m_chatgpt, m_claude}) {
-        segment->setCheckable(true);
-        segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         group->addButton(segment);
         segments->addWidget(segment);
     }

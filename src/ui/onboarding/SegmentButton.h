@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QPushButton>
+
+// One choice of a segmented picker: checkable, filled with the accent while chosen, and with a
+// focus ring of its own that stays visible on that fill, where the style's ring would vanish.
+class SegmentButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit SegmentButton(const QString& text, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
