@@ -32,6 +32,15 @@ qint64 ownerOf(const QString& item)
     return pid.isValid() ? qint64(pid.value()) : -1;
 }
 
+// The item that process `pid` registered, empty while there is none.
+QString itemOf(qint64 pid, const QStringList& items)
+{
+    for (const QString& item : items)
+        if (ownerOf(item) == pid)
+            return item;
+    return {};
+}
+
 struct SwayWindow {
     bool floating = false;
     bool visible = false;
@@ -90,15 +99,13 @@ private slots:
         QVERIFY(app.isValid());
         QVERIFY(app.start());
         QStringList items;
-        const auto ours = [&](const QString& item) { return ownerOf(item) == app.pid(); };
-        QTRY_VERIFY2_WITH_TIMEOUT(
-            std::any_of((items = registeredItems()).cbegin(), items.cend(), ours),
-            qPrintable(items.join(u", "_s)), 20000);
+        QString item;
+        QTRY_VERIFY2_WITH_TIMEOUT(!(item = itemOf(app.pid(), items = registeredItems())).isEmpty(),
+                                  qPrintable(items.join(u", "_s)), 20000);
         DesktopHarness::screenshot(u"wayland-tray"_s);
         QVERIFY(swayWindows(app.pid()).isEmpty());
 
         if (clickOnIcon) {
-            const QString item = *std::find_if(items.cbegin(), items.cend(), ours);
             QDBusInterface icon(item.section(u'/', 0, 0), u'/' + item.section(u'/', 1),
                                 u"org.kde.StatusNotifierItem"_s);
             const QDBusMessage reply = icon.call(u"Activate"_s, 1260, 13);
