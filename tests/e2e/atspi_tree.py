@@ -64,8 +64,10 @@ def main(argv):
         app, lambda n: n is not None and n.name == argv[3] and showing(n) and actions(n))
     if found is None:
         return 3
+    # The node may be gone once its action ran (a completed row moves to another group).
+    role = found.getRoleName()
     found.queryAction().doAction(0)
-    print(found.getRoleName())
+    print(role)
     return 0
 
 

@@ -258,6 +258,27 @@ private slots:
         DesktopHarness::screenshot(u"a11y-"_s + shot);
         QVERIFY2(windowOf(nodes, shown) >= 0, qPrintable(describe(nodes)));
     }
+
+    // The list paints its rows; each still offers over the bus what its checkbox does.
+    void rowActionCompletesTheTodo()
+    {
+        RUK_NEEDS_ACCESSIBILITY_BUS();
+        RealApp app;
+        QVERIFY(!showPopup(app).isEmpty());
+        QVERIFY(output(python, {helper, u"press"_s, QString::number(app.pid()), u"우유 사기"_s}));
+        const auto done = [&](const QString& text) {
+            const QJsonArray todos = app.todos();
+            return std::any_of(todos.begin(), todos.end(), [&](const QJsonValue& todo) {
+                return todo[u"text"_s].toString() == text && todo[u"done"_s].toBool();
+            });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(done(u"우유 사기"_s), 10000);
+        QVERIFY(!done(u"보고서 제출하기"_s));
+        QList<Node> nodes;
+        QTRY_VERIFY2_WITH_TIMEOUT(indexOfHeading(nodes = showingNodes(app.pid()), u"완료"_s, 2) >=
+                                      0,
+                                  qPrintable(describe(nodes)), 5000);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestAccessibilityTree)
