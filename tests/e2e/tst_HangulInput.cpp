@@ -1,6 +1,7 @@
 #include "DesktopHarness.h"
 #include "RealApp.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -46,8 +47,23 @@ QString visibleWindow(qint64 pid, const QByteArray& size)
 class TestHangulInput : public QObject {
     Q_OBJECT
 private slots:
+    void twoSetKeysAddOneComposedTodo_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("text");
+        // Minutes to the reminder the phrase asks for; negative for none.
+        QTest::addColumn<int>("reminderMinutes");
+        // The last syllable is still being composed when Return comes.
+        QTest::newRow("전화하기") << u"wjsghkgkrl"_s << u"전화하기"_s << -1;
+        // Blanks commit the syllable before them; digits pass the engine by.
+        QTest::newRow("10분 뒤 전화하기") << u"10qns enl wjsghkgkrl"_s << u"전화하기"_s << 10;
+    }
+
     void twoSetKeysAddOneComposedTodo()
     {
+        QFETCH(QString, keys);
+        QFETCH(QString, text);
+        QFETCH(int, reminderMinutes);
         for (const QString& program : {u"ibus-daemon"_s, u"xdotool"_s, u"Xvfb"_s})
             if (QStandardPaths::findExecutable(program).isEmpty())
                 QSKIP(qPrintable(program + u" is not installed (scripts/deps.sh)"_s));
@@ -71,20 +87,30 @@ private slots:
         QVERIFY(output(u"xdotool"_s, {u"windowactivate"_s, u"--sync"_s, popup}));
         QVERIFY(output(u"ibus"_s, {u"engine"_s, u"hangul"_s}));
 
-        // The two-set keys of 전화하기; the last syllable is still being composed at Return.
-        QVERIFY(output(u"xdotool"_s, {u"type"_s, u"--delay"_s, u"80"_s, u"wjsghkgkrl"_s}));
-        DesktopHarness::screenshot(u"hangul-typed"_s);
+        QVERIFY(output(u"xdotool"_s, {u"type"_s, u"--delay"_s, u"80"_s, keys}));
+        const QString shot = QString(keys).replace(u' ', u'-');
+        DesktopHarness::screenshot(u"hangul-typed-"_s + shot);
+        const QDateTime returned = QDateTime::currentDateTimeUtc();
         QVERIFY(output(u"xdotool"_s, {u"key"_s, u"Return"_s}));
 
         QTRY_VERIFY_WITH_TIMEOUT(!app.todos().isEmpty(), 10000);
         // A second commit of the composed syllable would come a moment later.
         QTest::qWait(1000);
-        DesktopHarness::screenshot(u"hangul-added"_s);
+        DesktopHarness::screenshot(u"hangul-added-"_s + shot);
         const QJsonArray todos = app.todos();
         QCOMPARE(todos.size(), 1);
-        QCOMPARE(todos.first()[u"text"_s].toString(), u"전화하기"_s);
+        QCOMPARE(todos.first()[u"text"_s].toString(), text);
         QCOMPARE(todos.first()[u"done"_s].toBool(), false);
-        QVERIFY(!todos.first().toObject().contains(u"remindAt"_s));
+        const QJsonValue remindAt = todos.first()[u"remindAt"_s];
+        if (reminderMinutes < 0) {
+            QVERIFY(remindAt.isUndefined());
+            return;
+        }
+        // Counted from the moment of Return; the file keeps whole seconds.
+        const QDateTime due = QDateTime::fromString(remindAt.toString(), Qt::ISODate);
+        QVERIFY2(due.isValid(), qPrintable(remindAt.toString()));
+        const qint64 seconds = returned.secsTo(due);
+        QVERIFY2(qAbs(seconds - reminderMinutes * 60) <= 5, qPrintable(remindAt.toString()));
     }
 };
 
