@@ -12,13 +12,13 @@ namespace DesktopHarness {
 
 namespace {
 
-const QString rerunVariable = u"RUK_E2E_RERUN"_s;
+constexpr char rerunVariable[] = "RUK_E2E_RERUN";
 
 } // namespace
 
 bool isRerun()
 {
-    return !qEnvironmentVariableIsEmpty("RUK_E2E_RERUN");
+    return !qEnvironmentVariableIsEmpty(rerunVariable);
 }
 
 Rerun rerunInside(const QString& script, const QStringList& options)
@@ -31,7 +31,7 @@ Rerun rerunInside(const QString& script, const QStringList& options)
     const QString results = dir.filePath(u"results.txt"_s);
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(rerunVariable, u"1"_s);
+    environment.insert(QString::fromLatin1(rerunVariable), u"1"_s);
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     child.start(u"bash"_s, QStringList{QStringLiteral(RUK_SOURCE_DIR "/scripts/") + script} +
@@ -40,8 +40,12 @@ Rerun rerunInside(const QString& script, const QStringList& options)
                                            results + u",txt"_s, u"-o"_s, u"-,txt"_s});
     Rerun rerun;
     if (!child.waitForFinished(180000)) {
-        child.kill();
-        child.waitForFinished();
+        // Asked first, the script takes its desktop down with it.
+        child.terminate();
+        if (!child.waitForFinished(5000)) {
+            child.kill();
+            child.waitForFinished();
+        }
         rerun.message = script + u" did not finish in three minutes"_s;
         return rerun;
     }
