@@ -2,6 +2,7 @@
 // wakes in a minute with the scheduler started and one reminder due half-way through.
 #include "Scheduler.h"
 #include "Store.h"
+#include "SystemEvents.h"
 #include "WallClockTimer.h"
 
 #include <QAbstractEventDispatcher>

@@ -83,7 +83,12 @@ void storeAdd(benchmark::State& state, bool blocked)
     }
 }
 BENCHMARK_CAPTURE(storeAdd, saved, false)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(storeAdd, blocked, true)->Unit(benchmark::kMicrosecond)->UseRealTime();
+// A fixed count: the paused removal costs far more than the add it undoes, so reaching the
+// minimum measured time would take minutes of wall-clock time.
+BENCHMARK_CAPTURE(storeAdd, blocked, true)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Iterations(2000);
 
 void storeToggle(benchmark::State& state, bool blocked)
 {

@@ -2,6 +2,7 @@
 // save against write + fdatasync + rename of the same bytes, load against reading the same
 // file and parsing it with simdjson into the same records.
 #include "TodoFile.h"
+#include "TodoJson.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,7 +6,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev clang-format pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev qt6-qpa-plugins libqt6svg6 qt6-translations-l10n
   libsimdjson-dev libbenchmark-dev
-  xvfb xauth x11-utils xdotool trayer dbus dbus-x11 imagemagick
+  xvfb xauth x11-utils x11-xkb-utils xdotool trayer dbus dbus-x11 imagemagick
   fonts-noto-cjk hicolor-icon-theme adwaita-icon-theme
   xterm ccache
   qt6-svg-dev libmd4c-dev libxcb1-dev libxcb-keysyms1-dev libx11-xcb-dev libxkbcommon-dev

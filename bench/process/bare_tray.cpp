@@ -1,5 +1,5 @@
-// The yardstick for the app's start and memory: a bare Qt tray application with one hidden
-// popup-sized widget, the least any Qt tray app of this kind costs.
+// The yardstick for the app's start-up and memory: a Qt tray icon and a hidden popup-sized
+// widget, nothing else.
 #include <QApplication>
 #include <QPainter>
 #include <QPixmap>
@@ -12,12 +12,9 @@ int main(int argc, char** argv)
     app.setQuitOnLastWindowClosed(false);
     QPixmap pixmap(22, 22);
     pixmap.fill(Qt::transparent);
-    {
-        QPainter painter(&pixmap);
-        painter.setBrush(Qt::black);
-        painter.drawEllipse(3, 3, 16, 16);
-    }
+    QPainter(&pixmap).fillRect(4, 4, 14, 14, Qt::black);
     QSystemTrayIcon tray{QIcon(pixmap)};
+    tray.setToolTip(QStringLiteral("bare"));
     tray.show();
     QWidget popup;
     popup.resize(400, 560);

@@ -8,6 +8,7 @@
 #include "QuitGuard.h"
 #include "SettingsView.h" // MainView.h needs it complete for its inline settingsShown()
 #include "SystemEvents.h"
+#include "ToolSearch.h"
 #include "Theme.h"
 #include "Tray.h"
 #include "TrayIconImage.h"

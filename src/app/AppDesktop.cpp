@@ -21,7 +21,7 @@ void AppDesktop::openUrl(const QUrl& url)
 
 void AppDesktop::openLoginTerminal(Provider provider, const QString& path)
 {
-    AIRunner::openLoginTerminal(*m_workspace, m_launcher.loginShell(), provider,
+    LoginTerminal::openLoginTerminal(*m_workspace, m_launcher.loginShell(), provider,
                                 path.isEmpty() ? std::nullopt : std::optional(path));
 }
 

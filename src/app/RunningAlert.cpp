@@ -1,47 +1,11 @@
 #include "RunningAlert.h"
 
 #include "AppInfo.h"
-#include "JsonLineLog.h"
+#include "TestHooks.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
-
-namespace {
-
-// Test hook: RUK_TEST_ALERT_LOG names a file that gets the shown alert's texts as one
-// JSON line; RUK_TEST_ALERT_AUTOCLOSE_MS dismisses it after that many ms.
-void armTestHooks(QMessageBox& box, QPushButton* dismiss)
-{
-    const QString log = qEnvironmentVariable("RUK_TEST_ALERT_LOG");
-    if (!log.isEmpty()) {
-        QTimer::singleShot(0, &box, [&box, log] {
-            QJsonArray buttons;
-            for (QAbstractButton* button : box.buttons())
-                buttons.append(button->text());
-            const QJsonObject shown{
-                {QStringLiteral("visible"), box.isVisible()},
-                {QStringLiteral("title"), box.windowTitle()},
-                {QStringLiteral("text"), box.text()},
-                {QStringLiteral("informativeText"), box.informativeText()},
-                {QStringLiteral("buttons"), buttons},
-                {QStringLiteral("defaultButton"), box.defaultButton()->text()},
-                {QStringLiteral("width"), box.width()},
-            };
-            appendJsonLine(log, QJsonDocument(shown));
-        });
-    }
-    bool ok = false;
-    const int closeAfter = qEnvironmentVariableIntValue("RUK_TEST_ALERT_AUTOCLOSE_MS", &ok);
-    if (ok && closeAfter >= 0)
-        QTimer::singleShot(closeAfter, dismiss, &QPushButton::click);
-}
-
-} // namespace
 
 namespace RunningAlert {
 
@@ -65,7 +29,7 @@ bool exec()
     QPushButton* dismiss = box.addButton(QStringLiteral("닫기"), QMessageBox::RejectRole);
     box.setDefaultButton(open);
     box.setEscapeButton(dismiss);
-    armTestHooks(box, dismiss);
+    TestHooks::watchAlert(box);
     box.exec();
     return box.clickedButton() == open;
 }

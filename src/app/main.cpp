@@ -1,17 +1,15 @@
 #include "AppDelegate.h"
 #include "CommandLine.h"
-#include "ConnectionTest.h"
+#include "ConnectionReport.h"
 #include "FileMover.h"
 #include "GraphicalSession.h"
-#include "JsonLineLog.h"
 #include "ProcessLauncher.h"
 #include "RunningAlert.h"
 #include "SingleInstance.h"
 #include "TerminationSignals.h"
+#include "TestHooks.h"
 
 #include <QApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -40,7 +38,7 @@ int runConnectionTest(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const std::unique_ptr<ProcessLauncher> launcher = ProcessLauncher::create();
-    ConnectionTest::run(*launcher, print);
+    ConnectionReport::run(*launcher, print);
     return 0;
 }
 
@@ -51,19 +49,6 @@ void preferXWayland()
     if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         !qEnvironmentVariableIsEmpty("DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
-}
-
-// Test hook: RUK_TEST_FORWARD_LOG names a file that gets every argument list handed over by
-// a later start as one JSON line.
-void logHandOffsForTests(SingleInstance& instance)
-{
-    const QString log = qEnvironmentVariable("RUK_TEST_FORWARD_LOG");
-    if (log.isEmpty())
-        return;
-    QObject::connect(&instance, &SingleInstance::argumentsReceived, &instance,
-                     [log](const QStringList& arguments) {
-                         appendJsonLine(log, QJsonDocument(QJsonArray::fromStringList(arguments)));
-                     });
 }
 
 } // namespace
@@ -107,7 +92,7 @@ int main(int argc, char** argv)
             instance.forward({QStringLiteral("--show-popover")});
         return 0;
     }
-    logHandOffsForTests(instance);
+    TestHooks::logHandOffs(instance);
 
     const std::unique_ptr<ProcessLauncher> launcher = ProcessLauncher::create();
     const std::unique_ptr<FileMover> mover = FileMover::create();

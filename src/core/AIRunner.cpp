@@ -71,7 +71,7 @@ QByteArrayList environment(Provider provider, const QString& path)
         result << variable;
     }
     const QString directory = path.left(qMax(0, path.lastIndexOf(u'/')));
-    result << "PATH=" + QFile::encodeName(directory + u':' + homeWithoutSlash()) +
+    result << "PATH=" + QFile::encodeName(directory + u':' + AppInfo::homeWithoutSlash()) +
                   "/.local/bin:/opt/homebrew/bin:/usr/local/bin:/usr/bin:/bin:/usr/sbin:/sbin";
     // The data folder is ours, so gemini may treat it as trusted; without this it refuses to
     // run in a folder the user never marked.

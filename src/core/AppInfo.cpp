@@ -28,4 +28,12 @@ QString ensureDataDir()
     return dir;
 }
 
+QString homeWithoutSlash()
+{
+    QString home = QDir::homePath();
+    while (home.endsWith(u'/'))
+        home.chop(1);
+    return home;
+}
+
 } // namespace AppInfo

@@ -15,6 +15,9 @@ QString dataDirIn(const QString& base);
 // the AI runner's files; not created here.
 QString dataDir();
 
+// The home folder without a trailing slash, to append "/…" to.
+QString homeWithoutSlash();
+
 // dataDir(), created with any missing parents; failures are left to the callers' file steps.
 QString ensureDataDir();
 

@@ -3,6 +3,7 @@
 #include "AppInfo.h"
 #include "Handoff.h"
 #include "OnboardingModel.h"
+#include "ToolSearch.h"
 
 #include <QPointer>
 #include <QUrl>

@@ -11,7 +11,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace AIRunner {
+namespace LoginTerminal {
 
 std::optional<QString> loginLine(Provider provider)
 {
@@ -91,4 +91,4 @@ void openLoginTerminal(Workspace& workspace, const QString& shell, Provider prov
         workspace.openInTerminal(file);
 }
 
-} // namespace AIRunner
+} // namespace LoginTerminal

@@ -8,7 +8,8 @@
 
 class Workspace;
 
-namespace AIRunner {
+// The terminal window in which the user logs a command-line tool in.
+namespace LoginTerminal {
 
 // Writes the provider's login script and starts it in a new terminal window. Does nothing
 // for web and none; reports nothing.
@@ -26,4 +27,4 @@ std::optional<QString> loginScript(const QString& shell, Provider provider,
 // "Ramong-login-{name}.command" in the temporary folder.
 QString loginScriptPath(Provider provider);
 
-} // namespace AIRunner
+} // namespace LoginTerminal

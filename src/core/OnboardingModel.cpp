@@ -106,8 +106,7 @@ void OnboardingModel::connect(Provider provider, const QString& path,
                 return;
             if (result.ok()) {
                 model->setState(provider, ConnState::ok(path));
-                model->m_store->setProvider(provider);
-                model->m_store->setProviderPath(path);
+                model->m_store->setConnection(provider, path);
                 // Only one row shows as connected: the one the store now names.
                 for (Provider other : cliCases()) {
                     const ConnState state = model->state(other);

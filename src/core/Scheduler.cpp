@@ -2,7 +2,6 @@
 
 #include "IsoDate.h"
 #include "LocalTime.h"
-#include "Settings.h"
 #include "Store.h"
 #include "SystemEvents.h"
 #include "WallClockTimer.h"
@@ -91,6 +90,12 @@ QList<QDateTime> Scheduler::slotsAround(const QList<TimeList::Time>& times, cons
     return result;
 }
 
+std::optional<QDateTime> Scheduler::nextSlot(const QList<TimeList::Time>& times,
+                                             const QDateTime& after)
+{
+    return firstAfter(slotsAround(times, after, +1), after);
+}
+
 std::optional<QDateTime> Scheduler::lastSlot(const QDateTime& now) const
 {
     std::optional<QDateTime> best;
@@ -101,13 +106,19 @@ std::optional<QDateTime> Scheduler::lastSlot(const QDateTime& now) const
     return best;
 }
 
-bool Scheduler::claim(const QDateTime& slot)
+bool Scheduler::claim(const QDateTime& slot, const QDateTime& now)
 {
     const QString text = slotText(slot);
-    QSettings& defaults = m_store.defaults();
-    if (defaults.value(Settings::lastFiredSlot).toString() == text)
+    const QString last = m_store.lastFiredSlot();
+    if (last == text)
         return false;
-    defaults.setValue(Settings::lastFiredSlot, text);
+    // Never back to an earlier slot: with the clock set back or the zone moved west, a daily
+    // time already fired would come round again. A claim more than a day ahead of now was made
+    // under a clock set wrong, and is not kept, or it would silence the times until then.
+    if (const std::optional<QDateTime> claimed = IsoDate::parse(QStringView(last));
+        claimed && *claimed >= slot && now.secsTo(*claimed) <= 24 * 3600)
+        return false;
+    m_store.setLastFiredSlot(text);
     return true;
 }
 
@@ -123,7 +134,7 @@ void Scheduler::check(const QDateTime& now)
 
     // A time missed by more than the grace (asleep, not running) is claimed but stays quiet.
     const std::optional<QDateTime> slot = lastSlot(now);
-    if (slot && claim(*slot) && slot->msecsTo(now) < grace * 1000) {
+    if (slot && claim(*slot, now) && slot->msecsTo(now) < grace * 1000) {
         for (const Todo& todo : m_store.activeTodos()) {
             if (todo.createdAt <= *slot)
                 fire.insert(todo.id);
@@ -138,7 +149,7 @@ void Scheduler::check(const QDateTime& now)
 void Scheduler::skipPast(const QDateTime& now)
 {
     if (const std::optional<QDateTime> slot = lastSlot(now))
-        claim(*slot);
+        claim(*slot, now);
 }
 
 void Scheduler::refresh()
@@ -146,8 +157,8 @@ void Scheduler::refresh()
     m_timer->stop();
     const QDateTime at = now();
     check(at);
-    const std::optional<QDateTime> next = earlier(
-        firstAfter(slotsAround(dailyTimes(m_store), at, +1), at), firstOwnReminder(m_store));
+    const std::optional<QDateTime> next =
+        earlier(nextSlot(dailyTimes(m_store), at), firstOwnReminder(m_store));
     if (next)
         m_timer->arm(*next);
 }
@@ -174,13 +185,4 @@ void Scheduler::start()
         refresh();
     });
     refresh();
-}
-
-std::optional<QDateTime> Store::nextReminder(const QDateTime& after) const
-{
-    std::optional<QDateTime> slot;
-    const auto active = [](const Todo& todo) { return !todo.done && !todo.remindAt; };
-    if (std::any_of(m_todos.cbegin(), m_todos.cend(), active))
-        slot = firstAfter(Scheduler::slotsAround(dailyTimes(*this), after, +1), after);
-    return earlier(slot, firstOwnReminder(*this));
 }

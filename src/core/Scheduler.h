@@ -48,6 +48,9 @@ public:
     // (±1) away, as UTC instants, unsorted. Not named "slots", which is a Qt keyword.
     static QList<QDateTime> slotsAround(const QList<TimeList::Time>& times, const QDateTime& around,
                                         int adjacentDay);
+    // The first daily time after `after`: today's or tomorrow's.
+    static std::optional<QDateTime> nextSlot(const QList<TimeList::Time>& times,
+                                             const QDateTime& after);
 
     static constexpr qint64 grace = 4 * 3600;
 
@@ -57,7 +60,7 @@ signals:
     void onFire(const QSet<QUuid>& ids);
 
 private:
-    bool claim(const QDateTime& slot);
+    bool claim(const QDateTime& slot, const QDateTime& now);
     std::optional<QDateTime> lastSlot(const QDateTime& now) const;
     QDateTime now() const { return m_clock(); }
 

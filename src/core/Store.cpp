@@ -2,6 +2,7 @@
 
 #include "AppInfo.h"
 #include "IsoDate.h"
+#include "Scheduler.h"
 #include "Settings.h"
 #include "TimeList.h"
 
@@ -11,16 +12,27 @@
 
 namespace {
 
+// A text setting as the user wrote it. QSettings reads an unquoted comma in a hand-edited INI
+// value as a list, whose toString() is empty: the daily times would silently stop, a tool
+// path be lost.
+QString textSetting(const QSettings& settings, QAnyStringView key, const QString& absent = {})
+{
+    const QVariant value = settings.value(key, absent);
+    if (value.userType() == QMetaType::QStringList)
+        return value.toStringList().join(u',');
+    return value.toString();
+}
+
 Provider storedProvider(const QSettings& settings)
 {
-    return providerFromRaw(settings.value(Settings::provider).toString()).value_or(Provider::none);
+    return providerFromRaw(textSetting(settings, Settings::provider)).value_or(Provider::none);
 }
 
 std::optional<QString> storedProviderPath(const QSettings& settings)
 {
     if (!settings.contains(Settings::providerPath))
         return std::nullopt;
-    return settings.value(Settings::providerPath).toString();
+    return textSetting(settings, Settings::providerPath);
 }
 
 // A local-time value keeps its wall-clock reading when the zone changes and so moves in time;
@@ -55,11 +67,11 @@ Store::Store(Folder folder, QSettings* settings, const StoreParts& parts, QObjec
     // A failure here shows up in the file's own load and save results.
     QDir().mkpath(m_dir);
     m_timesText = TimeList::repair(
-        m_settings->value(Settings::timesText, QString(Settings::defaultTimesText)).toString());
+        textSetting(*m_settings, Settings::timesText, QString(Settings::defaultTimesText)));
     m_provider = storedProvider(*m_settings);
     m_providerPath = storedProviderPath(*m_settings);
     m_webTarget =
-        m_settings->value(Settings::webTarget, QString(Settings::defaultWebTarget)).toString();
+        textSetting(*m_settings, Settings::webTarget, QString(Settings::defaultWebTarget));
     m_onboarded = m_settings->value(Settings::onboarded, false).toBool();
 
     TodoFile::LoadResult loaded = m_file.load();
@@ -100,23 +112,53 @@ void Store::setFileNotice(const std::optional<QString>& notice)
 
 void Store::setProvider(Provider provider)
 {
-    if (provider == m_provider)
-        return;
-    m_provider = provider;
-    m_settings->setValue(Settings::provider, rawValue(provider));
-    emit providerChanged();
+    setConnection(provider, m_providerPath);
 }
 
 void Store::setProviderPath(const std::optional<QString>& path)
 {
-    if (path == m_providerPath)
+    setConnection(m_provider, path);
+}
+
+void Store::setConnection(Provider provider, const std::optional<QString>& path)
+{
+    const bool providerChanges = provider != m_provider;
+    const bool pathChanges = path != m_providerPath;
+    if (!providerChanges && !pathChanges)
         return;
+    m_provider = provider;
     m_providerPath = path;
-    if (path)
+    if (providerChanges)
+        m_settings->setValue(Settings::provider, rawValue(provider));
+    if (pathChanges && path)
         m_settings->setValue(Settings::providerPath, *path);
-    else
+    else if (pathChanges)
         m_settings->remove(Settings::providerPath);
-    emit providerPathChanged();
+    if (providerChanges)
+        emit providerChanged();
+    if (pathChanges)
+        emit providerPathChanged();
+    emit connectionChanged();
+}
+
+QString Store::lastFiredSlot() const
+{
+    return textSetting(*m_settings, Settings::lastFiredSlot);
+}
+
+void Store::setLastFiredSlot(const QString& slot)
+{
+    m_settings->setValue(Settings::lastFiredSlot, slot);
+}
+
+bool Store::autoLaunchDefaulted() const
+{
+    return m_settings->value(Settings::autoLaunchDefaulted, false).toBool();
+}
+
+void Store::setAutoLaunchDefaulted(bool tried)
+{
+    m_settings->setValue(Settings::autoLaunchDefaulted, tried);
 }
 
 void Store::setWebTarget(const QString& target)
@@ -343,4 +385,19 @@ qsizetype Store::indexOf(const QUuid& id) const
     const auto it =
         std::find_if(m_todos.cbegin(), m_todos.cend(), [&id](const Todo& t) { return t.id == id; });
     return it == m_todos.cend() ? -1 : it - m_todos.cbegin();
+}
+
+std::optional<QDateTime> Store::nextReminder(const QDateTime& after) const
+{
+    // The next daily time counts only while a to-do waits for one.
+    std::optional<QDateTime> next;
+    const auto active = [](const Todo& todo) { return !todo.done && !todo.remindAt; };
+    if (std::any_of(m_todos.cbegin(), m_todos.cend(), active))
+        next = Scheduler::nextSlot(TimeList::parse(m_timesText).value_or(QList<TimeList::Time>()),
+                                   after);
+    for (const Todo& todo : m_todos) {
+        if (!todo.done && todo.remindAt && (!next || *todo.remindAt < *next))
+            next = todo.remindAt;
+    }
+    return next;
 }

@@ -55,10 +55,19 @@ public:
     void setProvider(Provider provider);
     std::optional<QString> providerPath() const { return m_providerPath; }
     void setProviderPath(const std::optional<QString>& path);
+    // Both at once: observers never see the new provider with the old path. One
+    // connectionChanged, after providerChanged and providerPathChanged for what changed.
+    void setConnection(Provider provider, const std::optional<QString>& path);
     QString webTarget() const { return m_webTarget; }
     void setWebTarget(const QString& target);
     bool onboarded() const { return m_onboarded; }
     void setOnboarded(bool onboarded);
+    // The scheduler's one claimed daily slot, in the to-do file's date form; empty when none.
+    QString lastFiredSlot() const;
+    void setLastFiredSlot(const QString& slot);
+    // Whether the app has tried to register itself to start at login.
+    bool autoLaunchDefaulted() const;
+    void setAutoLaunchDefaulted(bool tried);
 
     QList<Todo> openTodos() const;
     QList<Todo> doneTodos() const;
@@ -70,7 +79,6 @@ public:
     QDateTime now() const { return m_clock(); }
     QString dir() const { return m_dir; }
     const TodoFile& file() const { return m_file; }
-    QSettings& defaults() const { return *m_settings; }
 
     void save();
     void add(const QString& text, bool withAI, const std::optional<QDateTime>& remindAt);
@@ -93,6 +101,8 @@ signals:
     void timesTextChanged();
     void providerChanged();
     void providerPathChanged();
+    // The provider, its path or both changed.
+    void connectionChanged();
     void webTargetChanged();
     void onboardedChanged();
 

@@ -1,10 +1,6 @@
 #pragma once
 
-#include <QByteArray>
 #include <QDateTime>
-#include <QJsonObject>
-#include <QJsonValue>
-#include <QList>
 #include <QString>
 #include <QUuid>
 
@@ -31,11 +27,3 @@ struct Todo {
 
     bool operator==(const Todo&) const = default;
 };
-
-// A date that cannot be written (invalid, or beyond year 9999) becomes an empty string here.
-QJsonObject encodeTodo(const Todo& todo);
-// Tolerant reading: fails only for a non-object or a missing / non-string "text".
-std::optional<Todo> decodeTodo(const QJsonValue& value);
-// The file document: a pretty-printed array, keys ascending, dates whole-second UTC with "Z".
-// Empty (never a valid document) when a date cannot be written: invalid, or beyond year 9999.
-QByteArray encodeTodoList(const QList<Todo>& todos);

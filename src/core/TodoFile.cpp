@@ -88,16 +88,16 @@ QString brokenFileName(const QDateTime& now)
 TodoFile::TodoFile(const QString& dir, const FileMover* mover, Clock clock)
     : m_mover(mover)
     , m_clock(clock ? std::move(clock) : systemClock())
-    , m_url(dir + QStringLiteral("/todos.json"))
-    , m_backupUrl(dir + QStringLiteral("/todos.backup.json"))
+    , m_path(dir + QStringLiteral("/todos.json"))
+    , m_backupPath(dir + QStringLiteral("/todos.backup.json"))
 {
 }
 
 TodoFile::LoadResult TodoFile::load()
 {
-    const QFileInfo info(m_url);
+    const QFileInfo info(m_path);
     if (!info.exists()) {
-        const QList<Todo> restored = salvage(readFile(m_backupUrl)).todos;
+        const QList<Todo> restored = salvage(readFile(m_backupPath)).todos;
         if (restored.isEmpty())
             return {};
         save(restored);
@@ -105,7 +105,7 @@ TodoFile::LoadResult TodoFile::load()
                               .arg(restored.size())};
     }
 
-    const std::optional<QByteArray> data = readFile(m_url);
+    const std::optional<QByteArray> data = readFile(m_path);
     if (!data) {
         m_blocked = true;
         return {{},
@@ -122,7 +122,7 @@ TodoFile::LoadResult TodoFile::load()
 
     const QString brokenName = brokenFileName(m_clock());
     if (!m_mover ||
-        !m_mover->moveWithoutReplacing(m_url, info.absolutePath() + u'/' + brokenName)) {
+        !m_mover->moveWithoutReplacing(m_path, info.absolutePath() + u'/' + brokenName)) {
         m_blocked = true;
         return {salvaged.todos,
                 QStringLiteral("할 일 파일을 읽지 못해 원본 보호를 위해 저장을 중단했습니다. "
@@ -134,7 +134,7 @@ TodoFile::LoadResult TodoFile::load()
     QSet<QUuid> ids;
     for (const Todo& todo : todos)
         ids.insert(todo.id);
-    for (const Todo& todo : salvage(readFile(m_backupUrl)).todos) {
+    for (const Todo& todo : salvage(readFile(m_backupPath)).todos) {
         if (!ids.contains(todo.id))
             todos.append(todo);
     }
@@ -153,7 +153,7 @@ bool TodoFile::save(const QList<Todo>& todos)
     if (!TodoJson::writeList(todos, document))
         return false;
     backupIfNeeded();
-    if (!writeAtomically(m_url, document)) {
+    if (!writeAtomically(m_path, document)) {
         m_spare = std::move(document);
         return false;
     }
@@ -169,8 +169,8 @@ void TodoFile::backupIfNeeded()
     // The backup keeps the content as it stood before the first save of each calendar day.
     if (!m_lastGood)
         return;
-    const QDateTime modified = QFileInfo(m_backupUrl).lastModified();
+    const QDateTime modified = QFileInfo(m_backupPath).lastModified();
     if (modified.isValid() && modified.toLocalTime().date() == m_clock().toLocalTime().date())
         return;
-    writeAtomically(m_backupUrl, *m_lastGood);
+    writeAtomically(m_backupPath, *m_lastGood);
 }

@@ -28,8 +28,8 @@ public:
     LoadResult load();
     bool save(const QList<Todo>& todos);
 
-    QString url() const { return m_url; }
-    QString backupUrl() const { return m_backupUrl; }
+    QString path() const { return m_path; }
+    QString backupPath() const { return m_backupPath; }
     bool blocked() const { return m_blocked; }
     bool writeFailed() const { return m_writeFailed; }
 
@@ -38,8 +38,8 @@ private:
 
     const FileMover* m_mover;
     Clock m_clock;
-    QString m_url;
-    QString m_backupUrl;
+    QString m_path;
+    QString m_backupPath;
     std::optional<QByteArray> m_lastGood;
     QByteArray m_spare; // the document before lastGood, whose memory the next save reuses
     bool m_blocked = false;

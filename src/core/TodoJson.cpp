@@ -1,7 +1,6 @@
 #include "TodoJson.h"
 
 #include "IsoDate.h"
-#include "TodoFields.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,6 +16,77 @@ static_assert(readPadding >= qsizetype(simdjson::SIMDJSON_PADDING));
 
 namespace {
 
+// The tolerant reading of one to-do object, written once for every JSON reader. A reader
+// supplies `fields` with text(), id(), createdAt(), done(), doneAt(), remindAt(), guide() and
+// guideState(), each giving nothing for a missing key or a value of the wrong type.
+template <typename Fields> std::optional<Todo> decodeTodoFields(const Fields& fields)
+{
+    std::optional<QString> text = fields.text();
+    if (!text)
+        return std::nullopt;
+    Todo todo;
+    todo.text = std::move(*text);
+    // A missing id gets a fresh one, so such a to-do changes id until it is written back.
+    const std::optional<QUuid> id = fields.id();
+    todo.id = id ? *id : QUuid::createUuid();
+    const std::optional<QDateTime> createdAt = fields.createdAt();
+    todo.createdAt = createdAt ? *createdAt : QDateTime::currentDateTimeUtc();
+    todo.done = fields.done().value_or(false);
+    todo.doneAt = fields.doneAt();
+    if (!todo.done)
+        todo.remindAt = fields.remindAt();
+    todo.guide = fields.guide();
+    const std::optional<GuideState> state = fields.guideState();
+    todo.guideState = state ? *state : (todo.guide ? GuideState::ready : GuideState::none);
+    return todo;
+}
+
+// One to-do object as Qt's parser gives it; a wrong type counts as a missing key.
+class JsonFields {
+public:
+    explicit JsonFields(const QJsonObject& object)
+        : m_object(object)
+    {
+    }
+
+    std::optional<QString> text() const { return string(u"text"); }
+    std::optional<QUuid> id() const
+    {
+        // Latin-1 keeps one byte per UTF-16 unit and turns any other character into '?', so the
+        // id parser's own length and digit checks decide.
+        const auto text = string(u"id");
+        return text ? TodoJson::parseId(text->toLatin1().toStdString()) : std::nullopt;
+    }
+    std::optional<QDateTime> createdAt() const { return date(u"createdAt"); }
+    std::optional<bool> done() const
+    {
+        const QJsonValue value = m_object.value(u"done");
+        return value.isBool() ? std::optional(value.toBool()) : std::nullopt;
+    }
+    std::optional<QDateTime> doneAt() const { return date(u"doneAt"); }
+    std::optional<QDateTime> remindAt() const { return date(u"remindAt"); }
+    std::optional<QString> guide() const { return string(u"guide"); }
+    std::optional<GuideState> guideState() const
+    {
+        const auto text = string(u"guideState");
+        return text ? guideStateFromString(*text) : std::nullopt;
+    }
+
+private:
+    std::optional<QString> string(QStringView key) const
+    {
+        const QJsonValue value = m_object.value(key);
+        return value.isString() ? std::optional(value.toString()) : std::nullopt;
+    }
+    std::optional<QDateTime> date(QStringView key) const
+    {
+        const auto text = string(key);
+        return text ? IsoDate::parse(QStringView(*text)) : std::nullopt;
+    }
+
+    const QJsonObject& m_object;
+};
+
 int hexValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -31,6 +101,43 @@ int hexValue(char c)
 constexpr char upperHex[] = "0123456789ABCDEF";
 constexpr char lowerHex[] = "0123456789abcdef";
 
+// The escape of an ASCII character that JSON does not take as it is: a quote, a backslash
+// or a control character, written the way QJsonDocument writes it.
+char* writeAsciiEscape(char* out, char16_t u)
+{
+    *out++ = '\\';
+    switch (u) {
+    case u'"':
+        *out++ = '"';
+        break;
+    case u'\\':
+        *out++ = '\\';
+        break;
+    case 0x08:
+        *out++ = 'b';
+        break;
+    case 0x0c:
+        *out++ = 'f';
+        break;
+    case 0x0a:
+        *out++ = 'n';
+        break;
+    case 0x0d:
+        *out++ = 'r';
+        break;
+    case 0x09:
+        *out++ = 't';
+        break;
+    default:
+        *out++ = 'u';
+        *out++ = '0';
+        *out++ = '0';
+        *out++ = lowerHex[u >> 4];
+        *out++ = lowerHex[u & 0xf];
+    }
+    return out;
+}
+
 // The escaping of QJsonDocument: \" \\ \b \f \n \r \t, \u00XX for other controls, UTF-8 for
 // the rest, and \uXXXX (lower-case) for a surrogate without its partner.
 char* writeEscaped(char* out, QStringView text)
@@ -40,40 +147,10 @@ char* writeEscaped(char* out, QStringView text)
     while (p != end) {
         const char16_t u = *p++;
         if (u < 0x80) {
-            if (u >= 0x20 && u != u'"' && u != u'\\') {
+            if (u >= 0x20 && u != u'"' && u != u'\\')
                 *out++ = char(u);
-                continue;
-            }
-            *out++ = '\\';
-            switch (u) {
-            case u'"':
-                *out++ = '"';
-                break;
-            case u'\\':
-                *out++ = '\\';
-                break;
-            case 0x08:
-                *out++ = 'b';
-                break;
-            case 0x0c:
-                *out++ = 'f';
-                break;
-            case 0x0a:
-                *out++ = 'n';
-                break;
-            case 0x0d:
-                *out++ = 'r';
-                break;
-            case 0x09:
-                *out++ = 't';
-                break;
-            default:
-                *out++ = 'u';
-                *out++ = '0';
-                *out++ = '0';
-                *out++ = lowerHex[u >> 4];
-                *out++ = lowerHex[u & 0xf];
-            }
+            else
+                out = writeAsciiEscape(out, u);
         } else if (u < 0x800) {
             *out++ = char(0xc0 | (u >> 6));
             *out++ = char(0x80 | (u & 0x3f));
@@ -362,3 +439,33 @@ std::optional<Elements> readList(const QByteArray& data)
 }
 
 } // namespace TodoJson
+
+QJsonObject encodeTodo(const Todo& todo)
+{
+    QJsonObject object;
+    object.insert(u"id", todo.id.toString(QUuid::WithoutBraces).toUpper());
+    object.insert(u"text", todo.text);
+    object.insert(u"createdAt", IsoDate::format(todo.createdAt).value_or(QString()));
+    object.insert(u"done", todo.done);
+    if (todo.doneAt)
+        object.insert(u"doneAt", IsoDate::format(*todo.doneAt).value_or(QString()));
+    if (todo.remindAt)
+        object.insert(u"remindAt", IsoDate::format(*todo.remindAt).value_or(QString()));
+    if (todo.guide)
+        object.insert(u"guide", *todo.guide);
+    object.insert(u"guideState", guideStateString(todo.guideState));
+    return object;
+}
+
+std::optional<Todo> decodeTodo(const QJsonValue& value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject object = value.toObject();
+    return TodoJson::decodeTodoFields(TodoJson::JsonFields(object));
+}
+
+QByteArray encodeTodoList(const QList<Todo>& todos)
+{
+    return TodoJson::writeList(todos).value_or(QByteArray());
+}

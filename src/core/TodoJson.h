@@ -3,11 +3,21 @@
 #include "Todo.h"
 
 #include <QByteArray>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QUuid>
 
 #include <optional>
 #include <string_view>
+
+// A date that cannot be written (invalid, or beyond year 9999) becomes an empty string here.
+QJsonObject encodeTodo(const Todo& todo);
+// Tolerant reading: fails only for a non-object or a missing / non-string "text".
+std::optional<Todo> decodeTodo(const QJsonValue& value);
+// The file document: a pretty-printed array, keys ascending, dates whole-second UTC with "Z".
+// Empty (never a valid document) when a date cannot be written: invalid, or beyond year 9999.
+QByteArray encodeTodoList(const QList<Todo>& todos);
 
 // The to-do file document, fast: every change saves the whole list on the main thread.
 // writeList gives exactly the bytes QJsonDocument::toJson(Indented) gives for the same array.

@@ -10,7 +10,8 @@ class HotKey : public QObject {
     Q_OBJECT
 public:
     // Through the first layer the session offers: an X11 key grab, KDE's global accelerator
-    // service, the desktop portal's global shortcuts; otherwise an object that never fires.
+    // service, the desktop portal's global shortcuts (under Wayland the two services come
+    // first, since the grab hears only X windows there); otherwise an object that never fires.
     // A shortcut that another program already owns is no error: it simply never fires.
     // The returned pointer owns the object: a `parent` must outlive it.
     static std::unique_ptr<HotKey> create(QObject* parent = nullptr);

@@ -2,7 +2,7 @@
 
 class QWidget;
 
-// Window-manager requests that Qt has no portable call for. Off X11 they do nothing.
+// Window-manager requests that Qt has no portable call for. Off X11 only Qt's own are made.
 namespace WindowPlacement {
 
 // Above ordinary windows and on every workspace, now and each time the window is shown.

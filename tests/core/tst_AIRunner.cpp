@@ -1,6 +1,8 @@
 #include "AIRunner.h"
 #include "AppInfo.h"
 #include "ProcessLauncher.h"
+#include "TemporaryHome.h"
+#include "TestFiles.h"
 #include "TestPlatform.h"
 
 #include <QDir>
@@ -41,18 +43,6 @@ bool processEnded(qint64 pid, bool allowZombie)
     return allowZombie && close > 0 && line.mid(close + 2, 1) == "Z";
 }
 
-bool waitUntil(const std::function<bool()>& condition, int ms = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > ms)
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
-
 QStringList lines(const QString& path)
 {
     QFile file(path);
@@ -75,7 +65,7 @@ QString readText(const QString& path)
 class TestAIRunner : public QObject {
     Q_OBJECT
 
-    std::optional<QTemporaryDir> m_home;
+    std::optional<TemporaryHome> m_home;
 
     QString home() const { return m_home->path(); }
     QString dataDir() const { return home() + u"/data/Ruk"_s; }
@@ -83,15 +73,8 @@ class TestAIRunner : public QObject {
     // A stand-in for a tool: a shell script in the temporary home.
     QString tool(const QString& name, const QByteArray& body)
     {
-        QDir().mkpath(home() + u"/tools"_s);
         const QString path = home() + u"/tools/"_s + name;
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return {};
-        file.write("#!/bin/sh\n" + body + '\n');
-        file.close();
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return path;
+        return TestFiles::writeExecutable(path, "#!/bin/sh\n" + body + '\n') ? path : QString();
     }
 
     // Records the arguments (NUL-separated), the input and the environment.
@@ -113,8 +96,6 @@ private slots:
     {
         m_home.emplace();
         QVERIFY(m_home->isValid());
-        qputenv("HOME", QFile::encodeName(home()));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(home() + u"/data"_s));
         // The data folder follows the variables at the time of the call.
         QCOMPARE(AppInfo::dataDir(), dataDir());
     }
@@ -409,10 +390,10 @@ private slots:
         const qint64 helperPid = readText(home() + u"/helper"_s).trimmed().toLongLong();
         QVERIFY(toolPid > 0 && helperPid > 0);
         // Our own child must be reaped (no zombie); the orphaned helper belongs to init.
-        QVERIFY(waitUntil([&] { return processEnded(toolPid, false); }));
-        QVERIFY(waitUntil([&] { return processEnded(helperPid, true); }));
-        QVERIFY(waitUntil([&] { return scratchFiles().isEmpty(); }));
-        QVERIFY(waitUntil([&] { return countEntries("/proc/self/task") == threads; }));
+        QVERIFY(TestFiles::waitUntil([&] { return processEnded(toolPid, false); }));
+        QVERIFY(TestFiles::waitUntil([&] { return processEnded(helperPid, true); }));
+        QVERIFY(TestFiles::waitUntil([&] { return scratchFiles().isEmpty(); }));
+        QVERIFY(TestFiles::waitUntil([&] { return countEntries("/proc/self/task") == threads; }));
     }
 
     void exitingProcessCanFinishTimedOutTools()
@@ -453,7 +434,7 @@ private slots:
         const auto pidIn = [&](const char* name) {
             return readText(home() + u'/' + QLatin1StringView(name)).trimmed().toLongLong();
         };
-        QVERIFY(waitUntil([&] { return pidIn("tool") > 0 && pidIn("helper") > 0; }));
+        QVERIFY(TestFiles::waitUntil([&] { return pidIn("tool") > 0 && pidIn("helper") > 0; }));
         QElapsedTimer timer;
         timer.start();
         launcher->endRunning();
@@ -461,7 +442,7 @@ private slots:
         QVERIFY2(timer.elapsed() < 20'000, qPrintable(QString::number(timer.elapsed())));
         QVERIFY(!result.ok() && result.error != AIError::timeout());
         QVERIFY(processEnded(pidIn("tool"), false));
-        QVERIFY(waitUntil([&] { return processEnded(pidIn("helper"), true); }));
+        QVERIFY(TestFiles::waitUntil([&] { return processEnded(pidIn("helper"), true); }));
         QVERIFY(scratchFiles().isEmpty());
     }
 

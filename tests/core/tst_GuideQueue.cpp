@@ -1,6 +1,7 @@
 #include "GuideQueue.h"
 #include "Store.h"
 #include "TestPlatform.h"
+#include "TodoJson.h"
 
 #include <QDir>
 #include <QElapsedTimer>

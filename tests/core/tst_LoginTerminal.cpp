@@ -1,6 +1,7 @@
 #include "AppInfo.h"
 #include "LoginTerminal.h"
 #include "ProcessLauncher.h"
+#include "TestFiles.h"
 #include "TestPlatform.h"
 
 #include <QDir>
@@ -15,21 +16,6 @@ namespace {
 QString shell()
 {
     return TestPlatform::launcher().loginShell();
-}
-
-void writeExecutable(const QString& path, const QByteArray& text)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(text);
-    file.close();
-    QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -61,8 +47,8 @@ private slots:
                            "누르십시오.\"\n"
                            "echo\n"
                            "'/home/me/.local/bin/gemini'   # 열리면 Google 로그인 선택");
-        QCOMPARE(AIRunner::loginScript(shell(), Provider::gemini,
-                                       QStringLiteral("/home/me/.local/bin/gemini")),
+        QCOMPARE(LoginTerminal::loginScript(shell(), Provider::gemini,
+                                            QStringLiteral("/home/me/.local/bin/gemini")),
                  expected);
     }
 
@@ -89,7 +75,7 @@ private slots:
         QFETCH(Provider, provider);
         QFETCH(std::optional<QString>, path);
         QFETCH(QString, last);
-        const std::optional<QString> script = AIRunner::loginScript(shell(), provider, path);
+        const std::optional<QString> script = LoginTerminal::loginScript(shell(), provider, path);
         QVERIFY(script);
         QCOMPARE(script->split(u'\n').constLast(), last);
         QCOMPARE(script->count(u'\n'), 5);
@@ -98,9 +84,9 @@ private slots:
     void webAndNoneWriteNothing()
     {
         for (Provider provider : {Provider::web, Provider::none}) {
-            QVERIFY(!AIRunner::loginScript(shell(), provider, std::nullopt));
-            AIRunner::openLoginTerminal(TestPlatform::workspace(), shell(), provider,
-                                        QStringLiteral("/usr/bin/true"));
+            QVERIFY(!LoginTerminal::loginScript(shell(), provider, std::nullopt));
+            LoginTerminal::openLoginTerminal(TestPlatform::workspace(), shell(), provider,
+                                             QStringLiteral("/usr/bin/true"));
         }
         QVERIFY(QDir(m_tmp).isEmpty());
     }
@@ -108,20 +94,20 @@ private slots:
     void secondCallReplacesTheFile()
     {
         const QString terminal = m_root.path() + QStringLiteral("/idle-terminal");
-        writeExecutable(terminal, "#!/bin/sh\nexit 0\n");
+        QVERIFY(TestFiles::writeExecutable(terminal, "#!/bin/sh\nexit 0\n"));
         qputenv("TERMINAL", QFile::encodeName(terminal));
 
-        AIRunner::openLoginTerminal(TestPlatform::workspace(), shell(), Provider::claude,
-                                    QStringLiteral("/first/claude"));
-        AIRunner::openLoginTerminal(TestPlatform::workspace(), shell(), Provider::claude,
-                                    QStringLiteral("/second/claude"));
+        LoginTerminal::openLoginTerminal(TestPlatform::workspace(), shell(), Provider::claude,
+                                         QStringLiteral("/first/claude"));
+        LoginTerminal::openLoginTerminal(TestPlatform::workspace(), shell(), Provider::claude,
+                                         QStringLiteral("/second/claude"));
 
         const QString file = m_tmp + QStringLiteral("/Ramong-login-claude.command");
         QCOMPARE(QDir(m_tmp).entryList(QDir::Files | QDir::Hidden),
                  QStringList{QStringLiteral("Ramong-login-claude.command")});
-        QCOMPARE(
-            QString::fromUtf8(readAll(file)),
-            *AIRunner::loginScript(shell(), Provider::claude, QStringLiteral("/second/claude")));
+        QCOMPARE(QString::fromUtf8(TestFiles::readAll(file)),
+                 *LoginTerminal::loginScript(shell(), Provider::claude,
+                                             QStringLiteral("/second/claude")));
         QCOMPARE(QFile::permissions(file) & 0x7077,
                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
                      QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
@@ -136,19 +122,19 @@ private slots:
         const QString toolDir = work + QStringLiteral("/it's a $(touch pwned1) `touch pwned2`");
         QVERIFY(QDir().mkpath(toolDir));
         const QString tool = toolDir + QStringLiteral("/codex");
-        writeExecutable(tool, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" +
-                                  QFile::encodeName(marker) + "'\n");
+        QVERIFY(TestFiles::writeExecutable(tool, "#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" +
+                                                     QFile::encodeName(marker) + "'\n"));
         // A stand-in terminal that runs its command in the work folder, out of sight.
         const QString terminal = m_root.path() + QStringLiteral("/terminal");
-        writeExecutable(terminal, "#!/bin/sh\n[ \"$1\" = -e ] && shift\ncd '" +
-                                      QFile::encodeName(work) +
-                                      "' && exec \"$@\" >/dev/null 2>&1 </dev/null\n");
+        QVERIFY(TestFiles::writeExecutable(
+            terminal, "#!/bin/sh\n[ \"$1\" = -e ] && shift\ncd '" + QFile::encodeName(work) +
+                          "' && exec \"$@\" >/dev/null 2>&1 </dev/null\n"));
         qputenv("TERMINAL", QFile::encodeName(terminal));
 
-        AIRunner::openLoginTerminal(TestPlatform::workspace(), shell(), Provider::codex, tool);
+        LoginTerminal::openLoginTerminal(TestPlatform::workspace(), shell(), Provider::codex, tool);
 
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 20000);
-        QTRY_COMPARE(readAll(marker), QFile::encodeName(tool) + "\nlogin\n");
+        QTRY_COMPARE(TestFiles::readAll(marker), QFile::encodeName(tool) + "\nlogin\n");
         QCOMPARE(QDir(work).entryList(QDir::Files), QStringList());
     }
 
@@ -158,27 +144,28 @@ private slots:
     {
         const QString log = m_root.path() + QStringLiteral("/started");
         const QString terminal = m_root.path() + QStringLiteral("/logging-terminal");
-        writeExecutable(terminal,
-                        "#!/bin/sh\nprintf '%s\\n' \"$2\" >> '" + QFile::encodeName(log) + "'\n");
+        QVERIFY(TestFiles::writeExecutable(terminal, "#!/bin/sh\nprintf '%s\\n' \"$2\" >> '" +
+                                                         QFile::encodeName(log) + "'\n"));
         qputenv("TERMINAL", QFile::encodeName(terminal));
         QVERIFY(QDir().mkpath(m_tmp + QStringLiteral("/Ramong-login-gemini.command")));
         // A link at the name would lead the write into a file that its maker chose.
         const QString elsewhere = m_root.path() + QStringLiteral("/elsewhere");
         QVERIFY(QDir().mkpath(elsewhere));
         QVERIFY(QFile::link(elsewhere + QStringLiteral("/script"),
-                            AIRunner::loginScriptPath(Provider::claude)));
+                            LoginTerminal::loginScriptPath(Provider::claude)));
 
-        AIRunner::openLoginTerminal(TestPlatform::workspace(), shell(), Provider::gemini,
-                                    std::nullopt);
-        AIRunner::openLoginTerminal(TestPlatform::workspace(), shell(), Provider::claude,
-                                    std::nullopt);
-        AIRunner::openLoginTerminal(TestPlatform::workspace(), shell(), Provider::codex,
-                                    std::nullopt);
+        LoginTerminal::openLoginTerminal(TestPlatform::workspace(), shell(), Provider::gemini,
+                                         std::nullopt);
+        LoginTerminal::openLoginTerminal(TestPlatform::workspace(), shell(), Provider::claude,
+                                         std::nullopt);
+        LoginTerminal::openLoginTerminal(TestPlatform::workspace(), shell(), Provider::codex,
+                                         std::nullopt);
 
-        const QByteArray codexLine = QFile::encodeName(AIRunner::loginScriptPath(Provider::codex));
-        QTRY_VERIFY(readAll(log).contains(codexLine));
+        const QByteArray codexLine =
+            QFile::encodeName(LoginTerminal::loginScriptPath(Provider::codex));
+        QTRY_VERIFY(TestFiles::readAll(log).contains(codexLine));
         QTest::qWait(300);
-        QCOMPARE(readAll(log), codexLine + "\n");
+        QCOMPARE(TestFiles::readAll(log), codexLine + "\n");
         // Nothing was written where the link leads, and no half-made script is left behind.
         QVERIFY(!QFile::exists(elsewhere + QStringLiteral("/script")));
         QCOMPARE(QDir(m_tmp).entryList(QDir::Files | QDir::Hidden),

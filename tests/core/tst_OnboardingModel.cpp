@@ -281,6 +281,53 @@ private slots:
         QCOMPARE(m_model->states().keys(), QList<Provider>{Provider::gemini});
     }
 
+    void statesFollowTheGivenSearchAndTest_data()
+    {
+        QTest::addColumn<int>("answer"); // -1: passes; else the AIError kind it fails with
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("passes") << -1 << u"ok /fake/claude"_s;
+        QTest::newRow("needs login")
+            << int(AIError::Kind::needsLogin) << u"needsLogin /fake/claude"_s;
+        QTest::newRow("fails") << int(AIError::Kind::failed) << u"failed /fake/claude / 안 됨"_s;
+        QTest::newRow("times out") << int(AIError::Kind::timeout)
+                                   << u"failed /fake/claude / 응답이 너무 오래 걸려서 멈췄어요."_s;
+    }
+    void statesFollowTheGivenSearchAndTest()
+    {
+        // No tool on the disk at all: the model's states come from the parts it was given.
+        QFETCH(int, answer);
+        QFETCH(QString, expected);
+        const auto search = [](Provider provider) -> std::optional<QString> {
+            if (provider == Provider::claude)
+                return u"/fake/claude"_s;
+            return std::nullopt;
+        };
+        const auto check = [answer](Provider provider, const QString&) {
+            switch (answer) {
+            case int(AIError::Kind::needsLogin):
+                return RunResult::failure(AIError::needsLogin(provider));
+            case int(AIError::Kind::failed):
+                return RunResult::failure(AIError::failed(u"안 됨"_s));
+            case int(AIError::Kind::timeout):
+                return RunResult::failure(AIError::timeout());
+            }
+            return RunResult::success(u"연결됨"_s);
+        };
+        m_model.emplace(&*m_store, search, check);
+        m_model->scan();
+        QTRY_VERIFY(scanSettled());
+        QCOMPARE(shownStates(),
+                 (QStringList{u"found /fake/claude"_s, u"notFound"_s, u"notFound"_s}));
+
+        QSignalSpy connection(&*m_store, &Store::connectionChanged);
+        bool done = false;
+        m_model->connect(Provider::claude, u"/fake/claude"_s, [&](bool) { done = true; });
+        QTRY_VERIFY(done);
+        QCOMPARE(show(m_model->state(Provider::claude)), expected);
+        QCOMPARE(connection.count(), answer < 0 ? 1 : 0);
+        QCOMPARE(m_store->usesCLI(), answer < 0);
+    }
+
     void successLeavesOneConnectedRow()
     {
         const QString gemini = install(Provider::gemini, u"pass"_s);

@@ -1,7 +1,9 @@
 #include "LoginShell.h"
 #include "ProcessLauncher.h"
 #include "Provider.h"
+#include "TemporaryHome.h"
 #include "TestPlatform.h"
+#include "ToolSearch.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,7 +18,7 @@ using namespace Qt::StringLiterals;
 class TestProvider : public QObject {
     Q_OBJECT
 
-    std::optional<QTemporaryDir> m_home;
+    std::optional<TemporaryHome> m_home;
 
     QString home() const { return m_home->path(); }
 
@@ -61,7 +63,6 @@ private slots:
     {
         m_home.emplace();
         QVERIFY(m_home->isValid());
-        qputenv("HOME", QFile::encodeName(home()));
         QCOMPARE(QDir::homePath(), home());
     }
 

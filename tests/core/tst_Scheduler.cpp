@@ -265,6 +265,60 @@ private slots:
         QCOMPARE(f.fired.size(), fired.isEmpty() ? 0 : 1);
     }
 
+    void lastFiredSlotNeverMovesBack_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QString>("firedAt"); // local in `zone`
+        QTest::addColumn<QByteArray>("laterZone");
+        QTest::addColumn<QStringList>("laterChecks"); // local in `laterZone`
+        // Back to 8:58 makes yesterday's 13:00 the latest time; 9:00 then comes round again.
+        QTest::newRow("clock set back a few minutes")
+            << "Europe/Berlin"_ba << u"2025-03-29 09:05:00"_s << "Europe/Berlin"_ba
+            << QStringList{u"2025-03-29 08:58:00"_s, u"2025-03-29 09:00:00"_s,
+                           u"2025-03-29 09:10:00"_s};
+        // An hour west, 13:05 becomes 12:05: that day's 9:00 there lies within the grace.
+        QTest::newRow("time zone moves west")
+            << "Asia/Seoul"_ba << u"2025-03-29 13:05:00"_s << "Asia/Shanghai"_ba
+            << QStringList{u"2025-03-29 12:05:00"_s, u"2025-03-29 12:30:00"_s};
+    }
+    void lastFiredSlotNeverMovesBack()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QString, firedAt);
+        QFETCH(QByteArray, laterZone);
+        QFETCH(QStringList, laterChecks);
+        setZone(zone);
+        QTemporaryDir dir;
+        Fixture f(dir.path(), u"9:00,13:00"_s);
+        f.add(u"a"_s, local(u"2025-03-28 20:00:00"_s));
+        f.now = local(firedAt);
+        f.scheduler->check(f.now);
+        QCOMPARE(f.firedTexts(), oneCall({u"a"_s}));
+        const QString claimed = f.lastFired();
+
+        setZone(laterZone);
+        for (const QString& moment : laterChecks) {
+            f.now = local(moment);
+            f.scheduler->check(f.now);
+        }
+        QCOMPARE(f.firedTexts(), oneCall({u"a"_s}));
+        QCOMPARE(f.lastFired(), claimed);
+    }
+
+    void slotClaimedUnderAWrongClockDoesNotSilenceTheTimes()
+    {
+        // Two days ahead by mistake, then corrected: today's times still fire.
+        QTemporaryDir dir;
+        Fixture f(dir.path(), u"9:00"_s);
+        f.add(u"a"_s, local(u"2025-03-28 20:00:00"_s));
+        f.now = local(u"2025-03-31 09:05:00"_s);
+        f.scheduler->check(f.now);
+        f.now = local(u"2025-03-29 09:05:00"_s);
+        f.scheduler->check(f.now);
+        QCOMPARE(f.firedTexts(), (QList<QStringList>{{u"a"_s}, {u"a"_s}}));
+        QCOMPARE(f.lastFired(), u"2025-03-29T08:00:00Z"_s);
+    }
+
     void claimedTimeStaysFiredAfterARestart()
     {
         QTemporaryDir dir;

@@ -1,5 +1,6 @@
 #include "AppInfo.h"
 #include "Store.h"
+#include "TodoJson.h"
 
 #include <QDir>
 #include <QFile>
@@ -561,6 +562,80 @@ private slots:
         QCOMPARE(store.webTarget(), webTarget);
         QCOMPARE(store.onboarded(), onboarded);
         QCOMPARE(f.settings->allKeys(), keysBefore); // reading writes nothing back
+    }
+
+    void connectingIsOneChange()
+    {
+        Fixture f;
+        Store& store = f.open();
+        QSignalSpy connection(&store, &Store::connectionChanged);
+        // Whoever hears of the new provider finds its path already in place.
+        std::optional<QString> pathWithProvider;
+        connect(&store, &Store::providerChanged, &store,
+                [&] { pathWithProvider = store.providerPath(); });
+
+        store.setConnection(Provider::claude, u"/opt/ai/claude"_s);
+        store.setConnection(Provider::claude, u"/opt/ai/claude"_s);
+        QCOMPARE(connection.count(), 1);
+        QCOMPARE(pathWithProvider, std::optional(u"/opt/ai/claude"_s));
+        QVERIFY(store.usesCLI());
+
+        store.setConnection(Provider::web, std::nullopt);
+        QCOMPARE(connection.count(), 2);
+        Store& reopened = f.open();
+        QCOMPARE(reopened.provider(), Provider::web);
+        QCOMPARE(reopened.providerPath(), std::nullopt);
+    }
+
+    void schedulerAndStartupFlagsPersist()
+    {
+        Fixture f;
+        Store& store = f.open();
+        QCOMPARE(store.lastFiredSlot(), QString());
+        QVERIFY(!store.autoLaunchDefaulted());
+        store.setLastFiredSlot(u"2025-03-29T08:00:00Z"_s);
+        store.setAutoLaunchDefaulted(true);
+
+        Store& reopened = f.open();
+        QCOMPARE(reopened.lastFiredSlot(), u"2025-03-29T08:00:00Z"_s);
+        QVERIFY(reopened.autoLaunchDefaulted());
+        QCOMPARE(f.settings->value(u"autoLaunchDefaulted"_s).toBool(), true);
+    }
+
+    void handEditedCommaIsReadAsWritten_data()
+    {
+        // QSettings reads an unquoted comma in an INI value as a list of strings.
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("daily times")
+            << "timesText=9:00,13:00,18:00"_ba << u"timesText"_s << u"9:00,13:00,18:00"_s;
+        QTest::newRow("tool path") << "provider=claude\nproviderPath=/home/me/a,b/claude"_ba
+                                   << u"providerPath"_s << u"/home/me/a,b/claude"_s;
+        QTest::newRow("web target") << "webTarget=claude,x"_ba << u"webTarget"_s << u"claude,x"_s;
+        QTest::newRow("last fired slot") << "lastFiredSlot=2025-03-29T08:00:00Z,x"_ba
+                                         << u"lastFiredSlot"_s << u"2025-03-29T08:00:00Z,x"_s;
+    }
+    void handEditedCommaIsReadAsWritten()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(QString, setting);
+        QFETCH(QString, expected);
+        Fixture f;
+        {
+            QFile ini(f.tmp.filePath(u"settings.ini"_s));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write("[General]\n" + lines + "\n");
+        }
+        Store& store = f.open();
+        QCOMPARE(f.settings->value(setting).userType(), QMetaType::QStringList);
+        const QHash<QString, QString> read{
+            {u"timesText"_s, store.timesText()},
+            {u"providerPath"_s, store.providerPath().value_or(u"(none)"_s)},
+            {u"webTarget"_s, store.webTarget()},
+            {u"lastFiredSlot"_s, store.lastFiredSlot()},
+        };
+        QCOMPARE(read.value(setting), expected);
     }
 
     void settingsRoundTripThroughFreshStore()

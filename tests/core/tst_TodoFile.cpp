@@ -1,7 +1,9 @@
 #include "AppInfo.h"
+#include "TestFiles.h"
 #include "TestPlatform.h"
 #include "TestZone.h"
 #include "TodoFile.h"
+#include "TodoJson.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,12 +29,6 @@ Todo todo(const QString& text, const QUuid& id = QUuid::createUuid())
     t.text = text;
     t.createdAt = utc("2025-03-01T00:30:00Z");
     return t;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void write(const QString& path, const QByteArray& bytes)
@@ -93,18 +89,18 @@ private slots:
     {
         QTemporaryDir dir;
         TodoFile file(dir.path(), &TestPlatform::fileMover());
-        QCOMPARE(file.url(), dir.filePath(QStringLiteral("todos.json")));
-        QCOMPARE(file.backupUrl(), dir.filePath(QStringLiteral("todos.backup.json")));
+        QCOMPARE(file.path(), dir.filePath(QStringLiteral("todos.json")));
+        QCOMPARE(file.backupPath(), dir.filePath(QStringLiteral("todos.backup.json")));
         const auto result = file.load();
         QVERIFY(result.todos.isEmpty());
         QVERIFY(!result.notice);
-        QVERIFY(!QFile::exists(file.url()));
+        QVERIFY(!QFile::exists(file.path()));
 
         QVERIFY(file.save(texts({QStringLiteral("하나")})));
-        QVERIFY(!QFile::exists(file.backupUrl()));
-        const QByteArray first = readAll(file.url());
+        QVERIFY(!QFile::exists(file.backupPath()));
+        const QByteArray first = TestFiles::readAll(file.path());
         QVERIFY(file.save(texts({QStringLiteral("둘")})));
-        QCOMPARE(readAll(file.backupUrl()), first);
+        QCOMPARE(TestFiles::readAll(file.backupPath()), first);
     }
 
     void savesTheDocument()
@@ -115,7 +111,7 @@ private slots:
         const QList<Todo> list = texts({QStringLiteral("첫째 \"할 일\""), QStringLiteral("둘째")});
         QVERIFY(file.save(list));
         QVERIFY(!file.writeFailed());
-        QCOMPARE(readAll(file.url()), encodeTodoList(list));
+        QCOMPARE(TestFiles::readAll(file.path()), encodeTodoList(list));
 
         TodoFile again(dir.path(), &TestPlatform::fileMover());
         const auto result = again.load();
@@ -127,13 +123,13 @@ private slots:
     {
         QTemporaryDir dir;
         TodoFile file(dir.path(), &TestPlatform::fileMover());
-        write(file.url(), "[]");
-        write(file.backupUrl(), encodeTodoList(texts({QStringLiteral("백업")})));
+        write(file.path(), "[]");
+        write(file.backupPath(), encodeTodoList(texts({QStringLiteral("백업")})));
         const auto result = file.load();
         QVERIFY(result.todos.isEmpty());
         QVERIFY(!result.notice);
         QVERIFY(brokenFiles(dir.path()).isEmpty());
-        QCOMPARE(readAll(file.url()), QByteArray("[]"));
+        QCOMPARE(TestFiles::readAll(file.path()), QByteArray("[]"));
     }
 
     void missingFileRestoresBackup()
@@ -141,23 +137,23 @@ private slots:
         QTemporaryDir dir;
         TodoFile file(dir.path(), &TestPlatform::fileMover());
         const QList<Todo> backup = texts({QStringLiteral("가"), QStringLiteral("나")});
-        write(file.backupUrl(), encodeTodoList(backup));
+        write(file.backupPath(), encodeTodoList(backup));
         const auto result = file.load();
         QCOMPARE(result.todos, backup);
         QCOMPARE(result.notice, QStringLiteral("할 일 파일이 없어져서 백업에서 2개를 되살렸어요."));
-        QCOMPARE(readAll(file.url()), encodeTodoList(backup));
-        QCOMPARE(readAll(file.backupUrl()), encodeTodoList(backup));
+        QCOMPARE(TestFiles::readAll(file.path()), encodeTodoList(backup));
+        QCOMPARE(TestFiles::readAll(file.backupPath()), encodeTodoList(backup));
     }
 
     void missingFileWithUnusableBackup()
     {
         QTemporaryDir dir;
         TodoFile file(dir.path(), &TestPlatform::fileMover());
-        write(file.backupUrl(), "not json");
+        write(file.backupPath(), "not json");
         const auto result = file.load();
         QVERIFY(result.todos.isEmpty());
         QVERIFY(!result.notice);
-        QVERIFY(!QFile::exists(file.url()));
+        QVERIFY(!QFile::exists(file.path()));
     }
 
     void damagedFileIsKeptAndSalvaged_data()
@@ -196,9 +192,9 @@ private slots:
 
         QTemporaryDir dir;
         TodoFile file(dir.path(), &TestPlatform::fileMover());
-        write(file.url(), content);
+        write(file.path(), content);
         if (!backup.isEmpty())
-            write(file.backupUrl(), backup);
+            write(file.backupPath(), backup);
         const qint64 before = QDateTime::currentSecsSinceEpoch();
         const auto result = file.load();
 
@@ -211,16 +207,16 @@ private slots:
         QVERIFY2(match.hasMatch(), qPrintable(broken.first()));
         QVERIFY(match.captured(1).toLongLong() >= before);
         QVERIFY(match.captured(1).toLongLong() <= QDateTime::currentSecsSinceEpoch());
-        QCOMPARE(readAll(dir.filePath(broken.first())), content);
+        QCOMPARE(TestFiles::readAll(dir.filePath(broken.first())), content);
         QCOMPARE(
             result.notice,
             QStringLiteral("할 일 파일이 깨져 있어서 %1개를 되살렸어요. 원본은 %2에 남겨 뒀어요.")
                 .arg(expected.size())
                 .arg(broken.first()));
-        QCOMPARE(readAll(file.url()), encodeTodoList(result.todos));
+        QCOMPARE(TestFiles::readAll(file.path()), encodeTodoList(result.todos));
         QVERIFY(!file.blocked());
         if (!backup.isEmpty())
-            QCOMPARE(readAll(file.backupUrl()), backup);
+            QCOMPARE(TestFiles::readAll(file.backupPath()), backup);
     }
 
     void unreadableFileBlocks()
@@ -228,8 +224,8 @@ private slots:
         // A folder where the file should be: opening it fails even for root.
         QTemporaryDir dir;
         TodoFile file(dir.path(), &TestPlatform::fileMover());
-        QVERIFY(QDir().mkdir(file.url()));
-        write(file.backupUrl(), encodeTodoList(texts({QStringLiteral("백업")})));
+        QVERIFY(QDir().mkdir(file.path()));
+        write(file.backupPath(), encodeTodoList(texts({QStringLiteral("백업")})));
         const auto result = file.load();
         QVERIFY(result.todos.isEmpty());
         QCOMPARE(result.notice,
@@ -239,7 +235,7 @@ private slots:
         QVERIFY(file.blocked());
         QVERIFY(!file.save(texts({QStringLiteral("새 할 일")})));
         QVERIFY(!file.writeFailed());
-        QVERIFY(QFileInfo(file.url()).isDir());
+        QVERIFY(QFileInfo(file.path()).isDir());
         QVERIFY(brokenFiles(dir.path()).isEmpty());
     }
 
@@ -250,7 +246,7 @@ private slots:
         QVERIFY(!dir.isEmpty());
         TodoFile file(dir, &TestPlatform::fileMover());
         const QByteArray content = R"([{"text":"읽힘"},{"text":1}])";
-        write(file.url(), content);
+        write(file.path(), content);
         const auto result = file.load();
         QCOMPARE(textsOf(result.todos), QStringList{QStringLiteral("읽힘")});
         QCOMPARE(result.notice,
@@ -259,7 +255,7 @@ private slots:
         QVERIFY(file.blocked());
         QVERIFY(!file.save(result.todos));
         QVERIFY(!file.writeFailed());
-        QCOMPARE(readAll(file.url()), content);
+        QCOMPARE(TestFiles::readAll(file.path()), content);
     }
 
     void killedSaveLeavesAWholeFile()
@@ -298,11 +294,11 @@ private slots:
         QVERIFY(!dir.isEmpty());
         TodoFile file(dir, &TestPlatform::fileMover());
         const QByteArray content = encodeTodoList(texts({QStringLiteral("그대로")}));
-        write(file.url(), content);
+        write(file.path(), content);
         QCOMPARE(file.load().todos.size(), 1);
         QVERIFY(!file.save(texts({QStringLiteral("새것")})));
         QVERIFY(file.writeFailed());
-        QCOMPARE(readAll(file.url()), content);
+        QCOMPARE(TestFiles::readAll(file.path()), content);
         QVERIFY(!file.blocked());
     }
 
@@ -315,7 +311,7 @@ private slots:
         bad.createdAt = QDateTime();
         QVERIFY(!file.save({bad}));
         QVERIFY(file.writeFailed());
-        QVERIFY(!QFile::exists(file.url()));
+        QVERIFY(!QFile::exists(file.path()));
         QVERIFY(file.save(texts({QStringLiteral("좋음")})));
         QVERIFY(!file.writeFailed());
     }
@@ -325,22 +321,22 @@ private slots:
         QTemporaryDir dir;
         TodoFile file(dir.path(), &TestPlatform::fileMover());
         const QByteArray original = encodeTodoList(texts({QStringLiteral("원본")}));
-        write(file.url(), original);
+        write(file.path(), original);
         file.load();
 
         QVERIFY(file.save(texts({QStringLiteral("첫 저장")})));
-        QCOMPARE(readAll(file.backupUrl()), original);
+        QCOMPARE(TestFiles::readAll(file.backupPath()), original);
         QVERIFY(file.save(texts({QStringLiteral("둘째 저장")})));
-        QCOMPARE(readAll(file.backupUrl()), original);
+        QCOMPARE(TestFiles::readAll(file.backupPath()), original);
 
         // The next day the backup takes the content as it stood before that day's first save.
-        const QByteArray beforeToday = readAll(file.url());
-        setModified(file.backupUrl(), QDateTime::currentDateTime().addDays(-1));
+        const QByteArray beforeToday = TestFiles::readAll(file.path());
+        setModified(file.backupPath(), QDateTime::currentDateTime().addDays(-1));
         QVERIFY(file.save(texts({QStringLiteral("다음 날")})));
-        QCOMPARE(readAll(file.backupUrl()), beforeToday);
-        QCOMPARE(QFileInfo(file.backupUrl()).lastModified().date(), QDate::currentDate());
+        QCOMPARE(TestFiles::readAll(file.backupPath()), beforeToday);
+        QCOMPARE(QFileInfo(file.backupPath()).lastModified().date(), QDate::currentDate());
         QVERIFY(file.save(texts({QStringLiteral("다음 날 또")})));
-        QCOMPARE(readAll(file.backupUrl()), beforeToday);
+        QCOMPARE(TestFiles::readAll(file.backupPath()), beforeToday);
     }
 
     void backupDayFollowsTheClock()
@@ -350,16 +346,16 @@ private slots:
         QDateTime now = QDateTime::currentDateTimeUtc();
         TodoFile file(dir.path(), &TestPlatform::fileMover(), [&now] { return now; });
         const QByteArray original = encodeTodoList(texts({QStringLiteral("원본")}));
-        write(file.url(), original);
+        write(file.path(), original);
         file.load();
         QVERIFY(file.save(texts({QStringLiteral("첫 저장")})));
         QVERIFY(file.save(texts({QStringLiteral("둘째 저장")})));
-        QCOMPARE(readAll(file.backupUrl()), original);
+        QCOMPARE(TestFiles::readAll(file.backupPath()), original);
 
         now = now.addDays(1);
-        const QByteArray beforeTomorrow = readAll(file.url());
+        const QByteArray beforeTomorrow = TestFiles::readAll(file.path());
         QVERIFY(file.save(texts({QStringLiteral("다음 날")})));
-        QCOMPARE(readAll(file.backupUrl()), beforeTomorrow);
+        QCOMPARE(TestFiles::readAll(file.backupPath()), beforeTomorrow);
     }
 
     void backupIsTakenBeforeTheWrite()
@@ -368,13 +364,13 @@ private slots:
         QTemporaryDir dir;
         TodoFile file(dir.path(), &TestPlatform::fileMover());
         const QByteArray original = encodeTodoList(texts({QStringLiteral("원본")}));
-        write(file.url(), original);
+        write(file.path(), original);
         file.load();
-        QVERIFY(QFile::remove(file.url()));
-        QVERIFY(QDir().mkdir(file.url()));
+        QVERIFY(QFile::remove(file.path()));
+        QVERIFY(QDir().mkdir(file.path()));
         QVERIFY(!file.save(texts({QStringLiteral("새것")})));
         QVERIFY(file.writeFailed());
-        QCOMPARE(readAll(file.backupUrl()), original);
+        QCOMPARE(TestFiles::readAll(file.backupPath()), original);
     }
 
     void backupDayIsTheLocalDay()
@@ -386,17 +382,17 @@ private slots:
 
         QTemporaryDir dir;
         TodoFile file(dir.path(), &TestPlatform::fileMover());
-        write(file.url(), encodeTodoList(texts({QStringLiteral("원본")})));
+        write(file.path(), encodeTodoList(texts({QStringLiteral("원본")})));
         file.load();
-        write(file.backupUrl(), "[]");
-        setModified(file.backupUrl(), QDateTime(QDate::currentDate(), QTime(0, 0, 30)));
+        write(file.backupPath(), "[]");
+        setModified(file.backupPath(), QDateTime(QDate::currentDate(), QTime(0, 0, 30)));
         QVERIFY(file.save(texts({QStringLiteral("오늘")})));
-        QCOMPARE(readAll(file.backupUrl()), QByteArray("[]"));
+        QCOMPARE(TestFiles::readAll(file.backupPath()), QByteArray("[]"));
 
-        setModified(file.backupUrl(), QDateTime(QDate::currentDate().addDays(-1), QTime(23, 59)));
-        const QByteArray beforeSave = readAll(file.url());
+        setModified(file.backupPath(), QDateTime(QDate::currentDate().addDays(-1), QTime(23, 59)));
+        const QByteArray beforeSave = TestFiles::readAll(file.path());
         QVERIFY(file.save(texts({QStringLiteral("또")})));
-        QCOMPARE(readAll(file.backupUrl()), beforeSave);
+        QCOMPARE(TestFiles::readAll(file.backupPath()), beforeSave);
     }
 
     void backupFromLastIntactRead()
@@ -405,13 +401,13 @@ private slots:
         QTemporaryDir dir;
         TodoFile file(dir.path(), &TestPlatform::fileMover());
         const QByteArray original = R"([{"text":"손으로 쓴 파일"}])";
-        write(file.url(), original);
-        write(file.backupUrl(), "[]");
-        setModified(file.backupUrl(), QDateTime::currentDateTime().addDays(-3));
+        write(file.path(), original);
+        write(file.backupPath(), "[]");
+        setModified(file.backupPath(), QDateTime::currentDateTime().addDays(-3));
         QCOMPARE(file.load().todos.size(), 1);
         QVERIFY(file.save({}));
-        QCOMPARE(readAll(file.backupUrl()), original);
-        QCOMPARE(readAll(file.url()), QByteArray("[\n]\n"));
+        QCOMPARE(TestFiles::readAll(file.backupPath()), original);
+        QCOMPARE(TestFiles::readAll(file.path()), QByteArray("[\n]\n"));
     }
 };
 

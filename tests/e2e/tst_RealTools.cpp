@@ -1,6 +1,7 @@
 #include "AIRunner.h"
 #include "Provider.h"
 #include "TestPlatform.h"
+#include "ToolSearch.h"
 
 #include <QDir>
 #include <QElapsedTimer>

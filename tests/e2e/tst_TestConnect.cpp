@@ -1,4 +1,5 @@
 #include "LoginShell.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,16 +55,6 @@ echo "/not/the/tool"
 echo "noise on stderr" >&2
 export PATH="$HOME/only-in-profile:$PATH"
 )";
-
-void writeExecutable(const QString& path, const QByteArray& text)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(text);
-    file.close();
-    QVERIFY(file.setPermissions(file.permissions() | QFile::ExeOwner | QFile::ExeUser));
-}
 
 } // namespace
 
@@ -166,15 +157,15 @@ private slots:
             if (!QStringList{u"bash"_s, u"sh"_s, u"dash"_s, u"zsh"_s}.contains(shell))
                 QSKIP("the login shell here reads start-up files this test does not write");
             for (const QString& name : {u".bash_profile"_s, u".profile"_s, u".zprofile"_s})
-                writeExecutable(home() + u'/' + name, noisyProfile);
+                QVERIFY(TestFiles::writeExecutable(home() + u'/' + name, noisyProfile));
         }
         const QList<std::pair<QString, QByteArray>> tools = {
             {u"claude"_s, claude}, {u"codex"_s, codex}, {u"gemini"_s, gemini}};
         for (const auto& [name, script] : tools) {
             if (!script.isEmpty())
-                writeExecutable((name == u"gemini" && geminiOnlyInProfile ? profile : bin) + u'/' +
-                                    name,
-                                script);
+                QVERIFY(TestFiles::writeExecutable(
+                    (name == u"gemini" && geminiOnlyInProfile ? profile : bin) + u'/' + name,
+                    script));
         }
 
         const Run run = testConnect();
@@ -194,7 +185,7 @@ private slots:
 
     void optionIsFoundAnywhereAndOnlyWhole()
     {
-        writeExecutable(home() + u"/.local/bin/gemini"_s, geminiAnswers);
+        QVERIFY(TestFiles::writeExecutable(home() + u"/.local/bin/gemini"_s, geminiAnswers));
         const Run run = testConnect({u"--onboarding"_s, u"--test-connect=no"_s, u"extra"_s});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.output, u"claude: 설치 안 됨\ncodex: 설치 안 됨\ngemini: 연결됨 ("_s + home() +
@@ -212,9 +203,10 @@ private slots:
             QSKIP("needs script(1) for a terminal and bash for its job control");
         const QString job = home() + u"/job.sh"_s;
         const QByteArray dir = QFile::encodeName(home());
-        writeExecutable(job, "#!" + QFile::encodeName(bash) + "\nset -m\n'" +
-                                 QFile::encodeName(binary) + "' --test-connect < /dev/null > '" +
-                                 dir + "/out' 2>&1 &\necho $! > '" + dir + "/job.pid'\nwait $!\n");
+        QVERIFY(TestFiles::writeExecutable(
+            job, "#!" + QFile::encodeName(bash) + "\nset -m\n'" + QFile::encodeName(binary) +
+                     "' --test-connect < /dev/null > '" + dir + "/out' 2>&1 &\necho $! > '" + dir +
+                     "/job.pid'\nwait $!\n"));
         QProcess terminal;
         terminal.setProcessEnvironment(headless());
         terminal.start(script, {u"-qec"_s, job, u"/dev/null"_s});

@@ -107,10 +107,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TodoFile file(dir.path(), mover.get());
     const bool missing = marker == 0;
     if (!missing)
-        write(file.url(), content);
+        write(file.path(), content);
     if (marker != std::string_view::npos) {
         const std::string_view backup = input.substr(marker + backupMarker.size());
-        write(file.backupUrl(), QByteArray(backup.data(), qsizetype(backup.size())));
+        write(file.backupPath(), QByteArray(backup.data(), qsizetype(backup.size())));
     }
 
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
@@ -122,14 +122,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QDir(dir.path()).entryList({QStringLiteral("todos.broken-*")}, QDir::Files);
     if (missing) {
         check(broken.isEmpty() && result.notice.has_value() == !result.todos.isEmpty());
-        check(result.todos.isEmpty() ? !QFile::exists(file.url())
-                                     : readAll(file.url()) == encodeTodoList(result.todos));
+        check(result.todos.isEmpty() ? !QFile::exists(file.path())
+                                     : readAll(file.path()) == encodeTodoList(result.todos));
     } else if (broken.isEmpty()) {
-        check(!result.notice && readAll(file.url()) == content);
+        check(!result.notice && readAll(file.path()) == content);
     } else {
         check(broken.size() == 1 && result.notice);
         check(readAll(dir.filePath(broken.first())) == content);
-        check(readAll(file.url()) == encodeTodoList(result.todos));
+        check(readAll(file.path()) == encodeTodoList(result.todos));
     }
 
     check(file.save(result.todos));

@@ -50,11 +50,11 @@ private slots:
         QFETCH(bool, reported);
         QTemporaryDir etc;
         const QString localtime = etc.filePath(QStringLiteral("localtime"));
-        const QString timezone = etc.filePath(QStringLiteral("timezone"));
+        const QString zoneFile = etc.filePath(QStringLiteral("timezone"));
         QVERIFY(QFile::link(zoneinfo + QStringLiteral("Europe/Berlin"), localtime));
-        writeFile(timezone, "Europe/Berlin\n");
+        writeFile(zoneFile, "Europe/Berlin\n");
 
-        const auto events = SystemEvents::create({etc.path(), {localtime, timezone}, false});
+        const auto events = SystemEvents::create({etc.path(), {localtime, zoneFile}, false});
         QList<int> offsetsSeen;
         connect(events.get(), &SystemEvents::timeZoneChanged, this,
                 [&] { offsetsSeen << januaryOffset(); });
@@ -68,7 +68,7 @@ private slots:
             QCOMPARE(::rename(QFile::encodeName(fresh), QFile::encodeName(localtime)), 0);
         } else if (change == u"timezone") {
             setZone("Asia/Seoul");
-            writeFile(timezone, "Asia/Seoul\n");
+            writeFile(zoneFile, "Asia/Seoul\n");
         } else {
             writeFile(etc.filePath(QStringLiteral("hosts")), "127.0.0.1 localhost\n");
         }

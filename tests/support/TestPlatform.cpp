@@ -2,6 +2,7 @@
 
 #include "FileMover.h"
 #include "ProcessLauncher.h"
+#include "ToolSearch.h"
 #include "Workspace.h"
 
 namespace TestPlatform {

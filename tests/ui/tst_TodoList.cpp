@@ -564,7 +564,7 @@ void TestTodoList::rowStateSurvivesOtherRowsChanging()
                guided = makeTodo(u"안내 있음"_s, false, GuideState::ready);
     Fixture f({first, guided, makeTodo(u"셋째"_s)});
     f.model()->toggleExpanded(guided.id);
-    f.view->edit(first.id);
+    f.view->editTodo(first.id);
     auto* editor = qobject_cast<TodoEditor*>(f.view->rowWidget(first.id));
     QVERIFY(editor);
     editor->findChild<QLineEdit*>()->setText(u"쓰는 중"_s);
@@ -580,7 +580,7 @@ void TestTodoList::editorRefusesAPastTime()
 {
     const Todo todo = makeTodo(u"회의"_s, false, GuideState::none, inHours(2));
     Fixture f({todo});
-    f.view->edit(todo.id);
+    f.view->editTodo(todo.id);
     auto* editor = qobject_cast<TodoEditor*>(f.view->rowWidget(todo.id));
     QVERIFY(editor);
     auto* date = editor->findChild<QDateTimeEdit*>();
@@ -635,7 +635,7 @@ void TestTodoList::editorWarnsBeforeDroppingTheGuide()
     QFETCH(bool, warned);
     const Todo todo = makeTodo(u"우유 사기"_s, false, state);
     Fixture f({todo});
-    f.view->edit(todo.id);
+    f.view->editTodo(todo.id);
     auto* editor = qobject_cast<TodoEditor*>(f.view->rowWidget(todo.id));
     auto* field = editor->findChild<QLineEdit*>();
     QCOMPARE(field->placeholderText(), u"할 일"_s);
@@ -660,7 +660,7 @@ void TestTodoList::editorSwitchingTheReminderOffClearsIt()
     Fixture f({scheduled, plain});
 
     // Without a reminder the switch starts off, and the picker waits half an hour ahead.
-    f.view->edit(plain.id);
+    f.view->editTodo(plain.id);
     auto* editor = qobject_cast<TodoEditor*>(f.view->rowWidget(plain.id));
     auto* box = editor->findChild<QCheckBox*>();
     QCOMPARE(box->text(), u"알림 예약"_s);
@@ -675,7 +675,7 @@ void TestTodoList::editorSwitchingTheReminderOffClearsIt()
     QTRY_VERIFY(!f.view->rowWidget(plain.id));
     QCOMPARE(*f.store->todo(plain.id), plain);
 
-    f.view->edit(scheduled.id);
+    f.view->editTodo(scheduled.id);
     editor = qobject_cast<TodoEditor*>(f.view->rowWidget(scheduled.id));
     box = editor->findChild<QCheckBox*>();
     QVERIFY(box->isChecked());
@@ -690,7 +690,7 @@ void TestTodoList::editorOfADoneTodoHasNoReminder()
     const Todo done = makeTodo(u"끝난 일"_s, true, GuideState::ready);
     Fixture f({done});
     f.model()->setShowDone(true);
-    f.view->edit(done.id);
+    f.view->editTodo(done.id);
     auto* editor = qobject_cast<TodoEditor*>(f.view->rowWidget(done.id));
     QVERIFY(editor);
     QVERIFY(!editor->findChild<QCheckBox*>());
@@ -908,6 +908,10 @@ void TestTodoList::rowsAreReadWithTheirState()
     const Todo todo = makeTodo(u"전화하기"_s, false, GuideState::ready,
                                QDateTime::currentDateTimeUtc().addSecs(7200));
     Fixture f({todo, makeTodo(u"끝"_s, true, GuideState::failed)});
+    // The reminder labels are redrawn every minute while the list is shown.
+    QVERIFY(f.clock.running());
+    f.view->hide();
+    QVERIFY(!f.clock.running());
     const QString label = QuickReminder::label(*todo.remindAt, QDateTime::currentDateTimeUtc());
     QCOMPARE(f.indexOf(todo.id).data(Qt::AccessibleTextRole).toString(),
              u"전화하기, "_s + label + u", 처리 방법 있음"_s);
@@ -1026,11 +1030,11 @@ void TestTodoList::screenshots()
         f.model()->toggleExpanded(guided.id);
         f.model()->toggleExpanded(failed.id);
         ScreenShot::save(f.view.get(), u"list-guide-failed"_s);
-        f.view->edit(guided.id);
+        f.view->editTodo(guided.id);
         qobject_cast<TodoEditor*>(f.view->rowWidget(guided.id))
             ->findChild<QLineEdit*>()
             ->setText(u"보고서 초안 보내기"_s);
-        f.view->edit(failed.id);
+        f.view->editTodo(failed.id);
         auto* editor = qobject_cast<TodoEditor*>(f.view->rowWidget(failed.id));
         editor->findChild<QDateTimeEdit*>()->setDateTime(
             QDateTime::currentDateTime().addSecs(-600));

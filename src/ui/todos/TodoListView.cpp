@@ -56,10 +56,6 @@ TodoListView::TodoListView(Store* store, MinuteClock* clock, Desktop* desktop, Q
     });
     // A row's height can follow its content (a guide arrives, the badge comes or goes).
     connect(m_model, &QAbstractItemModel::dataChanged, this, &TodoListView::relayout);
-    connect(m_store, &Store::todosChanged, this, [this] {
-        // The blocked state decides whether rows act at all.
-        viewport()->update();
-    });
 
     if (m_clock) {
         m_clock->watch(this);
@@ -129,7 +125,7 @@ QWidget* TodoListView::rowWidget(const QUuid& id) const
     return m_widgets.value(id).data();
 }
 
-void TodoListView::edit(const QUuid& id)
+void TodoListView::editTodo(const QUuid& id)
 {
     if (m_model->blocked())
         return;
@@ -186,7 +182,7 @@ void TodoListView::act(const QModelIndex& index, Part part)
             m_model->toggleExpanded(todo.id);
         break;
     case Part::reminder:
-        edit(todo.id);
+        editTodo(todo.id);
         break;
     case Part::badge:
         runBadge(todo);
@@ -212,7 +208,7 @@ QMenu* TodoListView::showMenu(const QModelIndex& index, const QPoint& globalPos)
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setAccessibleName(QStringLiteral("할 일 메뉴"));
     const QUuid id = todo->id;
-    TodoActions::fill(menu, *todo, m_store, [this, id] { edit(id); });
+    TodoActions::fill(menu, *todo, m_store, [this, id] { editTodo(id); });
     m_menu = menu;
     menu->popup(globalPos);
     return menu;
@@ -282,7 +278,7 @@ void TodoListView::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_F2:
         if (todo)
-            edit(todo->id);
+            editTodo(todo->id);
         return;
     case Qt::Key_Delete:
         if (onDoneBar)

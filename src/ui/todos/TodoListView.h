@@ -46,14 +46,15 @@ public:
     // The row's real widget (editor or guide box), for tests and hosts; null when none.
     QWidget* rowWidget(const QUuid& id) const;
     // Opens the editor of the to-do, as "수정…" does.
-    void edit(const QUuid& id);
+    void editTodo(const QUuid& id);
     // Opens the to-do's menu under its menu button; returns it (it closes itself).
     QMenu* openMenu(const QUuid& id);
 
     QSize sizeHint() const override;
 
 signals:
-    // The listed to-dos changed (added, removed or moved).
+    // The rows were brought up to date after a change of the store or of the ids: listedIds()
+    // may differ (a reminder window recounts its subtitle here).
     void listedChanged();
     // Up was pressed on the first row: the host may hand the focus to what is above the list.
     void leftAtTop();

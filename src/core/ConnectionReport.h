@@ -9,8 +9,9 @@
 
 class ProcessLauncher;
 
-// The headless connection test: one line per command-line tool, in the order of cliCases().
-namespace ConnectionTest {
+// The report of the headless connection test (--test-connect): one line per command-line
+// tool, in the order of cliCases().
+namespace ConnectionReport {
 
 QString notInstalledLine(Provider provider);
 QString resultLine(Provider provider, const QString& path, const RunResult& result);
@@ -19,4 +20,4 @@ QString resultLine(Provider provider, const QString& path, const RunResult& resu
 // to `print` as soon as it is known. Blocks for as long as the tools take.
 void run(ProcessLauncher& launcher, const std::function<void(const QString& line)>& print);
 
-} // namespace ConnectionTest
+} // namespace ConnectionReport

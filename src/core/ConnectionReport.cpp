@@ -1,8 +1,9 @@
-#include "ConnectionTest.h"
+#include "ConnectionReport.h"
 
-#include "ChildProcess.h"
+#include "ProcessLauncher.h"
+#include "ToolSearch.h"
 
-namespace ConnectionTest {
+namespace ConnectionReport {
 
 QString notInstalledLine(Provider provider)
 {
@@ -31,4 +32,4 @@ void run(ProcessLauncher& launcher, const std::function<void(const QString& line
     launcher.waitForAbandoned();
 }
 
-} // namespace ConnectionTest
+} // namespace ConnectionReport
