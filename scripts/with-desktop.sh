@@ -5,6 +5,7 @@
 #   --ibus   (RUK_DESKTOP_IBUS=1)   an IBus daemon with the Hangul engine; clients reach it
 #                                   through IBUS_ADDRESS, so it works whatever their XDG folders
 #   --atspi  (RUK_DESKTOP_ATSPI=1)  the accessibility bus, with Qt apps exposing their widgets
+# Exits 77 (the usual "skipped" status) when no desktop can be started.
 set -euo pipefail
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -20,7 +21,7 @@ display=""
 for n in $(seq 90 140); do
   if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
 done
-[ -n "$display" ] || { echo "no free X display" >&2; exit 1; }
+[ -n "$display" ] || { echo "no free X display" >&2; exit 77; }
 
 scratch=$(mktemp -d /tmp/ruk-desktop.XXXXXX)
 pids=()

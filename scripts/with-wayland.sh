@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command inside a throw-away Wayland session: headless sway with XWayland, its own
 # D-Bus session bus and waybar's tray as the StatusNotifier host. The command gets
-# WAYLAND_DISPLAY, DISPLAY (XWayland), SWAYSOCK and DBUS_SESSION_BUS_ADDRESS.
+# WAYLAND_DISPLAY, DISPLAY (XWayland), SWAYSOCK and DBUS_SESSION_BUS_ADDRESS. Exits 77 (the
+# usual "skipped" status) when the session cannot start on this machine.
 set -euo pipefail
 
 # sway refuses to run as root, so root runs the session as a plain user of its own; root
@@ -49,18 +50,20 @@ session_env=(env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$runtime"
   DBUS_SESSION_BUS_ADDRESS="$bus_address" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1
   WLR_RENDERER=pixman LANG=C.UTF-8)
 "${as_user[@]}" "${session_env[@]}" sway --config "$session/sway.conf" >"$session/sway.log" 2>&1 &
-pids+=($!)
+sway=$!
+pids+=("$sway")
 
 swaysock=""
 for _ in $(seq 100); do
   swaysock=$(compgen -G "$runtime/sway-ipc.*.sock" | head -n1 || true)
   [ -n "$swaysock" ] && [ -S "$runtime/wayland-1" ] && break
+  kill -0 "$sway" 2>/dev/null || { swaysock=""; break; }
   sleep 0.1
 done
 if [ -z "$swaysock" ]; then
   echo "with-wayland: sway did not start:" >&2
   cat "$session/sway.log" >&2
-  exit 1
+  exit 77
 fi
 export SWAYSOCK=$swaysock WAYLAND_DISPLAY=$runtime/wayland-1 DBUS_SESSION_BUS_ADDRESS=$bus_address
 
@@ -73,7 +76,7 @@ pids+=($!)
   exec "'echo \$DISPLAY > $runtime/display'"
 for _ in $(seq 100); do [ -s "$runtime/display" ] && break; sleep 0.1; done
 DISPLAY=$(cat "$runtime/display" 2>/dev/null || true)
-[ -n "$DISPLAY" ] || { echo "with-wayland: XWayland did not start" >&2; exit 1; }
+[ -n "$DISPLAY" ] || { echo "with-wayland: XWayland did not start" >&2; exit 77; }
 export DISPLAY
 [ ${#as_user[@]} -eq 0 ] ||
   "${as_user[@]}" env DISPLAY="$DISPLAY" xhost +si:localuser:root >/dev/null

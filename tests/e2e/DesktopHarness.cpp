@@ -51,7 +51,14 @@ Rerun rerunInside(const QString& script, const QStringList& options)
     }
     QFile file(results);
     if (!file.open(QIODevice::ReadOnly)) {
-        rerun.message = script + u" did not run the test (exit status %1)"_s.arg(child.exitCode());
+        // 77: the script could not start its session on this machine and said why above.
+        if (child.exitStatus() == QProcess::NormalExit && child.exitCode() == 77) {
+            rerun.result = Rerun::Result::skipped;
+            rerun.message = script + u" could not start its session here"_s;
+        } else {
+            rerun.message =
+                script + u" did not run the test (exit status %1)"_s.arg(child.exitCode());
+        }
         return rerun;
     }
     QStringList failures;
