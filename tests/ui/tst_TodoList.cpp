@@ -29,6 +29,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <QUrlQuery>
 
 #include <memory>
@@ -728,6 +729,11 @@ void TestTodoList::clicksOnTheLine()
     QTest::mouseClick(f.view->viewport(), Qt::LeftButton, {},
                       centreOf(plain.id, TodoDelegate::Part::text));
     QVERIFY(!f.model()->isExpanded(plain.id));
+    // Resting on a part shows its tooltip.
+    const QPoint label = centreOf(plain.id, TodoDelegate::Part::reminder);
+    QHelpEvent help(QEvent::ToolTip, label, f.view->viewport()->mapToGlobal(label));
+    QApplication::sendEvent(f.view->viewport(), &help);
+    QCOMPARE(QToolTip::text(), u"예약 변경"_s);
     QTest::mouseClick(f.view->viewport(), Qt::LeftButton, {},
                       centreOf(plain.id, TodoDelegate::Part::reminder));
     QVERIFY(qobject_cast<TodoEditor*>(f.view->rowWidget(plain.id)));
@@ -1017,10 +1023,18 @@ void TestTodoList::screenshots()
     }
     {
         Fixture f(todos, u"claude"_s);
+        // The mouse over the first to-do's menu button.
+        const QModelIndex first = f.indexOf(todos[0].id);
+        QTest::mouseMove(f.view->viewport(),
+                         static_cast<TodoDelegate*>(f.view->itemDelegate())
+                             ->partRect(f.view->visualRect(first), first, TodoDelegate::Part::menu)
+                             .center());
         ScreenShot::save(f.view.get(), u"list-groups"_s);
         f.model()->setShowDone(true);
-        f.view->setCurrentIndex(f.indexOf(todos[0].id));
-        f.view->setFocus();
+        // With the keyboard on the first to-do, to show its focus ring.
+        f.view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.view.get()));
+        f.view->focusFirstRow();
         ScreenShot::save(f.view.get(), u"list-done-expanded"_s);
     }
     {

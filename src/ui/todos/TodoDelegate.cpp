@@ -71,6 +71,12 @@ int TodoDelegate::rowGap() const
     return m_model->isReminderList() ? 4 : 2;
 }
 
+void TodoDelegate::setHover(const QModelIndex& index, Part part)
+{
+    m_hoverIndex = index;
+    m_hoverPart = part;
+}
+
 QPixmap TodoDelegate::symbol(Icons::Symbol s, const QColor& color, int size) const
 {
     const qreal ratio = m_view->devicePixelRatioF();
@@ -327,6 +333,18 @@ void TodoDelegate::paintTodo(QPainter* p, const QStyleOptionViewItem& option,
     if (m_model->blocked())
         p->setOpacity(0.45);
     const Geometry g = geometry(option.rect, index);
+
+    if (m_hoverIndex == index && !m_model->blocked() &&
+        (m_hoverPart == Part::check || m_hoverPart == Part::badge || m_hoverPart == Part::menu)) {
+        const QRect button = m_hoverPart == Part::check   ? g.check.adjusted(-3, -3, 3, 3)
+                             : m_hoverPart == Part::badge ? g.badge
+                                                          : g.menu;
+        QColor fill = Theme::color(Theme::Color::quaternary, palette);
+        fill.setAlphaF(fill.alphaF() * 0.6f);
+        p->setPen(Qt::NoPen);
+        p->setBrush(fill);
+        p->drawRoundedRect(QRectF(button), 5, 5);
+    }
 
     const int checkIcon = checkSize;
     p->drawPixmap(g.check.topLeft(),

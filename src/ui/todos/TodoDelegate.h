@@ -38,6 +38,10 @@ public:
     QString partText(const QModelIndex& index, Part part) const;
     bool hasBadge(const QModelIndex& index) const;
 
+    // The button under the mouse, drawn with a light background as buttons are.
+    void setHover(const QModelIndex& index, Part part);
+    QModelIndex hoverIndex() const { return m_hoverIndex; }
+    Part hoverPart() const { return m_hoverPart; }
     // Advances the spinner of pending guides.
     void advanceSpinner() { m_spin = (m_spin + 1) % 12; }
     // Forgets the measured rows, after a font change.
@@ -70,6 +74,8 @@ private:
     TodoListModel* m_model;
     QAbstractItemView* m_view;
     int m_spin = 0;
+    QPersistentModelIndex m_hoverIndex;
+    Part m_hoverPart = Part::none;
     struct Measured {
         int width;
         QString text;

@@ -337,6 +337,25 @@ void TodoListView::mouseMoveEvent(QMouseEvent* event)
          part == Part::menu || part == Part::doneToggle || part == Part::clearDone ||
          (part == Part::text && todo && todo->guideState != GuideState::none));
     viewport()->setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setHover(index, clickable ? part : Part::none);
+}
+
+void TodoListView::leaveEvent(QEvent* event)
+{
+    QListView::leaveEvent(event);
+    setHover({}, Part::none);
+}
+
+void TodoListView::setHover(const QModelIndex& index, Part part)
+{
+    const QModelIndex before = m_delegate->hoverIndex();
+    if (index == before && part == m_delegate->hoverPart())
+        return;
+    if (before.isValid())
+        viewport()->update(visualRect(before));
+    m_delegate->setHover(index, part);
+    if (index.isValid())
+        viewport()->update(visualRect(index));
 }
 
 void TodoListView::contextMenuEvent(QContextMenuEvent* event)

@@ -65,6 +65,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -86,6 +87,7 @@ private:
     void syncWidgets();
     void syncWidget(const QUuid& id);
     void relayout();
+    void setHover(const QModelIndex& index, TodoDelegate::Part part);
     void updateSpinner();
 
     Store* m_store;
