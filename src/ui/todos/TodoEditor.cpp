@@ -177,7 +177,9 @@ void TodoEditor::applyStyle()
 
 void TodoEditor::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange)
+    // The editor is made before the list takes it in; the list's font and colours count.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange ||
+        event->type() == QEvent::ParentChange)
         applyStyle();
     QWidget::changeEvent(event);
 }
