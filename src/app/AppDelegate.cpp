@@ -6,12 +6,14 @@
 #include "OnboardingView.h"
 #include "PopupWindow.h"
 #include "QuitGuard.h"
+#include "ReminderView.h"
 #include "SettingsView.h" // MainView.h needs it complete for its inline settingsShown()
 #include "SystemEvents.h"
-#include "ToolSearch.h"
 #include "Theme.h"
+#include "ToolSearch.h"
 #include "Tray.h"
 #include "TrayIconImage.h"
+#include "TrustedPath.h"
 #include "ViewWindow.h"
 #include "WallClockTimer.h"
 #include "WindowPlacement.h"
@@ -19,7 +21,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
-#include <QLabel>
 #include <QPointer>
 #include <QSessionManager>
 #include <QTimer>
@@ -48,7 +49,7 @@ AppDelegate::AppDelegate(ProcessLauncher& launcher, const FileMover& mover)
               return AIRunner::test(launcher, provider, path);
           })
     , m_dialogs([this] { showOnboarding(); })
-    , m_connectLink(&m_onboarding, &m_dialogs)
+    , m_connectLink(&m_onboarding, &m_dialogs, &TrustedPath::isTrustedFile)
     , m_desktop(launcher)
     , m_scheduler(m_store, WallClockTimer::create(), SystemEvents::create())
 {
@@ -218,16 +219,16 @@ void AppDelegate::showReminder(const std::optional<QSet<QUuid>>& ids)
     }
     // While the window is up, what it lists stays listed; a new showing starts afresh.
     if (m_reminderWindow && m_reminderWindow->isVisible())
-        m_reminders.unite(listed);
+        m_reminders.setIds(m_reminders.ids() + listed);
     else
-        m_reminders = listed;
+        m_reminders.setIds(listed);
 
     if (!m_reminderWindow) {
         m_reminderWindow = std::make_unique<ViewWindow>(
-            AppInfo::name(), QSize(520, 560),
+            AppInfo::name(), ReminderView::openingSize,
             [this](QWidget* parent) { return createReminderView(parent); },
             Qt::WindowStaysOnTopHint);
-        m_reminderWindow->setMinimumSize(460, 360);
+        m_reminderWindow->setMinimumSize(ReminderView::minimumContentSize);
         WindowPlacement::keepAboveOnAllWorkspaces(m_reminderWindow.get());
     }
     m_reminderWindow->present();
@@ -296,7 +297,9 @@ MainView* AppDelegate::createMainView(QWidget* parent)
 
 QWidget* AppDelegate::createReminderView(QWidget* parent)
 {
-    return new QLabel(QStringLiteral("알림"), parent);
+    auto* view = new ReminderView(&m_store, &m_reminders, &m_clock, &m_desktop, parent);
+    connect(view, &ReminderView::closeRequested, parent, &QWidget::close);
+    return view;
 }
 
 QWidget* AppDelegate::createOnboardingView(QWidget* parent)

@@ -6,6 +6,7 @@
 #include "GuideQueue.h"
 #include "MinuteClock.h"
 #include "OnboardingModel.h"
+#include "ReminderList.h"
 #include "Scheduler.h"
 #include "Store.h"
 
@@ -81,7 +82,7 @@ private:
     AppDesktop m_desktop;
     MinuteClock m_clock;
     Scheduler m_scheduler;
-    QSet<QUuid> m_reminders;
+    ReminderList m_reminders;
     QMenu m_menu;
     std::unique_ptr<Tray> m_tray;
     std::unique_ptr<HotKey> m_hotKey;

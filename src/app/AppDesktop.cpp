@@ -22,7 +22,7 @@ void AppDesktop::openUrl(const QUrl& url)
 void AppDesktop::openLoginTerminal(Provider provider, const QString& path)
 {
     LoginTerminal::openLoginTerminal(*m_workspace, m_launcher.loginShell(), provider,
-                                path.isEmpty() ? std::nullopt : std::optional(path));
+                                     path.isEmpty() ? std::nullopt : std::optional(path));
 }
 
 bool AppDesktop::startsAtLogin() const

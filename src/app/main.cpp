@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "AppInfo.h"
 #include "CommandLine.h"
 #include "ConnectionReport.h"
 #include "FileMover.h"
@@ -18,11 +19,16 @@
 
 namespace {
 
-void print(const QString& text)
+void print(const QString& text, FILE* stream = stdout)
 {
     const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+void printError(const QString& line)
+{
+    print(line, stderr);
 }
 
 QStringList argumentsOf(int argc, char** argv)
@@ -38,7 +44,7 @@ int runConnectionTest(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const std::unique_ptr<ProcessLauncher> launcher = ProcessLauncher::create();
-    ConnectionReport::run(*launcher, print);
+    ConnectionReport::run(*launcher, [](const QString& line) { print(line); });
     return 0;
 }
 
@@ -83,14 +89,29 @@ int main(int argc, char** argv)
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&qtTexts);
 
-    SingleInstance instance;
-    if (instance.claim() == SingleInstance::Role::secondary) {
+    SingleInstance instance(AppInfo::dataDir());
+    switch (instance.claim()) {
+    case SingleInstance::Role::primary:
+        break;
+    case SingleInstance::Role::secondary:
         // The running copy owns the to-dos; this start touches nothing and only passes on.
+        if (commandLine.handsOff() && !SingleInstance::fits(arguments)) {
+            printError(QStringLiteral("%1: 연결 링크가 너무 길어서 실행 중인 %1에 넘기지 "
+                                      "못했어요.\n")
+                           .arg(AppInfo::name()));
+            return 1;
+        }
         if (commandLine.handsOff() && instance.forward(arguments))
             return 0;
         if (RunningAlert::exec())
             instance.forward({QStringLiteral("--show-popover")});
         return 0;
+    case SingleInstance::Role::lockFailed:
+        // Unguarded, a second copy could write the same to-do file.
+        printError(QStringLiteral("%1: %2 폴더에 잠금 파일을 만들 수 없어서 시작하지 "
+                                  "않았어요.\n")
+                       .arg(AppInfo::name(), AppInfo::dataDir()));
+        return 1;
     }
     TestHooks::logHandOffs(instance);
 

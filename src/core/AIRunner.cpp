@@ -5,6 +5,7 @@
 #include "TerminalText.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QUuid>
 
@@ -21,7 +22,22 @@ QString systemPrompt()
         "웹에서 찾아봐.");
 }
 
-QByteArrayList arguments(Provider provider, const QString& prompt, const QString& outputFile,
+// One argument holds at most 128 KiB on Linux; past that the launch fails. gemini takes the
+// prompt as an argument, but reads standard input too, before the -p text: a longer prompt
+// goes there, and -p only points to it.
+constexpr qsizetype maxPromptArgument = 100 * 1024;
+
+bool promptOnInput(Provider provider, const QByteArray& prompt)
+{
+    return provider != Provider::gemini || prompt.size() > maxPromptArgument;
+}
+
+QString tooMuchOutput()
+{
+    return QStringLiteral("응답이 너무 길어서 멈췄어요.");
+}
+
+QByteArrayList arguments(Provider provider, const QByteArray& prompt, const QString& outputFile,
                          bool lean)
 {
     switch (provider) {
@@ -46,7 +62,9 @@ QByteArrayList arguments(Provider provider, const QString& prompt, const QString
                 QFile::encodeName(outputFile),
                 "-"};
     case Provider::gemini:
-        return {"-p", prompt.toUtf8()};
+        if (promptOnInput(provider, prompt))
+            return {"-p", QStringLiteral("위 요청에 답해 줘.").toUtf8()};
+        return {"-p", prompt};
     case Provider::web:
     case Provider::none:
         break;
@@ -158,11 +176,12 @@ RunResult run(ProcessLauncher& launcher, Provider provider, const QString& path,
 
     ChildProcess::Options options;
     options.program = QFile::encodeName(path);
-    options.arguments = arguments(provider, prompt, outputFile, lean);
+    const QByteArray promptBytes = prompt.toUtf8();
+    options.arguments = arguments(provider, promptBytes, outputFile, lean);
     options.environment = environment(provider, path);
     options.workingDirectory = QFile::encodeName(dataDir);
-    if (provider != Provider::gemini)
-        options.input = prompt.toUtf8();
+    if (promptOnInput(provider, promptBytes))
+        options.input = promptBytes;
     // A tool still running after a time-out could write the file later; remove it once the
     // tool is gone as well.
     options.afterTimeout = removeOutput;
@@ -181,8 +200,16 @@ RunResult run(ProcessLauncher& launcher, Provider provider, const QString& path,
     case ChildProcess::Result::Kind::timedOut:
         result = RunResult::failure(AIError::timeout());
         break;
+    case ChildProcess::Result::Kind::tooMuchOutput:
+        result = RunResult::failure(AIError::failed(tooMuchOutput()));
+        break;
     case ChildProcess::Result::Kind::finished: {
         QString answer = cleaned(child.output);
+        // The answer file is bounded like the pipes.
+        if (provider == Provider::codex && QFileInfo(outputFile).size() > options.maxOutput) {
+            result = RunResult::failure(AIError::failed(tooMuchOutput()));
+            break;
+        }
         if (provider == Provider::codex) {
             if (const std::optional<QString> file = readUtf8File(outputFile))
                 answer = cleaned(*file);

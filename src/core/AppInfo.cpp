@@ -1,5 +1,7 @@
 #include "AppInfo.h"
 
+#include "PrivateFolder.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -24,7 +26,7 @@ QString dataDir()
 QString ensureDataDir()
 {
     const QString dir = dataDir();
-    QDir().mkpath(dir);
+    PrivateFolder::prepare(dir);
     return dir;
 }
 

@@ -18,7 +18,8 @@ QString dataDir();
 // The home folder without a trailing slash, to append "/…" to.
 QString homeWithoutSlash();
 
-// dataDir(), created with any missing parents; failures are left to the callers' file steps.
+// dataDir(), created private (0700) with any missing parents, or made private; failures are
+// left to the callers' file steps.
 QString ensureDataDir();
 
 } // namespace AppInfo

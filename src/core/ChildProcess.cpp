@@ -54,13 +54,24 @@ public:
             writeSome();
     }
 
-private:
     void readAll()
     {
         m_child.read(Pipe::output, m_result.output);
         m_child.read(Pipe::error, m_result.error);
     }
 
+    // Past the bound, with what was kept cut to it.
+    bool overflowed()
+    {
+        const qsizetype most = m_options.maxOutput;
+        if (m_result.output.size() <= most && m_result.error.size() <= most)
+            return false;
+        m_result.output.truncate(most);
+        m_result.error.truncate(most);
+        return true;
+    }
+
+private:
     void writeSome()
     {
         m_written += m_child.write(QByteArrayView(m_options.input).sliced(m_written));
@@ -84,8 +95,18 @@ Result run(ProcessLauncher& launcher, const Options& options, std::optional<Dead
         return result;
     Session session(*child, options, result);
     bool exited = false;
+    std::optional<Deadline> graceEnd;
     while (!session.done(exited)) {
-        const std::optional<int> limit = waitLimit(deadline);
+        // The tool has answered and gone; a helper it started may hold the pipes for as long
+        // as it likes, and the run must not wait for that.
+        if (exited && !options.untilExit && !graceEnd)
+            graceEnd = std::chrono::steady_clock::now() + options.exitGrace;
+        const bool graceFirst = graceEnd && (!deadline || *graceEnd <= *deadline);
+        const std::optional<int> limit = waitLimit(graceFirst ? graceEnd : deadline);
+        if (!limit && graceFirst) {
+            session.readAll();
+            break;
+        }
         if (!limit) {
             child->abandon(options.afterTimeout);
             result.kind = Result::Kind::timedOut;
@@ -95,10 +116,18 @@ Result run(ProcessLauncher& launcher, const Options& options, std::optional<Dead
         if (ready.failed)
             break;
         session.serve(ready);
+        if (session.overflowed()) {
+            child->abandon(options.afterTimeout);
+            result.kind = Result::Kind::tooMuchOutput;
+            return result;
+        }
         exited = ready.exited;
     }
+    // Helpers left behind go with the tool, whether or not they still held the pipes.
+    if (exited && !options.untilExit)
+        child->endGroup();
     result.exitStatus = child->reap();
-    result.kind = Result::Kind::finished;
+    result.kind = session.overflowed() ? Result::Kind::tooMuchOutput : Result::Kind::finished;
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include "OnboardingModel.h"
 #include "ToolSearch.h"
 
+#include <QDebug>
 #include <QPointer>
 #include <QUrl>
 #include <QUrlQuery>
@@ -28,10 +29,12 @@ QString hostAsWritten(const QString& afterScheme)
 
 } // namespace
 
-ConnectLink::ConnectLink(OnboardingModel* model, ConnectLinkUi* ui, QObject* parent)
+ConnectLink::ConnectLink(OnboardingModel* model, ConnectLinkUi* ui, TrustCheck trusted,
+                         QObject* parent)
     : QObject(parent)
     , m_model(model)
     , m_ui(ui)
+    , m_trusted(std::move(trusted))
 {
 }
 
@@ -79,7 +82,20 @@ QString ConnectLink::notFoundText()
 
 void ConnectLink::open(const QStringList& links)
 {
-    m_queue += links;
+    qsizetype dropped = 0;
+    for (const QString& link : links) {
+        const std::optional<Request> request = parse(link);
+        if (!request || m_queue.contains(*request))
+            continue;
+        if (m_queue.size() < maxQueued)
+            m_queue.append(*request);
+        else
+            ++dropped;
+    }
+    if (dropped > 0)
+        qWarning().noquote() << QStringLiteral("%1: 연결 링크가 너무 많아 %2개를 무시했어요.")
+                                    .arg(AppInfo::name())
+                                    .arg(dropped);
     next();
 }
 
@@ -90,12 +106,10 @@ void ConnectLink::next()
         return;
     m_busy = true;
     while (!m_queue.isEmpty()) {
-        const std::optional<Request> request = parse(m_queue.takeFirst());
-        if (!request)
-            continue;
-        const Provider provider = request->provider;
-        if (request->path && accepts(provider, *request->path)) {
-            ask(provider, request->path);
+        const Request request = m_queue.takeFirst();
+        const Provider provider = request.provider;
+        if (request.path && accepts(provider, *request.path) && m_trusted(*request.path)) {
+            ask(provider, request.path);
             continue;
         }
         // A path from the link that does not pass is replaced by our own search, which may

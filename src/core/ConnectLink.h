@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include <optional>
 
 class OnboardingModel;
@@ -36,11 +38,23 @@ public:
         bool operator==(const Request&) const = default;
     };
 
-    // Both are kept, not owned, and must outlive this object.
-    ConnectLink(OnboardingModel* model, ConnectLinkUi* ui, QObject* parent = nullptr);
+    // Links waiting for their turn, at most. An agent needs one; a flood of them would each be a
+    // login-shell search and a modal alert.
+    static constexpr qsizetype maxQueued = 5;
+
+    // Whether nobody but the user and root can change the file a path leads to.
+    using TrustCheck = std::function<bool(const QString& path)>;
+
+    // The model and the alerts are kept, not owned, and must outlive this object. A path that
+    // a link offers is used only when `trusted` approves it: whoever may change the file
+    // decides what runs as the user for every to-do.
+    ConnectLink(OnboardingModel* model, ConnectLinkUi* ui, TrustCheck trusted,
+                QObject* parent = nullptr);
 
     // Handles the links one after another, each alert answered before the next link is looked
-    // at; links that arrive meanwhile wait their turn. Main thread only.
+    // at; links that arrive meanwhile wait their turn. A link asking what a waiting one asks is
+    // merged with it; past maxQueued waiting links the rest are dropped, with one line on
+    // standard error. Main thread only.
     void open(const QStringList& links);
 
     // None for anything but a connect link naming claude, codex or gemini.
@@ -61,6 +75,7 @@ private:
 
     OnboardingModel* m_model;
     ConnectLinkUi* m_ui;
-    QStringList m_queue;
+    TrustCheck m_trusted;
+    QList<Request> m_queue;
     bool m_busy = false;
 };

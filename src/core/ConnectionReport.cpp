@@ -1,6 +1,7 @@
 #include "ConnectionReport.h"
 
 #include "ProcessLauncher.h"
+#include "ShortText.h"
 #include "ToolSearch.h"
 
 namespace ConnectionReport {
@@ -12,9 +13,10 @@ QString notInstalledLine(Provider provider)
 
 QString resultLine(Provider provider, const QString& path, const RunResult& result)
 {
+    // One line per tool, however much the tool said.
     if (result.ok())
         return QStringLiteral("%1: 연결됨 (%2) → %3\n")
-            .arg(rawValue(provider), path, result.answer);
+            .arg(rawValue(provider), path, ShortText::firstLine(result.answer));
     return QStringLiteral("%1: 실패 (%2) → %3\n")
         .arg(rawValue(provider), path, result.error->errorDescription());
 }

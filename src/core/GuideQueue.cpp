@@ -1,6 +1,7 @@
 #include "GuideQueue.h"
 
 #include "LocalTime.h"
+#include "ShortText.h"
 #include "Store.h"
 
 #include <QDate>
@@ -222,14 +223,16 @@ void GuideQueue::writeBack(const QUuid& id, const QString& text, const RunResult
     // Deleted, edited or no longer waiting meanwhile: the answer belongs to nothing now.
     if (!todo || todo->text != text || todo->guideState != GuideState::pending)
         return;
+    // The guide is shown under the to-do and rewritten into the file on every save: a tool that
+    // answers at length must not grow either without end.
     if (result.ok()) {
-        todo->guide = result.answer;
+        todo->guide = ShortText::cut(result.answer, maxGuideLength);
         todo->guideState = GuideState::ready;
     } else {
         QString description = result.error->errorDescription();
         if (result.error->kind == AIError::Kind::needsLogin)
             description += loginHint();
-        todo->guide = description;
+        todo->guide = ShortText::cut(description, maxGuideLength);
         todo->guideState = GuideState::failed;
     }
     m_store->replaceTodo(*todo);

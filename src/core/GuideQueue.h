@@ -28,6 +28,10 @@ public:
     // without touching the store or this object.
     ~GuideQueue() override;
 
+    // The longest guide kept, in characters (UTF-16 units), "…" included. The prompt asks for
+    // fifteen lines at most; this leaves room for long lines and links.
+    static constexpr qsizetype maxGuideLength = 4000;
+
     // Returns at once; may be called from any thread.
     void enqueue(const QUuid& id);
 

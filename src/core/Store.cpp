@@ -2,11 +2,13 @@
 
 #include "AppInfo.h"
 #include "IsoDate.h"
+#include "PrivateFolder.h"
 #include "Scheduler.h"
 #include "Settings.h"
 #include "TimeList.h"
 
-#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -45,6 +47,22 @@ std::optional<QDateTime> instant(const std::optional<QDateTime>& date)
     return date->toUTC();
 }
 
+// The settings name the program that runs for every to-do: only the user may read them. Qt
+// rewrites the file with the permissions it finds, so a private file stays private.
+void keepSettingsPrivate(const QSettings& settings)
+{
+    const QString file = settings.fileName();
+    if (file.isEmpty())
+        return;
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QFileInfo::exists(folder))
+        PrivateFolder::prepare(folder);
+    QFile created(file);
+    if (!created.exists())
+        created.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 } // namespace
 
 Store::Store(QSettings* settings, const StoreParts& parts, QObject* parent)
@@ -65,7 +83,8 @@ Store::Store(Folder folder, QSettings* settings, const StoreParts& parts, QObjec
     , m_settings(settings)
 {
     // A failure here shows up in the file's own load and save results.
-    QDir().mkpath(m_dir);
+    PrivateFolder::prepare(m_dir);
+    keepSettingsPrivate(*m_settings);
     m_timesText = TimeList::repair(
         textSetting(*m_settings, Settings::timesText, QString(Settings::defaultTimesText)));
     m_provider = storedProvider(*m_settings);

@@ -63,11 +63,15 @@ Salvaged salvage(const std::optional<QByteArray>& data)
     return result;
 }
 
+// Only the user may read the to-dos, also where home folders can be entered.
+constexpr QFileDevice::Permissions privateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
 // Temporary file, flushed to disk, renamed over the target: a crash leaves old or new, never half.
+// Private even when the file it replaces was not.
 bool writeAtomically(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(privateFile))
         return false;
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
@@ -121,14 +125,16 @@ TodoFile::LoadResult TodoFile::load()
     }
 
     const QString brokenName = brokenFileName(m_clock());
-    if (!m_mover ||
-        !m_mover->moveWithoutReplacing(m_path, info.absolutePath() + u'/' + brokenName)) {
+    const QString brokenPath = info.absolutePath() + u'/' + brokenName;
+    if (!m_mover || !m_mover->moveWithoutReplacing(m_path, brokenPath)) {
         m_blocked = true;
         return {salvaged.todos,
                 QStringLiteral("할 일 파일을 읽지 못해 원본 보호를 위해 저장을 중단했습니다. "
                                "%1을 다시 실행하십시오.")
                     .arg(AppInfo::name())};
     }
+    // The damaged file still holds the to-dos; a file of an older version may be open to all.
+    QFile::setPermissions(brokenPath, privateFile);
 
     QList<Todo> todos = std::move(salvaged.todos);
     QSet<QUuid> ids;

@@ -15,6 +15,31 @@ bool isExecutableFile(const QString& path)
     return info.isFile() && info.isExecutable();
 }
 
+// Controls, format characters (direction marks and overrides among them), line and paragraph
+// separators and broken surrogates: in a path they cut it short where the system reads it
+// (NUL), or make the path that is shown differ from the one that runs.
+bool hasHiddenCharacter(const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t point = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            point = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        switch (QChar::category(point)) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
 // The shell's answer: the last non-empty line, without blanks or tabs at either end.
 QString lastLine(const QByteArray& output)
 {
@@ -80,7 +105,7 @@ bool accepts(Provider provider, const QString& path)
 {
     if (!isCli(provider) || !path.startsWith(u'/'))
         return false;
-    if (path.mid(path.lastIndexOf(u'/') + 1) != rawValue(provider))
+    if (path.mid(path.lastIndexOf(u'/') + 1) != rawValue(provider) || hasHiddenCharacter(path))
         return false;
     return isExecutableFile(path);
 }

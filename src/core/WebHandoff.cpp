@@ -3,6 +3,7 @@
 #include "GuideQueue.h"
 #include "LocalTime.h"
 #include "Provider.h"
+#include "ShortText.h"
 #include "Store.h"
 #include "Workspace.h"
 
@@ -10,8 +11,12 @@ namespace WebHandoff {
 
 std::optional<QUrl> url(const Store& store, const QString& todoText)
 {
+    // Percent-encoded, a Korean character takes nine bytes of the address; past about 14,000 of
+    // them the address no longer fits a program argument, and the chat sites refuse long ones
+    // well before that. The to-do is cut, so the prompt's instructions after it still arrive.
     return webURL(store.webTarget(),
-                  GuideQueue::guidePrompt(todoText, LocalTime::dayOf(store.now())));
+                  GuideQueue::guidePrompt(ShortText::cut(todoText, maxTodoLength),
+                                          LocalTime::dayOf(store.now())));
 }
 
 void open(Workspace& workspace, const Store& store, const QString& todoText)

@@ -11,7 +11,11 @@ class Workspace;
 // Sends one to-do to the web AI the user chose: its guide prompt travels in the chat address.
 namespace WebHandoff {
 
-// The chat address for the store's web target carrying the to-do's guide prompt.
+// The longest to-do text the address carries, in characters (UTF-16 units), "…" included.
+inline constexpr qsizetype maxTodoLength = 2000;
+
+// The chat address for the store's web target carrying the to-do's guide prompt, with the
+// to-do's text cut to maxTodoLength.
 std::optional<QUrl> url(const Store& store, const QString& todoText);
 // Opens url() in the default browser; nothing happens when no address can be formed.
 void open(Workspace& workspace, const Store& store, const QString& todoText);

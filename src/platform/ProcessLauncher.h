@@ -28,16 +28,25 @@ public:
     virtual bool isOpen(Pipe pipe) const = 0;
     // Waits at most `timeoutMs` (-1: no limit) for an open pipe or the child's exit.
     virtual Ready wait(int timeoutMs) = 0;
-    // Appends what the output or error pipe holds now; closes it at its end.
+    // Appends what the output or error pipe holds now, at most readChunk bytes, so that a tool
+    // writing without end cannot grow the buffer within one call; closes the pipe at its end.
     virtual void read(Pipe pipe, QByteArray& into) = 0;
     // Writes what the input pipe takes now and returns how much; closes it on a hard error.
     virtual qsizetype write(QByteArrayView data) = 0;
     virtual void close(Pipe pipe) = 0;
     // Waits for the exit and reaps: the exit code, or the signal number for a killed child.
     virtual int reap() = 0;
-    // Gives up on the child: SIGTERM to its group now, SIGKILL after a short grace period,
-    // reaped in the background, where `afterReaped` then runs. Returns at once.
+    // Gives up on the child: SIGTERM to its group now, SIGKILL after a short grace period to
+    // the group and to any other process still holding one of its pipes (a helper that left
+    // the group), reaped in the background, where `afterReaped` then runs. Returns at once.
     virtual void abandon(std::function<void()> afterReaped) = 0;
+    // For a child that has exited but not been reaped: SIGKILL to what is left of its group
+    // and to any other process still holding one of its pipes, whose ends here are closed.
+    // The leader stays for reap(), so its group id cannot have been reused.
+    virtual void endGroup() = 0;
+
+    // The most that one read() appends.
+    static constexpr qsizetype readChunk = 1024 * 1024;
 };
 
 // Starts programs without an event loop, from any thread.

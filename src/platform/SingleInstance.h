@@ -12,15 +12,16 @@
 class QLocalServer;
 class QLocalSocket;
 
-// One running copy per user: a lock file decides who runs, a user-only local socket lets a
-// later start hand its arguments to the running copy.
+// One running copy per user: a lock file in a folder of the user's own decides who runs, so
+// the guard holds whatever the environment says; a user-only local socket in the runtime
+// folder lets a later start hand its arguments to the running copy.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
     enum class Role {
-        primary,   // this process is the running copy and listens for hand-offs
-        secondary, // another copy runs
-        unguarded, // no safe place for the lock or socket: run without a guard
+        primary,    // this process is the running copy, listening for hand-offs where it can
+        secondary,  // another copy runs
+        lockFailed, // the lock could not be taken, nor a running copy reached: do not run
     };
 
     // Largest accepted message body; the guard drops a client that announces more.
@@ -28,13 +29,17 @@ public:
     // How long a client may take to deliver its message before it is dropped.
     static constexpr int readTimeoutMs = 2000;
 
-    explicit SingleInstance(QObject* parent = nullptr);
+    // The lock goes into lockDirectory, created private when missing: the app's data folder,
+    // which is the same for every start of this user whatever the session's environment.
+    explicit SingleInstance(const QString& lockDirectory, QObject* parent = nullptr);
     ~SingleInstance() override;
 
     // Decides this process's role; call once, with the application object alive.
     Role claim();
     // Hands the arguments to the running copy; true once it confirmed receipt.
     bool forward(const QStringList& arguments);
+    // Whether the arguments fit in one hand-off message.
+    static bool fits(const QStringList& arguments);
 
     // $XDG_RUNTIME_DIR/ramong, or /tmp/ramong-{uid} when the session gives no runtime folder.
     static QString directory();
@@ -54,6 +59,7 @@ private:
     void accept();
     void readFrom(QLocalSocket* socket);
 
+    QString m_lockDirectory;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer* m_server = nullptr;
 };

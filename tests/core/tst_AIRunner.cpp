@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -465,15 +466,128 @@ private slots:
 
     void largeOutputOnBothPipes()
     {
-        // 1 MB on stderr first would block a tool whose stderr is not read meanwhile.
+        // 1 MB on stderr first would block a tool whose stderr is not read meanwhile. Both
+        // streams at the bound of what is kept, which still counts as an answer.
         const QString path = tool(
             u"claude"_s,
-            "head -c 1048576 /dev/zero | tr '\\0' e >&2\nhead -c 52428800 /dev/zero | tr '\\0' a");
+            "head -c 1048576 /dev/zero | tr '\\0' e >&2\nhead -c 1048576 /dev/zero | tr '\\0' a");
         const RunResult result =
             AIRunner::run(TestPlatform::launcher(), Provider::claude, path, u"x"_s, 120, true);
         QVERIFY(result.ok());
-        QCOMPARE(result.answer.size(), qsizetype(52428800));
+        QCOMPARE(result.answer.size(), qsizetype(1048576));
         QVERIFY(result.answer.startsWith(u"aaaa"_s) && result.answer.endsWith(u"aaaa"_s));
+    }
+
+    // The runner lives inside the app: a tool that prints without end grew it until it was
+    // killed. Past 1 MiB on either stream the tool's group is ended and the run fails.
+    void outputPastTheBoundEndsTheTool_data()
+    {
+        QTest::addColumn<Provider>("provider");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("endless answer")
+            << Provider::claude << QByteArray("cat >/dev/null\nyes 가나다");
+        QTest::newRow("endless errors") << Provider::gemini << QByteArray("yes 오류 >&2");
+        QTest::newRow("one byte over, then exits")
+            << Provider::claude
+            << QByteArray("cat >/dev/null\nhead -c 1048577 /dev/zero | tr '\\0' a; exit 0");
+        QTest::newRow("endless answer file")
+            << Provider::codex
+            << QByteArray("cat >/dev/null\nout=; prev=; for a in \"$@\"; do [ \"$prev\" = -o ] "
+                          "&& out=$a; prev=$a; done\nhead -c 2000000 /dev/zero | tr '\\0' a > "
+                          "\"$out\"\necho 진행 중");
+    }
+
+    void outputPastTheBoundEndsTheTool()
+    {
+        QFETCH(Provider, provider);
+        QFETCH(QByteArray, body);
+        const QByteArray dir = QFile::encodeName(home());
+        const QString path = tool(rawValue(provider), "echo $$ > '" + dir + "/tool'\n" + body);
+        QElapsedTimer timer;
+        timer.start();
+        const RunResult result =
+            AIRunner::run(TestPlatform::launcher(), provider, path, u"x"_s, 120, true);
+        QCOMPARE(result.error, AIError::failed(u"응답이 너무 길어서 멈췄어요."_s));
+        QVERIFY2(timer.elapsed() < 30'000, qPrintable(QString::number(timer.elapsed())));
+        const qint64 toolPid = readText(home() + u"/tool"_s).trimmed().toLongLong();
+        QVERIFY(toolPid > 0);
+        QVERIFY(TestFiles::waitUntil([&] { return processEnded(toolPid, false); }));
+        QVERIFY(TestFiles::waitUntil([&] { return scratchFiles().isEmpty(); }));
+    }
+
+    // A tool that has answered and exited is done, even when a helper it started keeps the
+    // output open; the helper is ended with it, also one that left the group.
+    void helperHoldingThePipesDoesNotHoldTheRun_data()
+    {
+        QTest::addColumn<QByteArray>("helper");
+        QTest::addColumn<bool>("holdsPipes");
+        // HELPER stands for a process that writes its pid and then sleeps for 30 seconds.
+        QTest::newRow("helper in the group") << QByteArray("HELPER &") << true;
+        // An ignored SIGTERM is inherited: only SIGKILL ends this one.
+        QTest::newRow("helper ignoring SIGTERM") << QByteArray("trap '' TERM\nHELPER &") << true;
+        QTest::newRow("helper in a session of its own") << QByteArray("setsid HELPER &") << true;
+        QTest::newRow("helper on stderr only") << QByteArray("setsid HELPER >/dev/null &") << true;
+        QTest::newRow("helper that closed the pipes")
+            << QByteArray("HELPER </dev/null >/dev/null 2>&1 &") << false;
+    }
+
+    void helperHoldingThePipesDoesNotHoldTheRun()
+    {
+        QFETCH(QByteArray, helper);
+        QFETCH(bool, holdsPipes);
+        if (helper.contains("setsid") && QStandardPaths::findExecutable(u"setsid"_s).isEmpty())
+            QSKIP("needs setsid");
+        const QByteArray dir = QFile::encodeName(home());
+        // The helper's own pid: setsid may fork first, so the helper writes it itself.
+        const QByteArray body =
+            "cat >/dev/null\n" +
+            helper.replace("HELPER", "sh -c 'echo $$ > \"" + dir + "/helper\"; exec sleep 30'") +
+            "\nwhile [ ! -s '" + dir + "/helper' ]; do sleep 0.01; done\necho 연결됨";
+        const QString path = tool(u"claude"_s, body);
+        QElapsedTimer timer;
+        timer.start();
+        const RunResult result =
+            AIRunner::run(TestPlatform::launcher(), Provider::claude, path, u"x"_s, 60, true);
+        const qint64 elapsed = timer.elapsed();
+        QCOMPARE(result.answer, u"연결됨"_s);
+        QVERIFY(result.ok());
+        // About the grace of a second when a helper holds the pipes, at once otherwise.
+        QVERIFY2(elapsed < (holdsPipes ? 5'000 : 1'000), qPrintable(QString::number(elapsed)));
+        const qint64 helperPid = readText(home() + u"/helper"_s).trimmed().toLongLong();
+        QVERIFY(helperPid > 0);
+        QVERIFY(TestFiles::waitUntil([&] { return processEnded(helperPid, true); }));
+    }
+
+    // A time-out ends a helper that left the group too, while it holds the tool's pipes.
+    void timeoutEndsAHelperThatLeftTheGroup()
+    {
+        if (QStandardPaths::findExecutable(u"setsid"_s).isEmpty())
+            QSKIP("needs setsid");
+        const QByteArray dir = QFile::encodeName(home());
+        const QString path = tool(u"claude"_s, "cat >/dev/null\nsetsid sh -c 'echo $$ > \"" + dir +
+                                                   "/helper\"; exec sleep 300' &\nsleep 300");
+        const RunResult result =
+            AIRunner::run(TestPlatform::launcher(), Provider::claude, path, u"x"_s, 1, true);
+        QCOMPARE(result.error, AIError::timeout());
+        TestPlatform::launcher().waitForAbandoned();
+        const qint64 helperPid = readText(home() + u"/helper"_s).trimmed().toLongLong();
+        QVERIFY(helperPid > 0);
+        QVERIFY(TestFiles::waitUntil([&] { return processEnded(helperPid, true); }));
+    }
+
+    // One argument holds at most 128 KiB: gemini, which takes the prompt as an argument,
+    // failed with "Argument list too long". It reads standard input too, so a long prompt
+    // goes there and -p only points to it.
+    void longPromptReachesGeminiOnItsInput()
+    {
+        const QString path = tool(u"gemini"_s, recorder());
+        const QString prompt = u"할 일: "_s + QString(60'000, u'가');
+        const RunResult result =
+            AIRunner::run(TestPlatform::launcher(), Provider::gemini, path, prompt, 60, true);
+        QVERIFY2(result.ok(),
+                 qPrintable(result.error ? result.error->errorDescription() : QString()));
+        QCOMPARE(lines(home() + u"/args"_s), (QStringList{u"-p"_s, u"위 요청에 답해 줘."_s}));
+        QCOMPARE(readText(home() + u"/stdin"_s), prompt);
     }
 
     void largePromptToAToolThatWritesFirst()

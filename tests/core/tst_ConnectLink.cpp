@@ -3,6 +3,7 @@
 #include "OnboardingModel.h"
 #include "Store.h"
 #include "TestPlatform.h"
+#include "TrustedPath.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,6 +104,9 @@ private slots:
         for (const QString& name : {u"claude"_s, u"codex"_s, u"gemini"_s, u"tool"_s})
             writeTool(root() + u"/opt/"_s + name, executable);
         writeTool(root() + u"/plain/claude"_s, QFile::ReadOwner | QFile::WriteOwner);
+        // A tool in a folder that anybody may write: anybody could replace it later.
+        writeTool(root() + u"/open/claude"_s, executable);
+        QVERIFY(QFile::setPermissions(root() + u"/open"_s, QFileDevice::Permissions(0x7777)));
         m_settings.emplace(root() + u"/settings.ini"_s, QSettings::IniFormat);
         m_store.emplace(root() + u"/data"_s, &*m_settings);
         m_model.emplace(&*m_store, TestPlatform::toolSearch(), TestPlatform::connectionCheck());
@@ -223,6 +227,17 @@ private slots:
                                  << QStringList{u"show"_s, confirm(u"Gemini CLI"_s,
                                                                    u"HOME/.local/bin/gemini"_s)}
                                  << u"HOME/.local/bin/gemini"_s;
+        // The name check would pass, while the file check and the launch stop at the NUL.
+        QTest::newRow("NUL in the path: the search's result")
+            << QStringList{u"ramong://connect?provider=claude&path=ROOT/opt/tool%00/claude"_s}
+            << QStringList{u"claude"_s} << true
+            << QStringList{u"show"_s, confirm(claude, u"HOME/.local/bin/claude"_s)}
+            << u"HOME/.local/bin/claude"_s;
+        QTest::newRow("folder others may write: the search's result")
+            << QStringList{u"ramong://connect?provider=claude&path=ROOT/open/claude"_s}
+            << QStringList{u"claude"_s} << true
+            << QStringList{u"show"_s, confirm(claude, u"HOME/.local/bin/claude"_s)}
+            << u"HOME/.local/bin/claude"_s;
         QTest::newRow("upper-case provider")
             << QStringList{u"ramong://connect?provider=Claude&path=ROOT/opt/claude"_s}
             << QStringList{u"claude"_s} << true << QStringList{} << QString();
@@ -252,7 +267,7 @@ private slots:
             link = expand(link);
         AnsweringUi ui;
         ui.answer = answer;
-        ConnectLink handler(&*m_model, &ui);
+        ConnectLink handler(&*m_model, &ui, &TrustedPath::isTrustedFile);
         QSignalSpy idle(&handler, &ConnectLink::idle);
 
         handler.open(links);
@@ -278,12 +293,41 @@ private slots:
         QCOMPARE(runs(), QStringList{expand(connected)});
     }
 
+    // One delivery can carry as many links as the hand-off holds; each would be a search and
+    // a modal alert. Repeats are merged, and past a handful the rest are dropped with one line.
+    void floodOfLinksIsMergedAndBounded()
+    {
+        AnsweringUi ui;
+        ui.answer = false;
+        ConnectLink handler(&*m_model, &ui, &TrustedPath::isTrustedFile);
+        QStringList links;
+        for (int i = 0; i < 1500; ++i)
+            links << expand(u"ramong://connect?provider=claude&path=ROOT/opt/claude"_s);
+        for (int i = 0; i < 20; ++i)
+            links << expand(u"ramong://connect?provider=codex&path=ROOT/opt/%1/codex"_s.arg(i));
+        QSignalSpy idle(&handler, &ConnectLink::idle);
+        const qsizetype dropped = 20 - (ConnectLink::maxQueued - 1);
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            u"라몽: 연결 링크가 너무 많아 %1개를 무시했어요."_s.arg(dropped).toUtf8().constData());
+
+        handler.open(links);
+
+        QTRY_COMPARE_WITH_TIMEOUT(idle.size(), 1, 60000);
+        // One confirmation for the repeated link, the other waiting places for the first others.
+        const qsizetype shown = ConnectLink::maxQueued;
+        QCOMPARE(ui.events.size(), 2 * shown);
+        QCOMPARE(ui.events.count(u"show"_s), shown);
+        QVERIFY(ui.events[1].endsWith(expand(u"ROOT/opt/claude"_s)));
+        QVERIFY(runs().isEmpty());
+    }
+
     // A link that arrives while an alert waits for its answer is looked at afterwards.
     void linkArrivingDuringAnAlertWaits()
     {
         AnsweringUi ui;
         ui.answer = false;
-        ConnectLink handler(&*m_model, &ui);
+        ConnectLink handler(&*m_model, &ui, &TrustedPath::isTrustedFile);
         const QString first = expand(u"ramong://connect?provider=claude&path=ROOT/opt/claude"_s);
         const QString second = expand(u"ruk://connect?provider=codex&path=ROOT/opt/codex"_s);
         bool sent = false;

@@ -330,6 +330,42 @@ exit 1
             QVERIFY(!rig.runs().last().contains(u"--tools"_s));
     }
 
+    // A guide is shown under its to-do and rewritten into the file on every save: a tool that
+    // answers at length, or fails with long lines, leaves a guide of a few thousand characters.
+    void longAnswerIsCutAtACharacter_data()
+    {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<GuideState>("state");
+        QTest::addColumn<QString>("start"); // of the guide
+        // 300,000 characters of Korean, with an emoji pair and a letter with its mark to cut.
+        QTest::newRow("answer")
+            << u"cat > /dev/null\nawk 'BEGIN { for (i = 0; i < 100000; i++) printf \"가🙂e\\xcc\\x81\" }'\n"_s
+            << GuideState::ready << u"가🙂e\u0301가"_s;
+        QTest::newRow("failure")
+            << u"cat > /dev/null\nawk 'BEGIN { for (i = 0; i < 100000; i++) printf \"오류 \" }' >&2\nexit 1\n"_s
+            << GuideState::failed << u"오류 오류"_s;
+    }
+
+    void longAnswerIsCutAtACharacter()
+    {
+        QFETCH(QString, tool);
+        QFETCH(GuideState, state);
+        QFETCH(QString, start);
+        Rig rig;
+        rig.start(Provider::claude, rig.tool(tool));
+        const QUuid id = rig.add(u"긴 답"_s);
+
+        QTRY_VERIFY_WITH_TIMEOUT(rig.state(id) != GuideState::pending, settleMs);
+        QCOMPARE(rig.state(id), state);
+        const QString guide = rig.guide(id).value_or(QString());
+        QVERIFY2(guide.size() <= GuideQueue::maxGuideLength,
+                 qPrintable(QString::number(guide.size())));
+        QVERIFY(guide.size() > GuideQueue::maxGuideLength - 10);
+        QVERIFY(guide.startsWith(start));
+        QVERIFY(guide.endsWith(u"…"_s));
+        QCOMPARE(TodoFile(rig.store->dir()).load().todos.first().guide, rig.guide(id));
+    }
+
     void destroyingWhileAToolRunsDoesNotWaitForIt()
     {
         Rig rig;

@@ -193,6 +193,39 @@ private slots:
             << Provider::gemini << u"bin/gemini"_s << u"~/bin/gemini "_s << false;
         QTest::newRow("web") << Provider::web << u"bin/web"_s << u"~/bin/web"_s << false;
         QTest::newRow("none") << Provider::none << u"bin/none"_s << u"~/bin/none"_s << false;
+
+        // The file check and the launch stop at a NUL, the name check does not: this path names
+        // claude but would run bin/tool.
+        QTest::newRow("NUL") << Provider::claude << u"bin/tool"_s
+                             << u"~/bin/tool"_s + QChar(0) + u"/claude"_s << false;
+        // Each would let an offered path show as something else than what runs, or push it out
+        // of sight in the confirmation; the folder exists, so only the character refuses it.
+        const QList<std::pair<const char*, char32_t>> hidden = {
+            {"line feed", 0x0A},
+            {"carriage return", 0x0D},
+            {"escape", 0x1B},
+            {"delete", 0x7F},
+            {"next line (C1)", 0x85},
+            {"CSI (C1)", 0x9B},
+            {"left-to-right mark", 0x200E},
+            {"right-to-left mark", 0x200F},
+            {"right-to-left override", 0x202E},
+            {"left-to-right embedding", 0x202A},
+            {"right-to-left isolate", 0x2067},
+            {"pop isolate", 0x2069},
+            {"line separator", 0x2028},
+            {"zero width space", 0x200B},
+        };
+        for (const auto& [name, point] : hidden) {
+            const QString folder = u"bi"_s + QString::fromUcs4(&point, 1) + u"n"_s;
+            QTest::newRow(name) << Provider::claude << folder + u"/claude"_s
+                                << u"~/"_s + folder + u"/claude"_s << false;
+        }
+        const QString lone = u"bi"_s + QChar(0xD800) + u"n"_s;
+        QTest::newRow("lone surrogate")
+            << Provider::claude << lone + u"/claude"_s << u"~/"_s + lone + u"/claude"_s << false;
+        QTest::newRow("Korean and emoji folder")
+            << Provider::claude << u"도구 🙂/claude"_s << u"~/도구 🙂/claude"_s << true;
     }
     void accepts()
     {

@@ -1,5 +1,6 @@
 #include "AppInfo.h"
 #include "Store.h"
+#include "TestPlatform.h"
 #include "TodoJson.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 
 #include <ctime>
 #include <memory>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -119,6 +121,69 @@ private slots:
         QVERIFY(QFileInfo(store.dir()).isDir());
         QVERIFY(store.todos().isEmpty());
         QVERIFY(!store.fileNotice());
+    }
+
+    // Where home folders can be entered, other users must not read the to-dos or the settings,
+    // whatever the umask, and files an older version left open are closed on the next write.
+    void foldersAndFilesAreTheUsersOnly()
+    {
+        const mode_t before = ::umask(022);
+        const auto restore = qScopeGuard([before] { ::umask(before); });
+        const auto mode = [](const QString& path) {
+            struct stat info {};
+            return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 0777
+                                                                           : 0u;
+        };
+        Fixture f;
+        f.writeFile({makeTodo(u"있던 할 일"_s)});
+        QCOMPARE(::chmod(QFile::encodeName(f.filePath()).constData(), 0644), 0);
+        QCOMPARE(::chmod(QFile::encodeName(f.dir()).constData(), 0755), 0);
+        f.settings->setValue(u"timesText"_s, u"9:00"_s);
+        f.settings->sync();
+        QCOMPARE(mode(f.settings->fileName()), 0644u);
+
+        Store& store = f.open();
+        QCOMPARE(mode(f.dir()), 0700u);
+        QCOMPARE(mode(f.settings->fileName()), 0600u);
+        store.add(u"새 할 일"_s, false, std::nullopt);
+        store.setWebTarget(u"claude"_s);
+        f.settings->sync();
+        QCOMPARE(mode(f.filePath()), 0600u);
+        QCOMPARE(mode(f.dir() + u"/todos.backup.json"_s), 0600u);
+        QCOMPARE(mode(f.settings->fileName()), 0600u);
+
+        // A first start: the folders the app makes are private from the start.
+        QTemporaryDir fresh;
+        QSettings settings(fresh.filePath(u"config/Ruk/Ruk.ini"_s), QSettings::IniFormat);
+        Store first(fresh.filePath(u"data"_s), &settings);
+        first.add(u"할 일"_s, false, std::nullopt);
+        first.setWebTarget(u"claude"_s);
+        settings.sync();
+        QCOMPARE(settings.status(), QSettings::NoError);
+        QCOMPARE(mode(fresh.filePath(u"data/Ruk"_s)), 0700u);
+        QCOMPARE(mode(fresh.filePath(u"data/Ruk/todos.json"_s)), 0600u);
+        QCOMPARE(mode(fresh.filePath(u"config/Ruk"_s)), 0700u);
+        QCOMPARE(mode(settings.fileName()), 0600u);
+        QCOMPARE(QSettings(settings.fileName(), QSettings::IniFormat).value(u"webTarget"_s),
+                 QVariant(u"claude"_s));
+    }
+
+    // A damaged file moved aside still holds the to-dos.
+    void damagedFileKeptAsideIsTheUsersOnly()
+    {
+        Fixture f;
+        QVERIFY(QDir().mkpath(f.dir()));
+        QFile file(f.filePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[{\"text\": \"깨진");
+        file.close();
+        QCOMPARE(::chmod(QFile::encodeName(f.filePath()).constData(), 0644), 0);
+        Store store(f.tmp.path(), f.settings.get(), StoreParts{&TestPlatform::fileMover(), {}});
+        const QStringList aside = QDir(f.dir()).entryList({u"todos.broken-*"_s}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QCOMPARE(QFile::permissions(f.dir() + u'/' + aside.first()),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                     QFileDevice::WriteUser);
     }
 
     // The app's store and the AI runner share AppInfo's folder; here it lies in a temporary home.

@@ -17,6 +17,29 @@ class TestWebHandoff : public QObject {
 
     QTemporaryDir m_root;
 
+    // A stand-in xdg-open on PATH that writes down the address it was given; returns that file.
+    QString fakeOpener(const QString& tag)
+    {
+        const QString bin = m_root.path() + u"/bin-"_s + tag;
+        const QString opened = m_root.path() + u"/opened-"_s + tag;
+        if (!QDir().mkpath(bin))
+            return {};
+        QFile open(bin + u"/xdg-open"_s);
+        if (!open.open(QIODevice::WriteOnly))
+            return {};
+        open.write("#!/bin/sh\nprintf '%s' \"$1\" > '" + QFile::encodeName(opened) + "'\n");
+        open.close();
+        open.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", QFile::encodeName(bin));
+        return opened;
+    }
+
+    static QString read(const QString& file)
+    {
+        QFile opened(file);
+        return opened.open(QIODevice::ReadOnly) ? QString::fromUtf8(opened.readAll()) : QString();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -40,15 +63,8 @@ private slots:
         QFETCH(bool, claude);
         const QString start =
             webURL(claude ? u"claude"_s : u"chatgpt"_s, {})->adjusted(QUrl::RemoveQuery).toString();
-        const QString bin = m_root.path() + u"/bin-"_s + target;
-        const QString opened = m_root.path() + u"/opened-"_s + target;
-        QVERIFY(QDir().mkpath(bin));
-        QFile open(bin + u"/xdg-open"_s);
-        QVERIFY(open.open(QIODevice::WriteOnly));
-        open.write("#!/bin/sh\nprintf '%s' \"$1\" > '" + QFile::encodeName(opened) + "'\n");
-        open.close();
-        QVERIFY(open.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        qputenv("PATH", QFile::encodeName(bin));
+        const QString opened = fakeOpener(target);
+        QVERIFY(!opened.isEmpty());
         QSettings settings(m_root.path() + u"/settings-"_s + target + u".ini"_s,
                            QSettings::IniFormat);
         Store store(m_root.path() + u"/data"_s, &settings);
@@ -57,18 +73,34 @@ private slots:
 
         WebHandoff::open(TestPlatform::workspace(), store, text);
 
-        const auto read = [&opened] {
-            QFile file(opened);
-            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-        };
-        QTRY_VERIFY(!read().isEmpty());
-        const QUrl url(read(), QUrl::StrictMode);
+        QTRY_VERIFY(!read(opened).isEmpty());
+        const QUrl url(read(opened), QUrl::StrictMode);
         QVERIFY(url.isValid());
         QCOMPARE(url.adjusted(QUrl::RemoveQuery).toString(), start);
         const QUrlQuery query(url);
         QCOMPARE(query.queryItems(QUrl::FullyDecoded).size(), 1);
         QCOMPARE(query.queryItemValue(u"q"_s, QUrl::FullyDecoded), GuideQueue::guidePrompt(text));
         QVERIFY(GuideQueue::guidePrompt(text).contains(u'\n'));
+    }
+
+    // Percent-encoded, 14,000 Korean characters no longer fit a program argument and nothing
+    // opened, without a word. The to-do is cut instead; the prompt around it arrives whole.
+    void longToDoIsCutSoTheAddressStillOpens()
+    {
+        const QString opened = fakeOpener(u"long"_s);
+        QVERIFY(!opened.isEmpty());
+        QSettings settings(m_root.path() + u"/settings-long.ini"_s, QSettings::IniFormat);
+        Store store(m_root.path() + u"/data"_s, &settings);
+        const QString text = QString(20000, u'가');
+
+        WebHandoff::open(TestPlatform::workspace(), store, text);
+
+        QTRY_VERIFY(!read(opened).isEmpty());
+        const QString q = QUrlQuery(QUrl(read(opened), QUrl::StrictMode))
+                              .queryItemValue(u"q"_s, QUrl::FullyDecoded);
+        const QString shown = QString(WebHandoff::maxTodoLength - 1, u'가') + u"…"_s;
+        QCOMPARE(q, GuideQueue::guidePrompt(shown));
+        QVERIFY(read(opened).size() < 32 * 1024);
     }
 };
 

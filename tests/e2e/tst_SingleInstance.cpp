@@ -288,7 +288,7 @@ private slots:
         const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
         const auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", runtime); });
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir()));
-        SingleInstance running;
+        SingleInstance running(path(u"data"_s));
         QCOMPARE(running.claim(), SingleInstance::Role::primary);
 
         std::atomic<int> confirmed{-1};
@@ -307,7 +307,7 @@ private slots:
                     modal.exec();
                 });
         std::thread later([&] {
-            SingleInstance instance;
+            SingleInstance instance(path(u"data"_s));
             confirmed = instance.forward({u"ramong://connect?provider=claude"_s}) ? 1 : 0;
         });
         const bool answered = QTest::qWaitFor([&] { return confirmed != -1; }, 15000);
@@ -413,6 +413,9 @@ private slots:
         };
         QVERIFY(::chmod(QFile::encodeName(m_dir->path()).constData(), 0755) == 0);
         QVERIFY(::chown(QFile::encodeName(runtimeDir()).constData(), nobody, nobody) == 0);
+        // Its lock goes into its own data folder.
+        QVERIFY(QDir().mkpath(path(u"home"_s)));
+        QVERIFY(::chown(QFile::encodeName(path(u"home"_s)).constData(), nobody, nobody) == 0);
         QFile(forwardLog()).open(QIODevice::WriteOnly);
         QVERIFY(::chown(QFile::encodeName(forwardLog()).constData(), nobody, nobody) == 0);
         QProcess check;
@@ -431,6 +434,33 @@ private slots:
 
         QVERIFY(finishedCleanly(asNobody({u"--show-popover"_s})));
         QCOMPARE(forwarded(1), QList<QByteArray>{"[\"--show-popover\"]"});
+    }
+
+    // Where another user made the socket folder (as anyone can in /tmp) and listens there, that
+    // listener is no copy of ours: this start neither hands it our arguments nor gives way.
+    void listenerOfAnotherUserIsNoRunningCopy()
+    {
+        if (::geteuid() != 0 || QStandardPaths::findExecutable(u"setpriv"_s).isEmpty())
+            QSKIP("needs root and setpriv to run a copy as another user");
+        const uid_t nobody = 65534;
+        QVERIFY(::chmod(QFile::encodeName(m_dir->path()).constData(), 0755) == 0);
+        QVERIFY(::chown(QFile::encodeName(runtimeDir()).constData(), nobody, nobody) == 0);
+        QVERIFY(QDir().mkpath(path(u"theirs"_s)));
+        QVERIFY(::chown(QFile::encodeName(path(u"theirs"_s)).constData(), nobody, nobody) == 0);
+        QProcess check;
+        check.start(u"setpriv"_s, {u"--reuid=65534"_s, u"test"_s, u"-x"_s, binary});
+        if (!check.waitForFinished(5000) || check.exitCode() != 0)
+            QSKIP("the binary is out of reach of another user here");
+        QProcess* theirs =
+            start(QStringList{u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s, binary},
+                  u"theirs"_s, {}, u"setpriv"_s);
+        QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(socketPath()); }, 10000));
+
+        QProcess* ours = start({u"--show-popover"_s}, u"ours"_s);
+        QVERIFY(!ours->waitForFinished(2000));
+        QVERIFY(lines(alertLog()).isEmpty());
+        QVERIFY(lines(forwardLog()).isEmpty());
+        QCOMPARE(theirs->state(), QProcess::Running);
     }
 
     void messageAtTheBoundIsAccepted()
@@ -501,11 +531,101 @@ private slots:
         QVERIFY(first->waitForStarted(5000));
         QTest::qWait(1500);
         QVERIFY(QDir(path(u"elsewhere"_s)).isEmpty());
-        // Without a guard both copies run, and nobody is told a copy is running.
-        QProcess* second = start();
-        QVERIFY(!second->waitForFinished(1500));
+        // Nothing can be handed over, but the lock still keeps a second copy out.
+        QVERIFY(finishedCleanly(start()));
         QCOMPARE(first->state(), QProcess::Running);
+        QCOMPARE(lines(alertLog()).size(), 1);
+    }
+
+    // The lock lives in the user's data folder, so no runtime folder, whether another start's
+    // own or one that another user prepared, lets a second copy of the same user run beside
+    // the first and write the same to-do file.
+    void secondCopyIsRefusedWhateverTheRuntimeFolder_data()
+    {
+        QTest::addColumn<QString>("runtime"); // of the second start; empty: unset
+        QTest::newRow("another runtime folder") << u"run-2"_s;
+        QTest::newRow("no runtime folder") << QString();
+        QTest::newRow("runtime folder of another user's making") << u"run-theirs"_s;
+    }
+
+    void secondCopyIsRefusedWhateverTheRuntimeFolder()
+    {
+        QFETCH(QString, runtime);
+        QProcess* primary = startPrimary();
+        QVERIFY(primary);
+        if (runtime == u"run-theirs"_s) {
+            // A "ramong" folder made there in advance, open to all: we never use it.
+            QVERIFY(QDir().mkpath(path(runtime) + u"/ramong"_s));
+            QVERIFY(::chmod(QFile::encodeName(path(runtime) + u"/ramong"_s).constData(), 0777) ==
+                    0);
+            QVERIFY(QFile::link(path(u"elsewhere"_s), path(runtime) + u"/ramong/instance.sock"_s));
+        }
+        const auto otherRuntime = [&](QProcessEnvironment& env) {
+            if (runtime.isEmpty()) {
+                env.remove(u"XDG_RUNTIME_DIR"_s);
+                return;
+            }
+            QDir().mkpath(path(runtime));
+            env.insert(u"XDG_RUNTIME_DIR"_s, path(runtime));
+        };
+
+        QVERIFY(finishedCleanly(start({}, u"home"_s, otherRuntime)));
+
+        QCOMPARE(lines(alertLog()).size(), 1);
+        QCOMPARE(primary->state(), QProcess::Running);
+    }
+
+    // A link too long for one hand-off is not lost behind the "running" alert: the later
+    // start says why on standard error and fails.
+    void linkTooLongForTheHandOffIsReported()
+    {
+        QProcess* primary = startPrimary();
+        QVERIFY(primary);
+        const QString link = u"ramong://connect?provider=claude&path=/"_s +
+                             QString(SingleInstance::maxMessageSize, u'a') + u"/claude"_s;
+        QProcess second;
+        second.setProcessEnvironment(environment(u"second-home"_s));
+        second.start(binary, {link});
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 1);
+        QCOMPARE(QString::fromUtf8(second.readAllStandardError()),
+                 u"라몽: 연결 링크가 너무 길어서 실행 중인 라몽에 넘기지 못했어요.\n"_s);
         QVERIFY(lines(alertLog()).isEmpty());
+        QVERIFY(lines(forwardLog()).isEmpty());
+        QCOMPARE(primary->state(), QProcess::Running);
+    }
+
+    // Unguarded, a copy could write the same to-do file as another: it says so and stops.
+    void copyThatCannotTakeTheLockDoesNotRun()
+    {
+        QFile blocker(path(u"not-a-folder"_s));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QProcess copy;
+        QProcessEnvironment env = environment(u"home"_s);
+        env.insert(u"XDG_DATA_HOME"_s, blocker.fileName());
+        copy.setProcessEnvironment(env);
+        copy.start(binary, {});
+        QVERIFY(copy.waitForFinished(20000));
+        QCOMPARE(copy.exitCode(), 1);
+        QCOMPARE(QString::fromUtf8(copy.readAllStandardError()),
+                 u"라몽: %1/Ruk 폴더에 잠금 파일을 만들 수 없어서 시작하지 않았어요.\n"_s.arg(
+                     blocker.fileName()));
+        QVERIFY(!listening());
+        QVERIFY(lines(alertLog()).isEmpty());
+    }
+
+    // The user's data folder, which holds the lock, is private, and so is the lock.
+    void dataFolderIsPrivate()
+    {
+        QVERIFY(startPrimary());
+        struct stat info {};
+        QVERIFY(::stat(QFile::encodeName(path(u"home/data/Ruk"_s)).constData(), &info) == 0);
+        QCOMPARE(info.st_mode & 0777, 0700u);
+        QVERIFY(::stat(QFile::encodeName(path(u"home/data/Ruk/instance.lock"_s)).constData(),
+                       &info) == 0);
+        QCOMPARE(info.st_mode & 0777, 0600u);
     }
 };
 

@@ -44,6 +44,9 @@ exit 3
 const QByteArray geminiAnswers = R"(#!/bin/sh
 echo 연결됨
 )";
+const QByteArray geminiAnswersAtLength = R"(#!/bin/sh
+printf '연결됨\n연결 테스트에 답했습니다.\n더 할 말\n'
+)";
 const QByteArray geminiWantsLogin = R"(#!/bin/sh
 echo "Please log in to continue" >&2
 exit 1
@@ -140,6 +143,11 @@ private slots:
             << u"claude: 연결됨 ({bin}/claude) → 연결됨\n"
                "codex: 설치 안 됨\n"
                "gemini: 실패 ({bin}/gemini) → Gemini CLI 로그인이 필요해요.\n"_s;
+        QTest::newRow("answer of several lines: its first")
+            << QByteArray() << QByteArray() << geminiAnswersAtLength << false
+            << u"claude: 설치 안 됨\n"
+               "codex: 설치 안 됨\n"
+               "gemini: 연결됨 ({bin}/gemini) → 연결됨\n"_s;
     }
 
     void printsOneLinePerTool()

@@ -13,10 +13,16 @@
 #include <mutex>
 #include <vector>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -83,11 +89,13 @@ QString errorText(int code)
     return QString::fromLocal8Bit(std::strerror(code));
 }
 
-// Reads what is available; false at end of file or on a hard error.
+// Reads what is available, at most readChunk; false at end of file or on a hard error.
 bool drain(int fd, QByteArray& into)
 {
     constexpr qsizetype chunk = 64 * 1024;
-    for (;;) {
+    for (qsizetype taken = 0;; taken += chunk) {
+        if (taken >= LaunchedProcess::readChunk)
+            return true;
         const qsizetype size = into.size();
         into.resize(size + chunk);
         const ssize_t got = ::read(fd, into.data() + size, chunk);
@@ -125,16 +133,75 @@ void leave(State& state, pid_t pid)
     state.changed.notify_all();
 }
 
+// The pipes' identities, which outlive our ends of them while a helper holds the others.
+std::vector<ino_t> pipeInodes(std::initializer_list<int> fds)
+{
+    std::vector<ino_t> inodes;
+    for (const int fd : fds) {
+        struct stat info {};
+        if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode))
+            inodes.push_back(info.st_ino);
+    }
+    return inodes;
+}
+
+// Whether the process holds one of the pipes, as /proc names them ("pipe:[inode]").
+bool holdsPipe(const char* pid, const std::vector<ino_t>& inodes)
+{
+    const std::string folder = std::string("/proc/") + pid + "/fd";
+    DIR* fds = ::opendir(folder.c_str());
+    if (!fds)
+        return false;
+    bool holds = false;
+    while (const dirent* entry = ::readdir(fds)) {
+        char target[64] = {};
+        const std::string link = folder + '/' + entry->d_name;
+        if (::readlink(link.c_str(), target, sizeof target - 1) <= 0)
+            continue;
+        unsigned long inode = 0;
+        if (std::sscanf(target, "pipe:[%lu]", &inode) == 1 &&
+            std::find(inodes.begin(), inodes.end(), ino_t(inode)) != inodes.end()) {
+            holds = true;
+            break;
+        }
+    }
+    ::closedir(fds);
+    return holds;
+}
+
+// A helper that left the child's group (setsid) escapes a signal to the group; while it
+// holds a pipe of ours it is still part of the run, so it is found by the pipe and killed.
+void killPipeHolders(const std::vector<ino_t>& inodes)
+{
+    if (inodes.empty())
+        return;
+    DIR* proc = ::opendir("/proc");
+    if (!proc)
+        return;
+    const pid_t self = ::getpid();
+    while (const dirent* entry = ::readdir(proc)) {
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (pid <= 0 || *end != '\0' || pid == self)
+            continue;
+        if (holdsPipe(entry->d_name, inodes))
+            ::kill(pid_t(pid), SIGKILL);
+    }
+    ::closedir(proc);
+}
+
 struct Reaper {
     std::shared_ptr<State> state;
     pid_t pid;
     std::function<void()> afterReaped;
+    std::vector<ino_t> pipes;
 };
 
 // Kills what is left of the group and reaps the leader, then lets waitForAbandoned() go on.
 void finish(Reaper* reaper)
 {
     ::kill(-reaper->pid, SIGKILL);
+    killPipeHolders(reaper->pipes);
     int status = 0;
     while (::waitpid(reaper->pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -162,10 +229,11 @@ void* reap(void* argument)
     return nullptr;
 }
 
-void abandonGroup(const std::shared_ptr<State>& state, pid_t pid, std::function<void()> afterReaped)
+void abandonGroup(const std::shared_ptr<State>& state, pid_t pid, std::function<void()> afterReaped,
+                  std::vector<ino_t> pipes = {})
 {
     ::kill(-pid, SIGTERM);
-    auto* reaper = new Reaper{state, pid, std::move(afterReaped)};
+    auto* reaper = new Reaper{state, pid, std::move(afterReaped), std::move(pipes)};
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
@@ -348,10 +416,21 @@ public:
 
     void abandon(std::function<void()> afterReaped) override
     {
+        std::vector<ino_t> pipes = pipeInodes({m_input, m_output, m_error});
         closePipes();
         leave(*m_state, m_pid);
-        abandonGroup(m_state, m_pid, std::move(afterReaped));
+        abandonGroup(m_state, m_pid, std::move(afterReaped), std::move(pipes));
         m_pid = -1;
+    }
+
+    void endGroup() override
+    {
+        const std::vector<ino_t> pipes = pipeInodes({m_input, m_output, m_error});
+        ::kill(-m_pid, SIGKILL);
+        killPipeHolders(pipes);
+        closeFd(m_input);
+        closeFd(m_output);
+        closeFd(m_error);
     }
 
 private:

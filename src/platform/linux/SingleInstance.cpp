@@ -1,5 +1,7 @@
 #include "SingleInstance.h"
 
+#include "PrivateFolder.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -51,8 +53,9 @@ void drop(QLocalSocket* socket)
 
 } // namespace
 
-SingleInstance::SingleInstance(QObject* parent)
+SingleInstance::SingleInstance(const QString& lockDirectory, QObject* parent)
     : QObject(parent)
+    , m_lockDirectory(lockDirectory)
 {
 }
 
@@ -78,29 +81,36 @@ QString SingleInstance::socketPath()
 
 SingleInstance::Role SingleInstance::claim()
 {
-    const QString dir = directory();
-    if (!prepareDirectory(dir))
-        return Role::unguarded;
-
-    m_lock = std::make_unique<QLockFile>(dir + QStringLiteral("/instance.lock"));
+    // A copy that answers runs: this start hands over to it and makes nothing of its own. Only
+    // a socket in a folder of ours, served by this user, counts: in /tmp another user could
+    // have made the folder and listen there.
+    const bool ownFolder = prepareDirectory(directory());
+    if (ownFolder) {
+        QLocalSocket probe;
+        probe.connectToServer(socketPath());
+        if (probe.waitForConnected(1000) && peerIsThisUser(probe))
+            return Role::secondary;
+    }
+    if (!PrivateFolder::prepare(m_lockDirectory))
+        return Role::lockFailed;
+    m_lock = std::make_unique<QLockFile>(m_lockDirectory + QStringLiteral("/instance.lock"));
     // Held for the whole run, so its age says nothing; a dead holder still makes it stale.
     m_lock->setStaleLockTime(0);
-    const bool locked = m_lock->tryLock(0);
-    if (!locked && m_lock->error() == QLockFile::LockFailedError)
-        return Role::secondary;
-
-    // A copy may still be listening even though its lock file is gone.
-    QLocalSocket probe;
-    probe.connectToServer(socketPath());
-    if (probe.waitForConnected(1000)) {
+    if (!m_lock->tryLock(0)) {
+        // Held: by a copy still starting, or by one on another runtime folder, which a hand-off
+        // cannot reach either; the caller says a copy runs.
+        const bool held = m_lock->error() == QLockFile::LockFailedError;
         m_lock.reset();
-        return Role::secondary;
+        return held ? Role::secondary : Role::lockFailed;
     }
-    // Nobody answers, so a socket file left there belongs to a copy that died.
-    QLocalServer::removeServer(socketPath());
-    if (listen() || locked)
-        return Role::primary;
-    return Role::unguarded;
+    QFile::setPermissions(m_lock->fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // The lock alone guards; without a runtime folder of ours later starts cannot hand over,
+    // but they still find the lock. Nobody answered, so a socket file left there is stale.
+    if (ownFolder) {
+        QLocalServer::removeServer(socketPath());
+        listen();
+    }
+    return Role::primary;
 }
 
 bool SingleInstance::listen()
@@ -158,12 +168,20 @@ void SingleInstance::readFrom(QLocalSocket* socket)
     emit argumentsReceived(*arguments);
 }
 
+bool SingleInstance::fits(const QStringList& arguments)
+{
+    return encodeMessage(arguments).size() <= headerSize + maxMessageSize;
+}
+
 bool SingleInstance::forward(const QStringList& arguments)
 {
     const QByteArray message = encodeMessage(arguments);
     if (message.size() > headerSize + maxMessageSize)
         return false;
 
+    // Our arguments go to no folder and no listener of someone else's.
+    if (!prepareDirectory(directory()))
+        return false;
     // The running copy may hold the lock but not listen yet: it is still starting.
     QLocalSocket socket;
     const QDeadlineTimer deadline(5000);
@@ -176,6 +194,8 @@ bool SingleInstance::forward(const QStringList& arguments)
             return false;
         QThread::msleep(100);
     }
+    if (!peerIsThisUser(socket))
+        return false;
     socket.write(message);
     while (socket.bytesAvailable() < 1) {
         if (!socket.waitForReadyRead(3000))

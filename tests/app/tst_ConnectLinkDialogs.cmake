@@ -1,0 +1,3 @@
+target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src/app/ConnectLinkDialogs.cpp)
+target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src/app)
+target_link_libraries(${name} PRIVATE Qt6::Widgets)
