@@ -1,4 +1,5 @@
 #include "DesktopHarness.h"
+#include "Provider.h"
 #include "RealApp.h"
 
 #include <QDateTime>
@@ -141,9 +142,10 @@ bool accessibilityBusRuns()
 class TestAccessibilityTree : public QObject {
     Q_OBJECT
 
-    // Two open to-dos, one waiting for its reminder tomorrow and one done; the popup shown.
-    // Its showing nodes, none when it did not come up.
-    static QList<Node> showPopup(RealApp& app)
+    // Two open to-dos, one waiting for its reminder tomorrow and one done; the window that a
+    // later start with `option` asks for shown. Its showing nodes once `marker` shows, none
+    // when it did not come up.
+    static QList<Node> showWindow(RealApp& app, const QString& option, const QString& marker)
     {
         // Whole seconds, as the file stores them.
         const QDateTime tomorrow =
@@ -154,14 +156,18 @@ class TestAccessibilityTree : public QObject {
              todo(u"6F1C2A3B-3333-4E1D-9C8B-7A6F5E4D3C2B"_s, u"치과 예약 확인"_s, false, tomorrow),
              todo(u"6F1C2A3B-4444-4E1D-9C8B-7A6F5E4D3C2B"_s, u"운동하기"_s, true)});
         app.environment().insert(u"QT_LINUX_ACCESSIBILITY_ALWAYS_ON"_s, u"1"_s);
-        if (!app.isValid() || !app.start() || !app.handOff({u"--show-popover"_s}))
+        if (!app.isValid() || !app.start() || !app.handOff({option}))
             return {};
         QDeadlineTimer deadline(15000);
         QList<Node> nodes;
-        while (indexOf(nodes = showingNodes(app.pid()), u"지금 띄우기"_s) < 0 &&
-               !deadline.hasExpired())
+        while (indexOf(nodes = showingNodes(app.pid()), marker) < 0 && !deadline.hasExpired())
             QTest::qWait(200);
-        return indexOf(nodes, u"지금 띄우기"_s) < 0 ? QList<Node>() : nodes;
+        return indexOf(nodes, marker) < 0 ? QList<Node>() : nodes;
+    }
+
+    static QList<Node> showPopup(RealApp& app)
+    {
+        return showWindow(app, u"--show-popover"_s, u"지금 띄우기"_s);
     }
 
 private slots:
@@ -194,18 +200,35 @@ private slots:
         }
     }
 
+    void namesEveryControlInKorean_data()
+    {
+        QTest::addColumn<QString>("option");
+        // A text that shows once the window is up.
+        QTest::addColumn<QString>("marker");
+        QTest::newRow("popup") << u"--show-popover"_s << u"지금 띄우기"_s;
+        QTest::newRow("reminder window") << u"--remind-now"_s << u"확인"_s;
+        QTest::newRow("onboarding window") << u"--onboarding"_s << u"시작하기"_s;
+    }
+
     void namesEveryControlInKorean()
     {
+        QFETCH(QString, option);
+        QFETCH(QString, marker);
         RUK_NEEDS_ACCESSIBILITY_BUS();
         RealApp app;
         QList<Node> nodes;
-        QVERIFY(!(nodes = showPopup(app)).isEmpty());
+        QVERIFY(!(nodes = showWindow(app, option, marker)).isEmpty());
+        DesktopHarness::screenshot(u"a11y-names-"_s + option.mid(2));
+        // The AI products keep their own names, which have no Korean form.
+        QStringList productNames{u"ChatGPT"_s, u"Claude"_s};
+        for (const Provider provider : allProviders())
+            productNames << displayName(provider);
         // A nameless control or picture is read out as just its role.
         QStringList unnamed;
         for (const Node& node : nodes) {
             const bool control = node.role.contains(u"button") || node.role == u"check box" ||
-                                 node.role == u"radio button";
-            if ((control && !hasHangul(node.name)) ||
+                                 node.role == u"radio button" || node.role == u"combo box";
+            if ((control && !hasHangul(node.name) && !productNames.contains(node.name)) ||
                 (node.role == u"image" && node.name.isEmpty()))
                 unnamed << u"%1 \"%2\""_s.arg(node.role, node.name);
         }
