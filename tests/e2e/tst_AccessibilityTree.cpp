@@ -223,16 +223,22 @@ private slots:
         QStringList productNames{u"ChatGPT"_s, u"Claude"_s};
         for (const Provider provider : allProviders())
             productNames << displayName(provider);
-        // A nameless control or picture is read out as just its role.
+        // A nameless control is read out as just its role.
         QStringList unnamed;
+        QList<Node> pictures;
         for (const Node& node : nodes) {
             const bool control = node.role.contains(u"button") || node.role == u"check box" ||
                                  node.role == u"radio button" || node.role == u"combo box";
-            if ((control && !hasHangul(node.name) && !productNames.contains(node.name)) ||
-                (node.role == u"image" && node.name.isEmpty()))
+            if (control && !hasHangul(node.name) && !productNames.contains(node.name))
                 unnamed << u"%1 \"%2\""_s.arg(node.role, node.name);
+            if (node.role == u"image" && node.name.isEmpty())
+                pictures << node;
         }
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", "_s) + u"\n"_s + describe(nodes)));
+        // Decoration, such as the mark beside the app's name, is hidden rather than read out
+        // as "image".
+        QVERIFY2(pictures.isEmpty(),
+                 qPrintable(describe(pictures) + u"\namong:\n"_s + describe(nodes)));
     }
 
     void pressingActsAsAClick_data()
