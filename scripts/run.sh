@@ -15,7 +15,20 @@ apps="$prefix/share/applications"
 command -v update-desktop-database >/dev/null && update-desktop-database -q "$apps" || true
 xdg-mime default ramong.desktop x-scheme-handler/ramong x-scheme-handler/ruk
 
-# A copy that runs already gets the arguments (or shows its own alert); a new one is detached
-# from this terminal so that closing it does not end the app.
-setsid "$prefix/bin/ramong" "$@" >/dev/null 2>&1 < /dev/null &
+# Detached from this terminal, so that closing it does not end the app. A start that ends at
+# once either handed over to a copy that runs already (status 0) or could not start.
+log=$(mktemp)
+setsid "$prefix/bin/ramong" "$@" >/dev/null 2>"$log" < /dev/null &
+app=$!
+sleep 1
+if ! kill -0 "$app" 2>/dev/null; then
+  status=0
+  wait "$app" || status=$?
+  if [ "$status" -ne 0 ]; then
+    cat "$log" >&2
+    rm -f "$log"
+    exit "$status"
+  fi
+fi
+rm -f "$log"
 echo "라몽이 트레이에서 실행 중입니다 (Ctrl+Alt+P로 열기). 끝내려면 트레이 아이콘의 메뉴에서 '라몽 종료'를 고르세요."

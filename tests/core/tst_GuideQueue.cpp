@@ -1,5 +1,6 @@
 #include "GuideQueue.h"
 #include "Store.h"
+#include "TestFiles.h"
 #include "TestPlatform.h"
 #include "TodoJson.h"
 
@@ -44,12 +45,8 @@ struct Rig {
     QString tool(const QString& body) const
     {
         const QString file = path(u"tool.sh"_s);
-        QFile script(file);
-        if (!script.open(QIODevice::WriteOnly))
-            return {};
-        script.write(("#!/bin/sh\n"_ba + QString(body).replace(u"@DIR@"_s, tmp.path()).toUtf8()));
-        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return file;
+        const QByteArray text = QString(body).replace(u"@DIR@"_s, tmp.path()).toUtf8();
+        return TestFiles::writeExecutable(file, "#!/bin/sh\n" + text) ? file : QString();
     }
 
     void start(Provider provider, const std::optional<QString>& toolPath, double limit = 240)

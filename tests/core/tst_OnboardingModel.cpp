@@ -1,6 +1,7 @@
 #include "Handoff.h"
 #include "OnboardingModel.h"
 #include "Store.h"
+#include "TestFiles.h"
 #include "TestPlatform.h"
 
 #include <QDir>
@@ -78,13 +79,8 @@ class TestOnboardingModel : public QObject {
             body += "echo 'boom' >&2\nexit 1\n";
         else
             body += "echo 'please log in first' >&2\nexit 1\n";
-        QFile file(toolPath(provider));
-        if (!file.open(QIODevice::WriteOnly))
-            return {};
-        file.write(body);
-        file.close();
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return file.fileName();
+        const QString file = toolPath(provider);
+        return TestFiles::writeExecutable(file, body) ? file : QString();
     }
 
     void release() { QFile(releasePath()).open(QIODevice::WriteOnly); }

@@ -1,6 +1,6 @@
 #include "AppInfo.h"
+#include "FileMover.h"
 #include "Store.h"
-#include "TestPlatform.h"
 #include "TodoJson.h"
 
 #include <QDir>
@@ -52,6 +52,14 @@ QList<std::pair<QString, QDateTime>> unwritableDates()
         {u"before year 0000"_s, QDateTime(QDate(-2, 12, 31), QTime(23, 59, 59), Qt::UTC)},
     };
 }
+
+// Enough of a mover for one damaged file in a folder of the test's own.
+struct RenamingMover : FileMover {
+    bool moveWithoutReplacing(const QString& from, const QString& to) const override
+    {
+        return !QFileInfo::exists(to) && QFile::rename(from, to);
+    }
+};
 
 QStringList textsOf(const QList<Todo>& todos)
 {
@@ -178,7 +186,8 @@ private slots:
         file.write("[{\"text\": \"깨진");
         file.close();
         QCOMPARE(::chmod(QFile::encodeName(f.filePath()).constData(), 0644), 0);
-        Store store(f.tmp.path(), f.settings.get(), StoreParts{&TestPlatform::fileMover(), {}});
+        const RenamingMover mover;
+        Store store(f.tmp.path(), f.settings.get(), StoreParts{&mover, {}});
         const QStringList aside = QDir(f.dir()).entryList({u"todos.broken-*"_s}, QDir::Files);
         QCOMPARE(aside.size(), 1);
         QCOMPARE(QFile::permissions(f.dir() + u'/' + aside.first()),

@@ -219,6 +219,22 @@ private slots:
             QCOMPARE(TestFiles::readAll(file.backupPath()), backup);
     }
 
+    void damagedFileWithNoWayToMoveItStaysAndBlocks()
+    {
+        // A file built without a mover cannot set a damaged file aside, so it must not save
+        // over it either.
+        QTemporaryDir dir;
+        TodoFile file(dir.path());
+        const QByteArray content = R"([{"text":"첫째"},42])";
+        write(file.path(), content);
+        const auto result = file.load();
+        QCOMPARE(textsOf(result.todos), QStringList{QStringLiteral("첫째")});
+        QVERIFY(file.blocked());
+        QVERIFY(!file.save(result.todos));
+        QCOMPARE(TestFiles::readAll(file.path()), content);
+        QVERIFY(brokenFiles(dir.path()).isEmpty());
+    }
+
     void unreadableFileBlocks()
     {
         // A folder where the file should be: opening it fails even for root.

@@ -1,5 +1,6 @@
 #include "GuideQueue.h"
 #include "Store.h"
+#include "TestFiles.h"
 #include "TestPlatform.h"
 #include "WebHandoff.h"
 
@@ -22,23 +23,15 @@ class TestWebHandoff : public QObject {
     {
         const QString bin = m_root.path() + u"/bin-"_s + tag;
         const QString opened = m_root.path() + u"/opened-"_s + tag;
-        if (!QDir().mkpath(bin))
+        if (!TestFiles::writeExecutable(bin + u"/xdg-open"_s, "#!/bin/sh\nprintf '%s' \"$1\" > '" +
+                                                                  QFile::encodeName(opened) +
+                                                                  "'\n"))
             return {};
-        QFile open(bin + u"/xdg-open"_s);
-        if (!open.open(QIODevice::WriteOnly))
-            return {};
-        open.write("#!/bin/sh\nprintf '%s' \"$1\" > '" + QFile::encodeName(opened) + "'\n");
-        open.close();
-        open.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("PATH", QFile::encodeName(bin));
         return opened;
     }
 
-    static QString read(const QString& file)
-    {
-        QFile opened(file);
-        return opened.open(QIODevice::ReadOnly) ? QString::fromUtf8(opened.readAll()) : QString();
-    }
+    static QString read(const QString& file) { return QString::fromUtf8(TestFiles::readAll(file)); }
 
 private slots:
     void initTestCase()

@@ -1,7 +1,9 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -119,6 +121,57 @@ private slots:
         QVERIFY2(result.err.contains(u"그래픽 세션"_s), qPrintable(result.err));
         QVERIFY2(result.err.contains(u"graphical session"_s), qPrintable(result.err));
         QVERIFY2(!result.err.contains(u"Reinstalling"_s), qPrintable(result.err));
+    }
+
+    void withoutATrayShowPopoverOpensAWindow()
+    {
+        if (QStandardPaths::findExecutable(u"Xvfb"_s).isEmpty() ||
+            QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
+            QSKIP("needs Xvfb and xdotool");
+        // A display of its own without any tray, whatever desktop the test runs in.
+        QProcess xvfb;
+        QString display;
+        for (int n = 170; n < 200 && display.isEmpty(); ++n)
+            if (!QFile::exists(u"/tmp/.X11-unix/X%1"_s.arg(n)) &&
+                !QFile::exists(u"/tmp/.X%1-lock"_s.arg(n)))
+                display = u":%1"_s.arg(n);
+        xvfb.start(u"Xvfb"_s,
+                   {display, u"-screen"_s, u"0"_s, u"1280x800x24"_s, u"-nolisten"_s, u"tcp"_s});
+        QVERIFY(xvfb.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            xvfb.terminate();
+            xvfb.waitForFinished(5000);
+        });
+        QTRY_VERIFY(QFile::exists(u"/tmp/.X11-unix/X%1"_s.arg(display.mid(1))));
+        QProcessEnvironment env = environment();
+        env.insert(u"DISPLAY"_s, display);
+        env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+        {
+            QSettings settings(m_dir.filePath(u"home/config/Ruk/Ruk.ini"_s), QSettings::IniFormat);
+            settings.setValue(u"onboarded"_s, true);
+        }
+
+        QProcess app;
+        app.setProcessEnvironment(env);
+        app.start(binary, {u"--show-popover"_s});
+        QVERIFY(app.waitForStarted());
+        const auto quit = qScopeGuard([&] {
+            app.terminate();
+            app.waitForFinished(5000);
+        });
+        QProcess search;
+        search.setProcessEnvironment(env);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                search.start(u"xdotool"_s,
+                             {u"search"_s, u"--onlyvisible"_s, u"--pid"_s,
+                              QString::number(app.processId()), u"--name"_s, u"^라몽$"_s});
+                search.waitForFinished(5000);
+                return !search.readAllStandardOutput().trimmed().isEmpty();
+            },
+            10000));
+        QVERIFY(QString::fromUtf8(app.readAllStandardError())
+                    .contains(u"시스템 트레이를 찾지 못했습니다"_s));
     }
 
     void withoutATrayItSaysSoOnceAndRegistersStartAtLoginOnce()

@@ -21,9 +21,11 @@ const QString binary = QStringLiteral(RUK_BINARY_DIR "/src/app/ramong");
 constexpr QSize popupSize{400, 560};
 constexpr QSize reminderSize{520, 560};
 
-QString run(const QString& program, const QStringList& arguments)
+QString run(const QString& program, const QStringList& arguments,
+            const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess tool;
+    tool.setProcessEnvironment(env);
     tool.start(program, arguments);
     tool.waitForFinished(20000);
     return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
@@ -113,6 +115,8 @@ private:
         env.insert(u"XDG_DATA_HOME"_s, home() + u"/data"_s);
         env.insert(u"XDG_RUNTIME_DIR"_s, m_dir->filePath(u"run"_s));
         env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+        // GLib helpers (xdg-open's, the input method's) keep settings in memory, not in dconf.
+        env.insert(u"GSETTINGS_BACKEND"_s, u"memory"_s);
         return env;
     }
 
@@ -183,11 +187,17 @@ private:
         return false;
     }
 
-    // Opens the popup with a click on the icon and returns its window.
+    // Opens the popup with a click on the icon and returns its window. A click that lands
+    // while the just started app is still setting up is lost, as it would be for a person,
+    // who would click again.
     QString openPopup(qint64 pid, const QString& icon)
     {
-        clickAt(geometry(icon).center());
-        return waitForWindow(pid, u"^라몽$"_s, popupSize);
+        QString popup;
+        for (int attempt = 0; attempt < 3 && popup.isEmpty(); ++attempt) {
+            clickAt(geometry(icon).center());
+            popup = waitForWindow(pid, u"^라몽$"_s, popupSize, 3000);
+        }
+        return popup;
     }
 
     // "라몽 종료" in the icon's menu, which some trays show on any click.
@@ -285,6 +295,53 @@ private slots:
         xdotool({u"type"_s, u"--delay"_s, u"40"_s, u"우유 사기"_s});
         xdotool({u"key"_s, u"Return"_s});
         QTRY_VERIFY_WITH_TIMEOUT(hasTodo(u"우유 사기"_s), 5000);
+    }
+
+    void hangulInputMethodAddsExactlyOneTodo()
+    {
+        // The input method is set up for the whole session bus, so only inside the throw-away
+        // desktop, never in the developer's own session.
+        if (qEnvironmentVariableIsEmpty("RUK_DESKTOP_INNER") ||
+            QStandardPaths::findExecutable(u"ibus-daemon"_s).isEmpty() ||
+            !QFile::exists(u"/usr/libexec/ibus-memconf"_s) ||
+            !QFile::exists(u"/usr/share/ibus/component/hangul.xml"_s))
+            QSKIP("needs ibus with ibus-hangul inside scripts/with-desktop.sh");
+        settleFirstStart();
+        start(u"ibus-daemon"_s, {u"--replace"_s, u"--single"_s, u"--panel=disable"_s, u"--xim"_s,
+                                 u"--config=disable"_s});
+        // The engine keeps its settings in memory: no dconf on a bare machine.
+        QVERIFY(QTest::qWaitFor(
+            [&] { return run(u"ibus"_s, {u"list-engine"_s}, environment()).contains(u"hangul"_s); },
+            10000));
+        start(u"/usr/libexec/ibus-memconf"_s, {u"--ibus"_s});
+        QTest::qWait(1000);
+        run(u"ibus"_s, {u"engine"_s, u"hangul"_s}, environment());
+        QCOMPARE(run(u"ibus"_s, {u"engine"_s}, environment()), u"hangul"_s);
+
+        auto* app = new QProcess(this);
+        m_processes.prepend(app);
+        QProcessEnvironment env = environment();
+        env.insert(u"QT_IM_MODULE"_s, u"ibus"_s);
+        app->setProcessEnvironment(env);
+        app->setProcessChannelMode(QProcess::ForwardedChannels);
+        app->start(binary, {});
+        const QString icon = trayIcon(app->processId());
+        QVERIFY(!icon.isEmpty());
+        QVERIFY(!openPopup(app->processId(), icon).isEmpty());
+
+        // Into Hangul mode, then the two-set keys of 전화하기; the last syllable is still being
+        // composed when Return comes.
+        xdotool({u"key"_s, u"shift+space"_s});
+        for (const QString& key : u"w j s g h k g k r l"_s.split(u' '))
+            xdotool({u"key"_s, key});
+        QTest::qWait(300);
+        screenshot(u"13-hangul-composing"_s);
+        xdotool({u"key"_s, u"Return"_s});
+        QTRY_COMPARE_WITH_TIMEOUT(todos().size(), 1, 5000);
+        QTest::qWait(1000);
+        QCOMPARE(todos().size(), 1);
+        QCOMPARE(todos().first()[u"text"_s].toString(), u"전화하기"_s);
+        screenshot(u"14-hangul-added"_s);
     }
 
     void dueReminderOpensTheFloatingWindowAndConfirmClosesIt()

@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "Workspace.h"
 
 #include <QDir>
@@ -15,11 +16,7 @@ private:
 
     void install(const QString& name, const QByteArray& body = "exit 0\n")
     {
-        QFile file(m_bin + u'/' + name);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\n" + body);
-        file.close();
-        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(TestFiles::writeExecutable(m_bin + u'/' + name, "#!/bin/sh\n" + body));
     }
 
 private slots:
