@@ -5,6 +5,7 @@
 #include "OnboardingView.h"
 #include "RecordingDesktop.h"
 #include "Store.h"
+#include "TestPlatform.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -142,7 +143,7 @@ private slots:
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(root() + u"/config"_s));
         m_settings.emplace(root() + u"/settings.ini"_s, QSettings::IniFormat);
         m_store.emplace(root() + u"/data"_s, &*m_settings);
-        m_model.emplace(&*m_store);
+        m_model.emplace(&*m_store, TestPlatform::toolSearch(), TestPlatform::connectionCheck());
         m_model->setClipboard([this](const QString& text) { m_copied = text; });
         m_desktop.emplace();
         m_view.emplace(&*m_model, &*m_store, &*m_desktop);

@@ -9,6 +9,7 @@
 #include "Theme.h"
 #include "TodoActions.h"
 #include "TodoEditor.h"
+#include "TodoJson.h"
 #include "TodoListModel.h"
 #include "TodoListView.h"
 #include "TodoRowAccessible.h"
