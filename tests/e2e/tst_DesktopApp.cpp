@@ -344,6 +344,81 @@ private slots:
         screenshot(u"14-hangul-added"_s);
     }
 
+    void statusNotifierHostSeesTheCountTheMenuAndTheClickPlace()
+    {
+        // KDE's and GNOME's AppIndicator way: a watcher on the session bus with a host.
+        if (qEnvironmentVariableIsEmpty("RUK_DESKTOP_INNER") ||
+            QStandardPaths::findExecutable(u"dbus-send"_s).isEmpty())
+            QSKIP("needs the session bus of scripts/with-desktop.sh and dbus-send");
+        settleFirstStart();
+        QFile file(todoFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(R"([{"createdAt":"2026-12-30T09:00:00Z","done":false,"guideState":"none",
+                       "id":"0B7E5D4C-3A2F-4E1D-9C8B-7A6F5E4D3C2B","text":"하나"},
+                      {"createdAt":"2026-12-30T09:00:00Z","done":false,"guideState":"none",
+                       "id":"1B7E5D4C-3A2F-4E1D-9C8B-7A6F5E4D3C2B","text":"둘"},
+                      {"createdAt":"2026-12-30T09:00:00Z","done":true,"guideState":"none",
+                       "id":"2B7E5D4C-3A2F-4E1D-9C8B-7A6F5E4D3C2B","text":"끝난 일"}])");
+        file.close();
+        // Its lines tell when it is ready and which item registered.
+        auto* watcher = new QProcess(this);
+        m_processes.prepend(watcher);
+        watcher->setProcessEnvironment(environment());
+        watcher->start(u"/usr/bin/python3"_s,
+                       {QStringLiteral(RUK_SOURCE_DIR "/tests/support/sni_watcher.py")});
+        QVERIFY(QTest::qWaitFor([&] { return watcher->canReadLine(); }, 10000));
+        QCOMPARE(watcher->readLine().trimmed(), QByteArray("ready"));
+
+        QProcess* app = startApp();
+        QString item;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                while (watcher->canReadLine()) {
+                    const QString line = QString::fromUtf8(watcher->readLine().trimmed());
+                    if (line.startsWith(u"registered "_s))
+                        item = line.mid(11);
+                }
+                return !item.isEmpty();
+            },
+            10000));
+        // The item's bus name and path, as hosts split "name/path" or take the default path.
+        const QString service = item.section(u'/', 0, 0);
+        const QString path =
+            item.contains(u'/') ? u"/"_s + item.section(u'/', 1) : u"/StatusNotifierItem"_s;
+        auto send = [&](const QStringList& call) {
+            return run(u"dbus-send"_s,
+                       QStringList{u"--session"_s, u"--print-reply"_s, u"--dest="_s + service} +
+                           call);
+        };
+        const QString toolTip = send({path, u"org.freedesktop.DBus.Properties.Get"_s,
+                                      u"string:org.kde.StatusNotifierItem"_s, u"string:ToolTip"_s});
+        QVERIFY2(toolTip.contains(u"라몽 · 남은 할 일 2개"_s), qPrintable(toolTip));
+
+        const QString layout = send({u"/MenuBar"_s, u"com.canonical.dbusmenu.GetLayout"_s,
+                                     u"int32:0"_s, u"int32:-1"_s, u"array:string:"_s});
+        const qsizetype open = layout.indexOf(u"열기"_s);
+        const qsizetype quit = layout.indexOf(u"라몽 종료"_s);
+        QVERIFY2(open >= 0 && quit > open, qPrintable(layout));
+
+        // A click on the panel at (900, 10): the popup hangs under that place.
+        send({path, u"org.kde.StatusNotifierItem.Activate"_s, u"int32:900"_s, u"int32:10"_s});
+        const QString popup = waitForWindow(app->processId(), u"^라몽$"_s, popupSize);
+        QVERIFY2(!popup.isEmpty(), "Activate showed no popup");
+        const QRect placed = geometry(popup);
+        QVERIFY2(placed.top() > 10 && qAbs(placed.center().x() - 900) <= 2,
+                 qPrintable(u"%1,%2"_s.arg(placed.x()).arg(placed.y())));
+        screenshot(u"15-status-notifier-popup"_s);
+
+        // The count follows the list.
+        xdotool({u"windowactivate"_s, u"--sync"_s, popup});
+        xdotool({u"type"_s, u"--delay"_s, u"40"_s, u"셋"_s});
+        xdotool({u"key"_s, u"Return"_s});
+        QTRY_VERIFY_WITH_TIMEOUT(send({path, u"org.freedesktop.DBus.Properties.Get"_s,
+                                       u"string:org.kde.StatusNotifierItem"_s, u"string:ToolTip"_s})
+                                     .contains(u"라몽 · 남은 할 일 3개"_s),
+                                 5000);
+    }
+
     void dueReminderOpensTheFloatingWindowAndConfirmClosesIt()
     {
         settleFirstStart();
@@ -378,6 +453,36 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(windows(app->processId(), u"^라몽$"_s, reminderSize).isEmpty(),
                                  5000);
         QCOMPARE(app->state(), QProcess::Running);
+    }
+
+    void firstStartOnboardsAndHandedOverOptionsReuseTheirWindow()
+    {
+        // Nothing settled: the very first start of this user.
+        QProcess* app = startApp();
+        QVERIFY(!trayIcon(app->processId()).isEmpty());
+        QVERIFY2(!waitForWindow(app->processId(), u"^라몽 시작하기$"_s).isEmpty(),
+                 "the first start showed no onboarding");
+        QVERIFY(QFile::exists(home() + u"/config/autostart/ramong.desktop"_s));
+        screenshot(u"16-first-start"_s);
+
+        // --remind-now from a later start, with nothing active: the window opens empty.
+        QProcess* later = startApp({u"--remind-now"_s});
+        QVERIFY(later->waitForFinished(10000));
+        const QString reminder = waitForWindow(app->processId(), u"^라몽$"_s, reminderSize);
+        QVERIFY2(!reminder.isEmpty(), "--remind-now opened no window");
+        const QRect first = geometry(reminder);
+        xdotool({u"windowmove"_s, reminder, u"0"_s, u"300"_s});
+        QTRY_VERIFY(geometry(reminder).left() < first.left());
+
+        // Again: the same window, centred again (within the frame the manager adds, which
+        // is known only once the window has been shown).
+        QProcess* again = startApp({u"--remind-now"_s});
+        QVERIFY(again->waitForFinished(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (geometry(reminder).topLeft() - first.topLeft()).manhattanLength() <= 24, 5000);
+        QVERIFY(qAbs(geometry(reminder).center().x() - 640) <= 16);
+        QCOMPARE(windows(app->processId(), u"^라몽$"_s, reminderSize), QStringList{reminder});
+        screenshot(u"17-remind-now"_s);
     }
 
     void secondPlainStartOffersTheRunningCopysPopup()
