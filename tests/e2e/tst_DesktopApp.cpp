@@ -295,6 +295,10 @@ private slots:
         xdotool({u"type"_s, u"--delay"_s, u"40"_s, u"우유 사기"_s});
         xdotool({u"key"_s, u"Return"_s});
         QTRY_VERIFY_WITH_TIMEOUT(hasTodo(u"우유 사기"_s), 5000);
+
+        // Back to the other application: the popup goes, as a transient popup does.
+        clickAt(geometry(terminal).center());
+        QTRY_VERIFY_WITH_TIMEOUT(windows(app->processId(), u"^라몽$"_s, popupSize).isEmpty(), 5000);
     }
 
     void hangulInputMethodAddsExactlyOneTodo()
