@@ -307,9 +307,9 @@ private slots:
         QApplication::sendEvent(field, &first);
         QVERIFY(field->text().isEmpty());
         QVERIFY(addButton->isEnabled());
-        QInputMethodEvent next(u"기"_s, {});
-        next.setCommitString(u"일"_s);
-        QApplication::sendEvent(field, &next);
+        QInputMethodEvent second(u"기"_s, {});
+        second.setCommitString(u"일"_s);
+        QApplication::sendEvent(field, &second);
         QVERIFY(field->composing());
         for (const QString& step : steps) {
             if (step == u"return") {
@@ -321,8 +321,8 @@ private slots:
                 commit.setCommitString(u"기"_s);
                 QApplication::sendEvent(field, &commit);
             } else {
-                QInputMethodEvent next(u"깅"_s, {});
-                QApplication::sendEvent(field, &next);
+                QInputMethodEvent typedOn(u"깅"_s, {});
+                QApplication::sendEvent(field, &typedOn);
             }
         }
         QCOMPARE(textsOf(store.todos()), added);
