@@ -67,7 +67,7 @@ Rerun rerunInside(const QString& script, const QStringList& options)
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (lines[i].startsWith(u"SKIP"))
             skip = lines[i].section(u')', 1).trimmed();
-        else if (lines[i].startsWith(u"FAIL!"))
+        else if (lines[i].startsWith(u"FAIL!") || lines[i].startsWith(u"XPASS"))
             // A message may run over several lines; its location line ends it.
             for (qsizetype j = i; j < lines.size(); ++j) {
                 failures << lines[j];
