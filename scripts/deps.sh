@@ -10,7 +10,7 @@ packages=(
   fonts-noto-cjk hicolor-icon-theme adwaita-icon-theme
   xterm ccache
   qt6-svg-dev libmd4c-dev libxcb1-dev libxcb-keysyms1-dev libx11-xcb-dev libxkbcommon-dev
-  openbox ibus ibus-hangul sway waybar at-spi2-core python3-pyatspi python3-dbus python3-gi
+  openbox ibus ibus-hangul sway waybar xwayland grim x11-xserver-utils at-spi2-core python3-pyatspi python3-dbus python3-gi
   xdg-utils hyperfine fish dash librsvg2-bin
 )
 # The real-tools integration test needs npm; a machine may have its own Node.js.

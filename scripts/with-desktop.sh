@@ -1,34 +1,59 @@
 #!/usr/bin/env bash
 # Runs a command inside a throw-away desktop: a D-Bus session bus, Xvfb, a window manager
 # (so stacking, focus and workspace requests are honoured as on a real desktop) and a tray host.
+# Options before the command, or the same switches in the environment, add more of a desktop:
+#   --ibus   (RUK_DESKTOP_IBUS=1)   an IBus daemon with the Hangul engine; clients reach it
+#                                   through IBUS_ADDRESS, so it works whatever their XDG folders
+#   --atspi  (RUK_DESKTOP_ATSPI=1)  the accessibility bus, with Qt apps exposing their widgets
+# Exits 77 (the usual "skipped" status) when no desktop can be started.
 set -euo pipefail
-if [ -z "${RUK_DESKTOP_INNER:-}" ]; then
-  export RUK_DESKTOP_INNER=1
-  # Without the privilege to raise its descriptor limit, the session bus says so at every
-  # start: known noise, dropped from the error stream.
-  exec dbus-run-session -- "$0" "$@" 2> >(grep --line-buffered -v 'Failed to set fd limit' >&2)
-fi
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --ibus) export RUK_DESKTOP_IBUS=1; shift ;;
+    --atspi) export RUK_DESKTOP_ATSPI=1; shift ;;
+    --) shift; break ;;
+    *) break ;;
+  esac
+done
+here=$(cd "$(dirname "$0")" && pwd)
 
 display=""
 for n in $(seq 90 140); do
   if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
 done
-[ -n "$display" ] || { echo "no free X display" >&2; exit 1; }
+[ -n "$display" ] || { echo "no free X display" >&2; exit 77; }
 
+scratch=$(mktemp -d /tmp/ruk-desktop.XXXXXX)
+pids=()
+trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$scratch"' EXIT
+# A bus of our own, also when started from inside another desktop; what it starts on demand
+# (portals, the registry) talks on its standard error, so that goes nowhere.
+{
+  read -r DBUS_SESSION_BUS_ADDRESS
+  read -r bus
+} < <(dbus-daemon --session --fork --nosyslog --print-address=1 --print-pid=1 2>/dev/null)
+pids+=("$bus")
+export DBUS_SESSION_BUS_ADDRESS
 Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-tray=""
-wm=""
-trap 'kill $tray $wm $xvfb 2>/dev/null || true' EXIT
+pids+=($!)
 export DISPLAY=$display
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 openbox --sm-disable >/dev/null 2>&1 &
-wm=$!
+pids+=($!)
 # The manager announces itself on the root window once it has taken over.
 for _ in $(seq 50); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
   sleep 0.1
 done
 trayer --edge top --align right --widthtype request --height 24 --transparent false >/dev/null 2>&1 &
-tray=$!
+pids+=($!)
+
+if [ -n "${RUK_DESKTOP_IBUS:-}" ]; then
+  # shellcheck source=desktop-ibus.sh
+  source "$here/desktop-ibus.sh"
+fi
+if [ -n "${RUK_DESKTOP_ATSPI:-}" ]; then
+  # shellcheck source=desktop-atspi.sh
+  source "$here/desktop-atspi.sh"
+fi
 "$@"
