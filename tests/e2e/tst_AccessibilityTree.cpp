@@ -237,10 +237,6 @@ private slots:
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", "_s) + u"\n"_s + describe(nodes)));
         // Decoration, such as the mark beside the app's name, is hidden rather than read out
         // as "image".
-        QEXPECT_FAIL("",
-                     "the header's mark is still exposed as a nameless image; take this "
-                     "out once AppHeader hides it",
-                     Continue);
         QVERIFY2(pictures.isEmpty(),
                  qPrintable(describe(pictures) + u"\namong:\n"_s + describe(nodes)));
     }
