@@ -4,7 +4,11 @@
 #include "ProcessLauncher.h"
 #include "Workspace.h"
 
+#include "AppInfo.h"
+
+#include <QApplication>
 #include <QDesktopServices>
+#include <QMessageBox>
 
 AppDesktop::AppDesktop(const ProcessLauncher& launcher)
     : m_launcher(launcher)
@@ -21,8 +25,21 @@ void AppDesktop::openUrl(const QUrl& url)
 
 void AppDesktop::openLoginTerminal(Provider provider, const QString& path)
 {
-    LoginTerminal::openLoginTerminal(*m_workspace, m_launcher.loginShell(), provider,
-                                     path.isEmpty() ? std::nullopt : std::optional(path));
+    const std::optional<LoginTerminal::LoginAlert> alert =
+        LoginTerminal::openLoginTerminal(*m_workspace, m_launcher.loginShell(), provider,
+                                         path.isEmpty() ? std::nullopt : std::optional(path));
+    if (!alert)
+        return;
+    // No terminal could be started: the user logs in by hand, so the command must be
+    // selectable. Plain text, since the command holds the tool's path as it is on disk.
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(AppInfo::name());
+    box.setIcon(QMessageBox::Warning);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(alert->message + QStringLiteral("\n\n") + alert->informativeText);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
 }
 
 bool AppDesktop::startsAtLogin() const
