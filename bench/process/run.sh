@@ -11,6 +11,9 @@ probe=$build/bench/process/tray_probe
 bare=$build/bench/process/bare_tray
 app=$build/src/app/ramong
 
+# A freshly linked binary's pages are dirty in the page cache until written back, and smaps
+# counts them as Private_Dirty: write them out first, or a rebuild inflates the USS.
+sync
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 export XDG_RUNTIME_DIR=$home/run XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data HOME=$home

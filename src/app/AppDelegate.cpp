@@ -51,7 +51,6 @@ AppDelegate::AppDelegate(ProcessLauncher& launcher, const FileMover& mover)
     , m_dialogs([this] { showOnboarding(); })
     , m_connectLink(&m_onboarding, &m_dialogs, &TrustedPath::isTrustedFile)
     , m_desktop(launcher)
-    , m_scheduler(m_store, WallClockTimer::create(), SystemEvents::create())
 {
     // The queue may go before the store at exit, so the store holds it weakly.
     m_onboarding.setClipboard([](const QString& text) {
@@ -69,13 +68,21 @@ AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::start(const QStringList& arguments)
 {
-    // Guides cut short by the last quit are written now.
-    m_store.enqueuePending();
-
+    // Only the tray icon comes before the event loop: the panel shows it while the rest is
+    // set up in the loop's first round, before any hand-off from a later start is read.
     createTray();
     updateBadge();
     if (m_tray)
         m_tray->show();
+    QMetaObject::invokeMethod(
+        this, [this, arguments] { startServices(arguments); }, Qt::QueuedConnection);
+}
+
+void AppDelegate::startServices(const QStringList& arguments)
+{
+    // Guides cut short by the last quit are written now.
+    m_store.enqueuePending();
+
     // Queued, so the count is taken from the list once the change is stored.
     connect(&m_store, &Store::todosChanged, this, &AppDelegate::updateBadge, Qt::QueuedConnection);
     // The mark follows the desktop's switch between a light and a dark scheme.
@@ -86,9 +93,13 @@ void AppDelegate::start(const QStringList& arguments)
 
     registerLoginItemOnce();
 
-    connect(&m_scheduler, &Scheduler::onFire, this,
+    // Its system-bus and time-zone watches are made here, after the icon is up; a reminder
+    // that fell due before the start still fires on this first check.
+    m_scheduler =
+        std::make_unique<Scheduler>(m_store, WallClockTimer::create(), SystemEvents::create());
+    connect(m_scheduler.get(), &Scheduler::onFire, this,
             [this](const QSet<QUuid>& ids) { showReminder(ids); });
-    m_scheduler.start();
+    m_scheduler->start();
 
     if (!m_store.onboarded())
         showOnboarding();

@@ -63,6 +63,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Everything but the tray icon, in the event loop's first round.
+    void startServices(const QStringList& arguments);
     void applyOptions(const QStringList& arguments, bool atLaunch);
     void openLinks(const QStringList& arguments);
     void createTray();
@@ -81,7 +83,7 @@ private:
     ConnectLink m_connectLink;
     AppDesktop m_desktop;
     MinuteClock m_clock;
-    Scheduler m_scheduler;
+    std::unique_ptr<Scheduler> m_scheduler;
     ReminderList m_reminders;
     QMenu m_menu;
     std::unique_ptr<Tray> m_tray;

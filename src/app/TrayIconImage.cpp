@@ -4,6 +4,8 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -39,6 +41,81 @@ void paintBadge(QPainter& painter, int pixels, const QString& label)
     painter.drawText(badge, Qt::AlignCenter, label);
 }
 
+// Paints a size when a tray first asks for it: an XEmbed tray shows one size only, and
+// painting all of them before the icon is shown delays it (the larger badges even start
+// Qt's painting threads, which then idle for half a minute).
+class BadgeEngine final : public QIconEngine {
+public:
+    BadgeEngine(int openCount, const QColor& ink)
+        : m_openCount(openCount)
+        , m_ink(ink)
+    {
+    }
+
+    QIconEngine* clone() const override
+    {
+        auto* copy = new BadgeEngine(m_openCount, m_ink);
+        copy->m_painted = m_painted;
+        return copy;
+    }
+
+    QString key() const override { return QStringLiteral("ruk.badge"); }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> result;
+        for (int pixels : sizes)
+            result.append(QSize(pixels, pixels));
+        return result;
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const int pixels = nearest(qMin(size.width(), size.height()));
+        return QSize(pixels, pixels).boundedTo(size);
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const QSize fitted = actualSize(size, QIcon::Normal, QIcon::Off);
+        QPixmap result = QPixmap::fromImage(painted(nearest(qMin(size.width(), size.height()))));
+        if (result.size() != fitted)
+            result = result.scaled(fitted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        return result;
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const QPixmap drawn = pixmap(rect.size(), mode, state);
+        painter->drawPixmap(QRect(rect.topLeft(), drawn.size())
+                                .translated((rect.width() - drawn.width()) / 2,
+                                            (rect.height() - drawn.height()) / 2),
+                            drawn);
+    }
+
+private:
+    // The smallest painted size that covers the request, as Qt's own icons choose.
+    static int nearest(int pixels)
+    {
+        for (int candidate : sizes)
+            if (candidate >= pixels)
+                return candidate;
+        return sizes.last();
+    }
+
+    const QImage& painted(int pixels)
+    {
+        auto found = m_painted.find(pixels);
+        if (found == m_painted.end())
+            found = m_painted.insert(pixels, image(pixels, m_openCount, m_ink));
+        return *found;
+    }
+
+    int m_openCount;
+    QColor m_ink;
+    QHash<int, QImage> m_painted;
+};
+
 } // namespace
 
 QImage image(int pixels, int openCount, const QColor& ink)
@@ -54,10 +131,7 @@ QImage image(int pixels, int openCount, const QColor& ink)
 
 QIcon icon(int openCount, const QColor& ink)
 {
-    QIcon result;
-    for (int pixels : sizes)
-        result.addPixmap(QPixmap::fromImage(image(pixels, openCount, ink)));
-    return result;
+    return QIcon(new BadgeEngine(openCount, ink));
 }
 
 } // namespace TrayIconImage

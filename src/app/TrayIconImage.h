@@ -17,6 +17,7 @@ QColor ink(bool darkPanel);
 
 // One size; no badge for 0, "99+" above 99.
 QImage image(int pixels, int openCount, const QColor& ink);
+// Every size, each painted when first asked for.
 QIcon icon(int openCount, const QColor& ink);
 
 } // namespace TrayIconImage

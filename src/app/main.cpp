@@ -85,9 +85,11 @@ int main(int argc, char** argv)
     app.setQuitOnLastWindowClosed(false);
     // The interface is Korean whatever the system language, Qt's own buttons included.
     QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Korean), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        app.installTranslator(&qtTexts);
+    const auto loadQtTexts = [&app, &qtTexts] {
+        if (qtTexts.load(QLocale(QLocale::Korean), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            app.installTranslator(&qtTexts);
+    };
 
     SingleInstance instance(AppInfo::dataDir());
     switch (instance.claim()) {
@@ -103,6 +105,7 @@ int main(int argc, char** argv)
         }
         if (commandLine.handsOff() && instance.forward(arguments))
             return 0;
+        loadQtTexts();
         if (RunningAlert::exec())
             instance.forward({QStringLiteral("--show-popover")});
         return 0;
@@ -125,6 +128,9 @@ int main(int argc, char** argv)
     QObject::connect(&termination, &TerminationSignals::received, &delegate, &AppDelegate::quitNow);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &delegate,
                      &AppDelegate::commitData);
+    // Nothing shows Qt's own texts before the loop runs; the delegate's own first round,
+    // which may open onboarding or a connect link's question, comes after this.
+    QMetaObject::invokeMethod(&app, loadQtTexts, Qt::QueuedConnection);
     delegate.start(arguments);
     app.exec();
     // A guide or a test still running would outlive the app with nobody to read its answer

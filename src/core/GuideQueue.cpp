@@ -56,7 +56,6 @@ GuideQueue::GuideQueue(Store* store, ProcessLauncher& launcher, QObject* parent)
     : QObject(parent)
     , m_store(store)
     , m_shared(std::make_shared<Shared>(launcher))
-    , m_worker(&GuideQueue::work, m_shared, this)
 {
 }
 
@@ -69,6 +68,8 @@ GuideQueue::~GuideQueue()
         toolRunning = m_shared->toolRunning;
         m_shared->wake.notify_all();
     }
+    if (!m_worker.joinable())
+        return;
     // Outside a tool run the worker is at most a few steps from seeing the flag. A tool
     // run cannot be cut short, so the worker is let go and ends when the run returns;
     // events it had already posted to this object are dropped with it.
@@ -85,6 +86,9 @@ void GuideQueue::enqueue(const QUuid& id)
         return;
     m_shared->items.push_back(id);
     m_shared->wake.notify_all();
+    // Started with the first guide: most runs of the app never ask for one.
+    if (!m_worker.joinable())
+        m_worker = std::thread(&GuideQueue::work, m_shared, this);
 }
 
 void GuideQueue::setTimeLimit(double seconds)

@@ -16,8 +16,9 @@
 class ProcessLauncher;
 class Store;
 
-// Writes AI guides one at a time on its own worker thread "ruk.guide". What is pending
-// lives in the to-dos themselves; the queue keeps no list.
+// Writes AI guides one at a time on its own worker thread "ruk.guide", started with the
+// first guide asked for. What is pending lives in the to-dos themselves; the queue keeps
+// no list.
 class GuideQueue : public QObject {
     Q_OBJECT
 public:

@@ -9,8 +9,7 @@
 #include <memory>
 #include <optional>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 // One running copy per user: a lock file in a folder of the user's own decides who runs, so
 // the guard holds whatever the environment says; a user-only local socket in the runtime
@@ -57,9 +56,9 @@ signals:
 private:
     bool listen();
     void accept();
-    void readFrom(QLocalSocket* socket);
 
     QString m_lockDirectory;
     std::unique_ptr<QLockFile> m_lock;
-    QLocalServer* m_server = nullptr;
+    int m_listener = -1;
+    QSocketNotifier* m_notifier = nullptr;
 };

@@ -57,6 +57,29 @@ private slots:
         QCOMPARE(available, expected);
     }
 
+    void iconHandsOutThePaintedSizes()
+    {
+        // The icon paints a size when a tray asks: each listed size is that size's own
+        // picture, and an in-between request is the next larger one scaled down.
+        const QColor ink = TrayIconImage::ink(true);
+        const QIcon icon = TrayIconImage::icon(42, ink);
+        for (int pixels : TrayIconImage::sizes) {
+            const QImage handed = icon.pixmap(QSize(pixels, pixels))
+                                      .toImage()
+                                      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QCOMPARE(handed, TrayIconImage::image(pixels, 42, ink));
+        }
+        QCOMPARE(icon.actualSize(QSize(23, 23)), QSize(23, 23));
+        QCOMPARE(icon.pixmap(QSize(23, 23)).size(), QSize(23, 23));
+        QCOMPARE(icon.actualSize(QSize(96, 96)), QSize(48, 48));
+        QVERIFY(redPixels(icon.pixmap(QSize(23, 23)).toImage()) > 0);
+        const QIcon copy = icon; // trays keep copies; the copy paints the same
+        QCOMPARE(copy.pixmap(QSize(16, 16))
+                     .toImage()
+                     .convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 TrayIconImage::image(16, 42, ink));
+    }
+
     void inkStandsOutOnItsPanel()
     {
         // Mark pixels away from the badge: light on a dark panel, dark on a light one.

@@ -141,11 +141,15 @@ private slots:
 
     void guideIsWrittenSavedAndRunsOnItsOwnThread()
     {
+        // Earlier queues' workers must be gone, so the one seen below is this test's own.
+        QTRY_VERIFY_WITH_TIMEOUT(!threadNamed(u"ruk.guide"_s), settleMs);
         Rig rig;
         rig.start(Provider::claude, rig.tool(guideTool));
-        QTRY_VERIFY(threadNamed(u"ruk.guide"_s));
+        QTest::qWait(50);
+        QVERIFY2(!threadNamed(u"ruk.guide"_s), "a worker started before any guide was asked");
         const QUuid id = rig.add(u"우유 사기"_s);
         QCOMPARE(rig.state(id), GuideState::pending);
+        QTRY_VERIFY(threadNamed(u"ruk.guide"_s));
 
         QTRY_COMPARE_WITH_TIMEOUT(rig.state(id), GuideState::ready, settleMs);
         QCOMPARE(rig.guide(id), std::optional(u"**우유 사기**\n1. 하기"_s));

@@ -7,15 +7,21 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QScopeGuard>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -36,20 +42,141 @@ bool prepareDirectory(const QString& dir)
     return (info.st_mode & 0077) == 0 || ::chmod(native.constData(), 0700) == 0;
 }
 
-bool peerIsThisUser(const QLocalSocket& socket)
+bool peerIsThisUser(int fd)
 {
     ucred peer{};
     socklen_t size = sizeof peer;
-    const int fd = int(socket.socketDescriptor());
     return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof peer &&
            peer.uid == ::geteuid();
 }
 
-void drop(QLocalSocket* socket)
+std::optional<sockaddr_un> addressOf(const QString& path)
 {
-    socket->abort();
-    socket->deleteLater();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray native = QFile::encodeName(path);
+    if (native.isEmpty() || size_t(native.size()) >= sizeof address.sun_path)
+        return std::nullopt;
+    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+    return address;
 }
+
+// Waits for the descriptor to be ready for `events`, at most until the deadline.
+bool waitFor(int fd, short events, const QDeadlineTimer& deadline)
+{
+    for (;;) {
+        pollfd entry{fd, events, 0};
+        const int ready = ::poll(&entry, 1, int(deadline.remainingTime()));
+        if (ready > 0)
+            return true;
+        if (ready == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+// A connected, blocking stream socket to the listener at `path`, or -1.
+int connectTo(const QString& path, int timeoutMs)
+{
+    const std::optional<sockaddr_un> address = addressOf(path);
+    if (!address)
+        return -1;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return -1;
+    const auto* raw = reinterpret_cast<const sockaddr*>(&*address);
+    bool connected = ::connect(fd, raw, sizeof *address) == 0;
+    if (!connected && (errno == EAGAIN || errno == EINPROGRESS) &&
+        waitFor(fd, POLLOUT, QDeadlineTimer(timeoutMs))) {
+        int error = 0;
+        socklen_t size = sizeof error;
+        connected = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+    }
+    if (!connected || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// One later start's connection to the running copy: reads exactly one message, at most the
+// largest one allowed, then confirms and closes. Deleting it drops the client.
+class HandOffConnection final : public QObject {
+public:
+    HandOffConnection(int fd, std::function<void(const QStringList&)> received, QObject* parent)
+        : QObject(parent)
+        , m_fd(fd)
+        , m_notifier(fd, QSocketNotifier::Read)
+        , m_received(std::move(received))
+    {
+        connect(&m_notifier, &QSocketNotifier::activated, this, [this] { read(); });
+        QTimer::singleShot(SingleInstance::readTimeoutMs, this, [this] { drop(); });
+        read();
+    }
+
+    ~HandOffConnection() override
+    {
+        m_notifier.setEnabled(false);
+        ::close(m_fd);
+    }
+
+private:
+    void drop()
+    {
+        m_notifier.setEnabled(false);
+        deleteLater();
+    }
+
+    // Whatever follows the message is never read.
+    qsizetype wanted() const
+    {
+        if (m_buffer.size() < headerSize)
+            return headerSize;
+        return headerSize + qsizetype(qFromBigEndian<quint32>(m_buffer.constData()));
+    }
+
+    void read()
+    {
+        if (!m_notifier.isEnabled())
+            return;
+        for (;;) {
+            const qsizetype missing = wanted() - m_buffer.size();
+            if (missing == 0)
+                break;
+            char chunk[4096];
+            const ssize_t got =
+                ::recv(m_fd, chunk, size_t(std::min<qsizetype>(missing, sizeof chunk)), 0);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return;
+            if (got <= 0) {
+                drop();
+                return;
+            }
+            m_buffer.append(chunk, got);
+            if (m_buffer.size() == headerSize && qFromBigEndian<quint32>(m_buffer.constData()) >
+                                                     quint32(SingleInstance::maxMessageSize)) {
+                drop();
+                return;
+            }
+        }
+        const std::optional<QStringList> arguments =
+            SingleInstance::decodeBody(m_buffer.mid(headerSize));
+        drop();
+        if (!arguments)
+            return;
+        // Receipt is confirmed before the arguments are acted on, since that may wait for the
+        // user (a link's confirmation).
+        ::send(m_fd, &ack, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        ::shutdown(m_fd, SHUT_RDWR);
+        m_received(*arguments);
+    }
+
+    int m_fd;
+    QSocketNotifier m_notifier;
+    std::function<void(const QStringList&)> m_received;
+    QByteArray m_buffer;
+};
 
 } // namespace
 
@@ -62,7 +189,11 @@ SingleInstance::SingleInstance(const QString& lockDirectory, QObject* parent)
 SingleInstance::~SingleInstance()
 {
     // Stop answering before the lock goes, so a new start never finds a lock-less listener.
-    delete m_server;
+    if (m_listener >= 0) {
+        delete m_notifier;
+        ::close(m_listener);
+        ::unlink(QFile::encodeName(socketPath()).constData());
+    }
 }
 
 QString SingleInstance::directory()
@@ -86,9 +217,11 @@ SingleInstance::Role SingleInstance::claim()
     // have made the folder and listen there.
     const bool ownFolder = prepareDirectory(directory());
     if (ownFolder) {
-        QLocalSocket probe;
-        probe.connectToServer(socketPath());
-        if (probe.waitForConnected(1000) && peerIsThisUser(probe))
+        const int probe = connectTo(socketPath(), 1000);
+        const bool answered = probe >= 0 && peerIsThisUser(probe);
+        if (probe >= 0)
+            ::close(probe);
+        if (answered)
             return Role::secondary;
     }
     if (!PrivateFolder::prepare(m_lockDirectory))
@@ -107,7 +240,7 @@ SingleInstance::Role SingleInstance::claim()
     // The lock alone guards; without a runtime folder of ours later starts cannot hand over,
     // but they still find the lock. Nobody answered, so a socket file left there is stale.
     if (ownFolder) {
-        QLocalServer::removeServer(socketPath());
+        ::unlink(QFile::encodeName(socketPath()).constData());
         listen();
     }
     return Role::primary;
@@ -115,57 +248,40 @@ SingleInstance::Role SingleInstance::claim()
 
 bool SingleInstance::listen()
 {
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::accept);
-    if (m_server->listen(socketPath()))
-        return true;
-    delete m_server;
-    m_server = nullptr;
-    return false;
+    const std::optional<sockaddr_un> address = addressOf(socketPath());
+    if (!address)
+        return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    // The folder is the user's own already; the socket itself is user-only as well.
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 ||
+        ::chmod(address->sun_path, 0600) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_listener = fd;
+    m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &SingleInstance::accept);
+    return true;
 }
 
 void SingleInstance::accept()
 {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        if (!peerIsThisUser(*socket)) {
-            drop(socket);
+    for (;;) {
+        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return;
+        }
+        if (!peerIsThisUser(fd)) {
+            ::close(fd);
             continue;
         }
-        // Bounded buffering: the socket stops reading once a whole message could be there.
-        socket->setReadBufferSize(headerSize + maxMessageSize);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        QTimer::singleShot(readTimeoutMs, socket, [socket] { drop(socket); });
-        readFrom(socket);
+        new HandOffConnection(
+            fd, [this](const QStringList& arguments) { emit argumentsReceived(arguments); }, this);
     }
-}
-
-void SingleInstance::readFrom(QLocalSocket* socket)
-{
-    if (socket->bytesAvailable() < headerSize)
-        return;
-    const QByteArray header = socket->peek(headerSize);
-    const quint32 size = qFromBigEndian<quint32>(header.constData());
-    if (size > quint32(maxMessageSize)) {
-        drop(socket);
-        return;
-    }
-    if (socket->bytesAvailable() < headerSize + qsizetype(size))
-        return;
-    socket->skip(headerSize);
-    const std::optional<QStringList> arguments = decodeBody(socket->read(size));
-    if (!arguments) {
-        drop(socket);
-        return;
-    }
-    // One message per connection: whatever follows it is not read. Receipt is confirmed before
-    // the arguments are acted on, since that may wait for the user (a link's confirmation).
-    disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
-    socket->write(&ack, 1);
-    socket->flush();
-    socket->disconnectFromServer();
-    emit argumentsReceived(*arguments);
 }
 
 bool SingleInstance::fits(const QStringList& arguments)
@@ -183,26 +299,38 @@ bool SingleInstance::forward(const QStringList& arguments)
     if (!prepareDirectory(directory()))
         return false;
     // The running copy may hold the lock but not listen yet: it is still starting.
-    QLocalSocket socket;
     const QDeadlineTimer deadline(5000);
+    int fd = -1;
     for (;;) {
-        socket.connectToServer(socketPath());
-        if (socket.waitForConnected(500))
+        fd = connectTo(socketPath(), 500);
+        if (fd >= 0)
             break;
-        socket.abort();
         if (deadline.hasExpired())
             return false;
         QThread::msleep(100);
     }
-    if (!peerIsThisUser(socket))
+    const auto closed = qScopeGuard([fd] { ::close(fd); });
+    if (!peerIsThisUser(fd))
         return false;
-    socket.write(message);
-    while (socket.bytesAvailable() < 1) {
-        if (!socket.waitForReadyRead(3000))
+    for (qsizetype sent = 0; sent < message.size();) {
+        const ssize_t put =
+            ::send(fd, message.constData() + sent, size_t(message.size() - sent), MSG_NOSIGNAL);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
             return false;
+        sent += put;
     }
     char reply = 0;
-    return socket.read(&reply, 1) == 1 && reply == ack;
+    const QDeadlineTimer answer(3000);
+    for (;;) {
+        if (!waitFor(fd, POLLIN, answer))
+            return false;
+        const ssize_t got = ::recv(fd, &reply, 1, 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        return got == 1 && reply == ack;
+    }
 }
 
 QByteArray SingleInstance::encodeMessage(const QStringList& arguments)
