@@ -547,9 +547,13 @@ private slots:
         QString confirm;
         QVERIFY(QTest::qWaitFor(
             [&] {
-                for (const QString& window : windows(app->processId(), u"^라몽$"_s))
-                    if (geometry(window).size() != popupSize)
+                // The tray icon's own window bears the app's name too: the alert is the one
+                // that is neither the icon nor the popup.
+                for (const QString& window : windows(app->processId(), u"^라몽$"_s)) {
+                    const QSize size = geometry(window).size();
+                    if (size != popupSize && size.width() > 100)
                         confirm = window;
+                }
                 return !confirm.isEmpty();
             },
             10000));
@@ -558,7 +562,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(
             QSettings(settingsFile(), QSettings::IniFormat).value(u"provider"_s).toString(),
             u"claude"_s, 15000);
-        QVERIFY(!windows(app->processId(), u"^라몽 시작하기$"_s).isEmpty());
+        // Onboarding comes forward with the connected row once the test has passed.
+        QTRY_VERIFY_WITH_TIMEOUT(!windows(app->processId(), u"^라몽 시작하기$"_s).isEmpty(), 10000);
         QTest::qWait(500);
         screenshot(u"10-link-connected"_s);
     }
