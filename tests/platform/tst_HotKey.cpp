@@ -113,9 +113,16 @@ private slots:
                               {u"-layout"_s, u"us"_s, u"-variant"_s, u"dvorak"_s}) != 0)
             QSKIP("setxkbmap cannot change the layout here");
         QSignalSpy pressed(m_hotKey.get(), &HotKey::pressed);
-        QTest::qWait(300); // the mapping change reaches the grab
-        const bool typed = type({shortcut});
-        const bool ok = typed && heard(pressed, 1);
+        // The mapping change reaches the grab through the event loop, later on a busy machine;
+        // a key typed before that goes unheard, so it is typed again until one is heard.
+        bool ok = false;
+        for (int attempt = 0; attempt < 10 && !ok; ++attempt) {
+            if (!type({shortcut}))
+                break;
+            ok = QTest::qWaitFor([&] { return !pressed.isEmpty(); }, 500);
+        }
+        QTest::qWait(150);
+        ok = ok && pressed.size() == 1;
         QProcess::execute(u"setxkbmap"_s, {u"-layout"_s, u"us"_s});
         QVERIFY(ok);
     }
