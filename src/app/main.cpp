@@ -77,8 +77,6 @@ int main(int argc, char** argv)
     preferXWayland();
     QCoreApplication::setOrganizationName(QStringLiteral("Ruk"));
     QCoreApplication::setApplicationName(QStringLiteral("Ruk"));
-    // The views' symbols are compiled into their static library, which nothing else pulls in.
-    Q_INIT_RESOURCE(icons);
     std::optional<GraphicalSession> session(std::in_place);
     QApplication app(argc, argv);
     session.reset();

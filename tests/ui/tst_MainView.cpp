@@ -124,7 +124,6 @@ struct Popup : PopupFixture {
 class TestMainView : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { Q_INIT_RESOURCE(icons); }
 
     void phraseBecomesAReminderFromTheMomentOfReturn()
     {

@@ -128,12 +128,6 @@ class TestOnboardingView : public QObject {
     QPushButton* autoButton() const { return buttonNamed(&*m_view, u"자동 연결"_s); }
 
 private slots:
-    void initTestCase()
-    {
-        // The symbols live in the static views library, whose resource nothing else pulls in.
-        Q_INIT_RESOURCE(icons);
-    }
-
     void init()
     {
         m_root.emplace();

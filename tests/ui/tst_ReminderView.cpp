@@ -110,12 +110,6 @@ class TestReminderView : public QObject {
     bool noticeShown() const { return m_view->findChild<SaveNotice*>()->isVisibleTo(&*m_view); }
 
 private slots:
-    void initTestCase()
-    {
-        // The symbols live in the static views library, whose resource nothing else pulls in.
-        Q_INIT_RESOURCE(icons);
-    }
-
     void init()
     {
         m_root.emplace();

@@ -194,11 +194,6 @@ QMenu* openPopup()
 class TestTodoList : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        // The symbols live in the static views library, whose resources need a reference.
-        Q_INIT_RESOURCE(icons);
-    }
     void menuItemsByState_data();
     void menuItemsByState();
     void snoozeAndCancelFromTheMenu();
