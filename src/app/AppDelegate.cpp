@@ -7,7 +7,6 @@
 #include "PopupWindow.h"
 #include "QuitGuard.h"
 #include "ReminderView.h"
-#include "SettingsView.h" // MainView.h needs it complete for its inline settingsShown()
 #include "SystemEvents.h"
 #include "Theme.h"
 #include "ToolSearch.h"
@@ -25,6 +24,7 @@
 #include <QSessionManager>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -174,8 +174,16 @@ void AppDelegate::updateBadge()
 {
     if (!m_tray)
         return;
-    const auto count = int(m_store.openTodos().size());
+    const auto& todos = m_store.todos();
+    const auto count =
+        int(std::count_if(todos.begin(), todos.end(), [](const Todo& todo) { return !todo.done; }));
     const bool dark = Theme::isDark(QGuiApplication::palette());
+    // Most changes of the list (a guide arriving, an edit) leave the count alone; a new icon
+    // would make the tray fetch every picture again.
+    const Badge badge{count, dark};
+    if (m_badge == badge)
+        return;
+    m_badge = badge;
     m_tray->setIcon(TrayIconImage::icon(count, TrayIconImage::ink(dark)));
     m_tray->setToolTip(QStringLiteral("%1 · 남은 할 일 %2개").arg(AppInfo::name()).arg(count));
 }

@@ -91,4 +91,11 @@ private:
     std::unique_ptr<PopupWindow> m_popup;
     std::unique_ptr<ViewWindow> m_reminderWindow;
     std::unique_ptr<ViewWindow> m_onboardingWindow;
+    // What the tray icon shows now: the open count, on a dark or a light panel.
+    struct Badge {
+        int count;
+        bool dark;
+        bool operator==(const Badge&) const = default;
+    };
+    std::optional<Badge> m_badge;
 };
