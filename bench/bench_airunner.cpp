@@ -1,6 +1,6 @@
-#include "AIRunner.h"
-#include "AppInfo.h"
-#include "ProcessLauncher.h"
+#include "core/AppInfo.h"
+#include "core/tools/AIRunner.h"
+#include "platform/ProcessLauncher.h"
 
 #include <QDir>
 #include <QFile>

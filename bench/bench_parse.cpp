@@ -1,5 +1,5 @@
-#include "QuickReminder.h"
-#include "TimeList.h"
+#include "core/time/QuickReminder.h"
+#include "core/time/TimeList.h"
 
 #include <benchmark/benchmark.h>
 

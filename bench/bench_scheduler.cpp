@@ -1,9 +1,9 @@
 // The scheduler's check and refresh on 10,000 to-dos, and its idle cost: how often the process
 // wakes in a minute with the scheduler started and one reminder due half-way through.
-#include "Scheduler.h"
-#include "Store.h"
-#include "SystemEvents.h"
-#include "WallClockTimer.h"
+#include "core/time/Scheduler.h"
+#include "core/todos/Store.h"
+#include "platform/SystemEvents.h"
+#include "platform/WallClockTimer.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 // Store operations on a list of 10,000 to-dos against the plain file save they end with.
-#include "Store.h"
+#include "core/todos/Store.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,8 +1,8 @@
 // TodoFile.save and load against their floors, measured alternately in the same folder:
 // save against write + fdatasync + rename of the same bytes, load against reading the same
 // file and parsing it with simdjson into the same records.
-#include "TodoFile.h"
-#include "TodoJson.h"
+#include "core/todos/TodoFile.h"
+#include "core/todos/TodoJson.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,10 +5,10 @@
 //   bench_popup [--runs N] [--open N] [--done N]
 //
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
-#include "Desktop.h"
-#include "MainView.h"
-#include "MinuteClock.h"
-#include "Store.h"
+#include "core/todos/Store.h"
+#include "ui/common/Desktop.h"
+#include "ui/common/MinuteClock.h"
+#include "ui/main/MainView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

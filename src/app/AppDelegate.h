@@ -1,14 +1,14 @@
 #pragma once
 
-#include "AppDesktop.h"
-#include "ConnectLink.h"
-#include "ConnectLinkDialogs.h"
-#include "GuideQueue.h"
-#include "MinuteClock.h"
-#include "OnboardingModel.h"
-#include "ReminderList.h"
-#include "Scheduler.h"
-#include "Store.h"
+#include "app/AppDesktop.h"
+#include "app/ConnectLinkDialogs.h"
+#include "core/connect/ConnectLink.h"
+#include "core/connect/OnboardingModel.h"
+#include "core/time/Scheduler.h"
+#include "core/todos/Store.h"
+#include "core/tools/GuideQueue.h"
+#include "ui/common/MinuteClock.h"
+#include "ui/reminder/ReminderList.h"
 
 #include <QMenu>
 #include <QObject>

@@ -1,10 +1,10 @@
-#include "AppDesktop.h"
+#include "app/AppDesktop.h"
 
-#include "LoginTerminal.h"
-#include "ProcessLauncher.h"
-#include "Workspace.h"
+#include "core/tools/LoginTerminal.h"
+#include "platform/ProcessLauncher.h"
+#include "platform/Workspace.h"
 
-#include "AppInfo.h"
+#include "core/AppInfo.h"
 
 #include <QApplication>
 #include <QDesktopServices>

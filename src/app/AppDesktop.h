@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Desktop.h"
-#include "LoginItem.h"
+#include "platform/linux/LoginItem.h"
+#include "ui/common/Desktop.h"
 
 #include <memory>
 

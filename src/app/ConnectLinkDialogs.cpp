@@ -1,6 +1,6 @@
-#include "ConnectLinkDialogs.h"
+#include "app/ConnectLinkDialogs.h"
 
-#include "AppInfo.h"
+#include "core/AppInfo.h"
 
 #include <QFontMetrics>
 #include <QLabel>

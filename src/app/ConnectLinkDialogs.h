@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConnectLink.h"
+#include "core/connect/ConnectLink.h"
 
 #include <functional>
 

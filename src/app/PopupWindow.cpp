@@ -1,6 +1,6 @@
-#include "PopupWindow.h"
+#include "app/PopupWindow.h"
 
-#include "AppInfo.h"
+#include "core/AppInfo.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

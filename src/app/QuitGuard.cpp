@@ -1,7 +1,7 @@
-#include "QuitGuard.h"
+#include "app/QuitGuard.h"
 
-#include "Desktop.h"
-#include "Store.h"
+#include "core/todos/Store.h"
+#include "ui/common/Desktop.h"
 
 #include <QDebug>
 

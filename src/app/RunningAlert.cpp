@@ -1,7 +1,7 @@
-#include "RunningAlert.h"
+#include "app/RunningAlert.h"
 
-#include "AppInfo.h"
-#include "TestHooks.h"
+#include "app/TestHooks.h"
+#include "core/AppInfo.h"
 
 #include <QLabel>
 #include <QMessageBox>

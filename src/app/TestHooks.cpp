@@ -1,6 +1,6 @@
-#include "TestHooks.h"
+#include "app/TestHooks.h"
 
-#include "SingleInstance.h"
+#include "platform/linux/SingleInstance.h"
 
 #include <QFile>
 #include <QJsonArray>

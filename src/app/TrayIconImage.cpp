@@ -1,6 +1,6 @@
-#include "TrayIconImage.h"
+#include "app/TrayIconImage.h"
 
-#include "Mark.h"
+#include "ui/common/Mark.h"
 
 #include <QFont>
 #include <QFontMetricsF>

@@ -1,4 +1,4 @@
-#include "ViewWindow.h"
+#include "app/ViewWindow.h"
 
 #include <QCursor>
 #include <QGuiApplication>

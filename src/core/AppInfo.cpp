@@ -1,6 +1,6 @@
-#include "AppInfo.h"
+#include "core/AppInfo.h"
 
-#include "PrivateFolder.h"
+#include "platform/PrivateFolder.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,4 +1,4 @@
-#include "CommandLine.h"
+#include "core/CommandLine.h"
 
 CommandLine CommandLine::parse(const QStringList& arguments)
 {

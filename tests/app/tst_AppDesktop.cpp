@@ -1,5 +1,5 @@
-#include "AppDesktop.h"
-#include "ProcessLauncher.h"
+#include "app/AppDesktop.h"
+#include "platform/ProcessLauncher.h"
 
 #include <QApplication>
 #include <QDir>

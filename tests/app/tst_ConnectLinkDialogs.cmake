@@ -1,3 +1,2 @@
 target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src/app/ConnectLinkDialogs.cpp)
-target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src/app)
 target_link_libraries(${name} PRIVATE Qt6::Widgets)

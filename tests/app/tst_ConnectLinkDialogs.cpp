@@ -1,4 +1,4 @@
-#include "ConnectLinkDialogs.h"
+#include "app/ConnectLinkDialogs.h"
 
 #include <QApplication>
 #include <QFontMetrics>

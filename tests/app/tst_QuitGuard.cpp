@@ -1,6 +1,6 @@
-#include "Desktop.h"
-#include "QuitGuard.h"
-#include "Store.h"
+#include "app/QuitGuard.h"
+#include "core/todos/Store.h"
+#include "ui/common/Desktop.h"
 
 #include <QDir>
 #include <QFile>

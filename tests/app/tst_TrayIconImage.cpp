@@ -1,4 +1,4 @@
-#include "TrayIconImage.h"
+#include "app/TrayIconImage.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "AIRunner.h"
-#include "AppInfo.h"
-#include "ProcessLauncher.h"
 #include "TemporaryHome.h"
 #include "TestFiles.h"
 #include "TestPlatform.h"
+#include "core/AppInfo.h"
+#include "core/tools/AIRunner.h"
+#include "platform/ProcessLauncher.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
-#include "ConnectLink.h"
-#include "Handoff.h"
-#include "OnboardingModel.h"
-#include "Store.h"
 #include "TestPlatform.h"
-#include "TrustedPath.h"
+#include "core/Handoff.h"
+#include "core/connect/ConnectLink.h"
+#include "core/connect/OnboardingModel.h"
+#include "core/todos/Store.h"
+#include "platform/linux/TrustedPath.h"
 
 #include <QDir>
 #include <QFile>

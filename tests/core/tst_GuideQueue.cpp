@@ -1,8 +1,8 @@
-#include "GuideQueue.h"
-#include "Store.h"
 #include "TestFiles.h"
 #include "TestPlatform.h"
-#include "TodoJson.h"
+#include "core/todos/Store.h"
+#include "core/todos/TodoJson.h"
+#include "core/tools/GuideQueue.h"
 
 #include <QDir>
 #include <QElapsedTimer>

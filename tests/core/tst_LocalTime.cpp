@@ -1,5 +1,5 @@
-#include "LocalTime.h"
 #include "TestZone.h"
+#include "core/time/LocalTime.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
-#include "AppInfo.h"
-#include "LoginTerminal.h"
-#include "ProcessLauncher.h"
 #include "TestFiles.h"
 #include "TestPlatform.h"
+#include "core/AppInfo.h"
+#include "core/tools/LoginTerminal.h"
+#include "platform/ProcessLauncher.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "Handoff.h"
-#include "OnboardingModel.h"
-#include "Store.h"
 #include "TestFiles.h"
 #include "TestPlatform.h"
+#include "core/Handoff.h"
+#include "core/connect/OnboardingModel.h"
+#include "core/todos/Store.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
-#include "LoginShell.h"
-#include "ProcessLauncher.h"
-#include "Provider.h"
 #include "TemporaryHome.h"
 #include "TestPlatform.h"
-#include "ToolSearch.h"
+#include "core/connect/Provider.h"
+#include "core/tools/ToolSearch.h"
+#include "platform/ProcessLauncher.h"
+#include "platform/linux/LoginShell.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
-#include "QuickReminder.h"
 #include "TestZone.h"
+#include "core/time/QuickReminder.h"
 
 #include <QTest>
 

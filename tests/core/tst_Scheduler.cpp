@@ -1,8 +1,8 @@
-#include "LocalTime.h"
-#include "Scheduler.h"
-#include "Store.h"
-#include "SystemEvents.h"
-#include "WallClockTimer.h"
+#include "core/time/LocalTime.h"
+#include "core/time/Scheduler.h"
+#include "core/todos/Store.h"
+#include "platform/SystemEvents.h"
+#include "platform/WallClockTimer.h"
 
 #include <QDir>
 #include <QFile>

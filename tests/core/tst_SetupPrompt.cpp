@@ -1,5 +1,5 @@
-#include "AppInfo.h"
-#include "SetupPrompt.h"
+#include "core/AppInfo.h"
+#include "core/connect/SetupPrompt.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "ShortText.h"
+#include "core/tools/ShortText.h"
 
 #include <QTest>
 

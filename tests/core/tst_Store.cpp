@@ -1,7 +1,7 @@
-#include "AppInfo.h"
-#include "FileMover.h"
-#include "Store.h"
-#include "TodoJson.h"
+#include "core/AppInfo.h"
+#include "core/todos/Store.h"
+#include "core/todos/TodoJson.h"
+#include "platform/FileMover.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "TerminalText.h"
+#include "core/tools/TerminalText.h"
 
 #include <QTest>
 

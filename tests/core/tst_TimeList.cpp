@@ -1,4 +1,4 @@
-#include "TimeList.h"
+#include "core/time/TimeList.h"
 
 #include <QRandomGenerator>
 #include <QTest>

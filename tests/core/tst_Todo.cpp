@@ -1,5 +1,5 @@
-#include "Todo.h"
-#include "TodoJson.h"
+#include "core/todos/Todo.h"
+#include "core/todos/TodoJson.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,9 +1,9 @@
-#include "AppInfo.h"
 #include "TestFiles.h"
 #include "TestPlatform.h"
 #include "TestZone.h"
-#include "TodoFile.h"
-#include "TodoJson.h"
+#include "core/AppInfo.h"
+#include "core/todos/TodoFile.h"
+#include "core/todos/TodoJson.h"
 
 #include <QDir>
 #include <QFile>

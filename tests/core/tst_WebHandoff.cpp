@@ -1,8 +1,8 @@
-#include "GuideQueue.h"
-#include "Store.h"
 #include "TestFiles.h"
 #include "TestPlatform.h"
-#include "WebHandoff.h"
+#include "core/connect/WebHandoff.h"
+#include "core/todos/Store.h"
+#include "core/tools/GuideQueue.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "DesktopHarness.h"
-#include "Provider.h"
 #include "RealApp.h"
+#include "core/connect/Provider.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>

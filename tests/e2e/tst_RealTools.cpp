@@ -1,7 +1,7 @@
-#include "AIRunner.h"
-#include "Provider.h"
 #include "TestPlatform.h"
-#include "ToolSearch.h"
+#include "core/connect/Provider.h"
+#include "core/tools/AIRunner.h"
+#include "core/tools/ToolSearch.h"
 
 #include <QDir>
 #include <QElapsedTimer>

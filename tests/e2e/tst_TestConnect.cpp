@@ -1,5 +1,5 @@
-#include "LoginShell.h"
 #include "TestFiles.h"
+#include "platform/linux/LoginShell.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,9 +2,9 @@
 // gives a request only for a connect link naming a command-line tool, that request survives
 // being written as a link again, and a path with a control, format or separator character
 // is never accepted, even when a real executable of the right name lies there.
-#include "ConnectLink.h"
 #include "FuzzCheck.h"
-#include "ToolSearch.h"
+#include "core/connect/ConnectLink.h"
+#include "core/tools/ToolSearch.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Any bytes as the body of a hand-off message: decoding never crashes, and what it accepts is
 // what the sender would have sent for those arguments.
 #include "FuzzCheck.h"
-#include "SingleInstance.h"
+#include "platform/linux/SingleInstance.h"
 
 #include <QtEndian>
 

@@ -2,7 +2,7 @@
 // lines, and its only links are openable web ones, both as written and as Qt's rich-text
 // reader understands them.
 #include "FuzzCheck.h"
-#include "Markdown.h"
+#include "ui/common/Markdown.h"
 
 #include <QGuiApplication>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "QuickReminder.h"
+#include "core/time/QuickReminder.h"
 
 #include <cstddef>
 #include <cstdint>

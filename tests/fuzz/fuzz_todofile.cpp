@@ -1,9 +1,9 @@
 // Bad bytes as the to-do file: load() must not crash, must keep a damaged file's exact bytes
 // in a todos.broken-* file, and what it returns must survive save() and a second load().
-#include "FileMover.h"
 #include "FuzzCheck.h"
-#include "TodoFile.h"
-#include "TodoJson.h"
+#include "core/todos/TodoFile.h"
+#include "core/todos/TodoJson.h"
+#include "platform/FileMover.h"
 
 #include <QDir>
 #include <QFile>

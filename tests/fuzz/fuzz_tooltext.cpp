@@ -2,8 +2,8 @@
 // valid UTF-16 of printable characters, line feeds and tabs, and cleaning it again changes
 // nothing; cut() stays within its limit and cuts between whole characters.
 #include "FuzzCheck.h"
-#include "ShortText.h"
-#include "TerminalText.h"
+#include "core/tools/ShortText.h"
+#include "core/tools/TerminalText.h"
 
 #include <QTextBoundaryFinder>
 

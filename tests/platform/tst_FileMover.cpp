@@ -1,5 +1,5 @@
-#include "FileMover.h"
 #include "TestFiles.h"
+#include "platform/FileMover.h"
 
 #include <QDir>
 #include <QFile>

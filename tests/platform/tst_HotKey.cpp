@@ -1,5 +1,5 @@
-#include "HotKey.h"
-#include "linux/X11HotKey.h"
+#include "platform/linux/HotKey.h"
+#include "platform/linux/X11HotKey.h"
 
 #include <QProcess>
 #include <QSignalSpy>

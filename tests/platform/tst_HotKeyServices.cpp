@@ -1,6 +1,6 @@
-#include "HotKey.h"
-#include "linux/KGlobalAccelHotKey.h"
-#include "linux/PortalHotKey.h"
+#include "platform/linux/HotKey.h"
+#include "platform/linux/KGlobalAccelHotKey.h"
+#include "platform/linux/PortalHotKey.h"
 
 #include "../support/PrivateBus.h"
 

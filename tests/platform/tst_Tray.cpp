@@ -1,6 +1,6 @@
-#include "Tray.h"
-#include "linux/DBusTrayTypes.h"
-#include "linux/StatusNotifierItem.h"
+#include "platform/linux/DBusTrayTypes.h"
+#include "platform/linux/StatusNotifierItem.h"
+#include "platform/linux/Tray.h"
 
 #include "../support/PrivateBus.h"
 #include <QAction>

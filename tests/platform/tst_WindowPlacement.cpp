@@ -1,4 +1,4 @@
-#include "WindowPlacement.h"
+#include "platform/linux/WindowPlacement.h"
 
 #include "../support/X11Platform.h"
 

@@ -1,5 +1,5 @@
 #include "TestFiles.h"
-#include "Workspace.h"
+#include "platform/Workspace.h"
 
 #include <QDir>
 #include <QFile>

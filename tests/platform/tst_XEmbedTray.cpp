@@ -1,5 +1,5 @@
-#include "Tray.h"
-#include "linux/XEmbedTray.h"
+#include "platform/linux/Tray.h"
+#include "platform/linux/XEmbedTray.h"
 
 #include "../support/X11Platform.h"
 

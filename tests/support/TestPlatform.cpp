@@ -1,9 +1,9 @@
 #include "TestPlatform.h"
 
-#include "FileMover.h"
-#include "ProcessLauncher.h"
-#include "ToolSearch.h"
-#include "Workspace.h"
+#include "core/tools/ToolSearch.h"
+#include "platform/FileMover.h"
+#include "platform/ProcessLauncher.h"
+#include "platform/Workspace.h"
 
 namespace TestPlatform {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OnboardingModel.h"
+#include "core/connect/OnboardingModel.h"
 
 class FileMover;
 class ProcessLauncher;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Desktop.h"
-#include "Store.h"
+#include "core/todos/Store.h"
+#include "ui/common/Desktop.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Desktop.h"
+#include "ui/common/Desktop.h"
 
 #include <QList>
 #include <QUrl>

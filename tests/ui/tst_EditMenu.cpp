@@ -1,4 +1,4 @@
-#include "EditMenu.h"
+#include "ui/common/EditMenu.h"
 
 #include <QAction>
 #include <QApplication>

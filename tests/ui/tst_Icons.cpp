@@ -1,5 +1,5 @@
-#include "Icons.h"
-#include "Mark.h"
+#include "ui/common/Icons.h"
+#include "ui/common/Mark.h"
 
 #include <QStyle> // ScreenShot.h uses it without including it
 

@@ -1,14 +1,14 @@
-#include "AppHeader.h"
-#include "ComposerField.h"
-#include "MainView.h"
-#include "MinuteClock.h"
 #include "PopupFixture.h"
-#include "QuickReminder.h"
+#include "core/time/QuickReminder.h"
+#include "ui/common/AppHeader.h"
+#include "ui/common/MinuteClock.h"
+#include "ui/main/ComposerField.h"
+#include "ui/main/MainView.h"
 #include <QStyle> // before ScreenShot.h, which uses it
 
 #include "ScreenShot.h"
-#include "SettingsView.h"
-#include "TodoListView.h"
+#include "ui/settings/SettingsView.h"
+#include "ui/todos/TodoListView.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

@@ -1,4 +1,4 @@
-#include "Markdown.h"
+#include "ui/common/Markdown.h"
 
 #include <QTest>
 #include <QTextDocument>

@@ -1,11 +1,11 @@
-#include "BusyIndicator.h"
-#include "CLIRow.h"
-#include "Handoff.h"
-#include "OnboardingModel.h"
-#include "OnboardingView.h"
 #include "RecordingDesktop.h"
-#include "Store.h"
 #include "TestPlatform.h"
+#include "core/Handoff.h"
+#include "core/connect/OnboardingModel.h"
+#include "core/todos/Store.h"
+#include "ui/onboarding/BusyIndicator.h"
+#include "ui/onboarding/CLIRow.h"
+#include "ui/onboarding/OnboardingView.h"
 
 #include <QAccessible>
 #include <QApplication>

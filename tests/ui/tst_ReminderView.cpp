@@ -1,11 +1,11 @@
-#include "AppHeader.h"
-#include "MinuteClock.h"
 #include "RecordingDesktop.h"
-#include "ReminderList.h"
-#include "ReminderView.h"
-#include "SaveNotice.h"
-#include "Store.h"
-#include "TodoListView.h"
+#include "core/todos/Store.h"
+#include "ui/common/AppHeader.h"
+#include "ui/common/MinuteClock.h"
+#include "ui/common/SaveNotice.h"
+#include "ui/reminder/ReminderList.h"
+#include "ui/reminder/ReminderView.h"
+#include "ui/todos/TodoListView.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "PopupFixture.h"
-#include "SettingsView.h"
-#include "Theme.h"
+#include "ui/common/Theme.h"
+#include "ui/settings/SettingsView.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,18 +1,18 @@
-#include "Desktop.h"
-#include "GuideBox.h"
-#include "MinuteClock.h"
+#include "ui/common/Desktop.h"
+#include "ui/common/MinuteClock.h"
+#include "ui/todos/GuideBox.h"
 #include <QStyle> // before ScreenShot.h, which uses it
 
-#include "QuickReminder.h"
 #include "ScreenShot.h"
-#include "Store.h"
-#include "Theme.h"
-#include "TodoActions.h"
-#include "TodoEditor.h"
-#include "TodoJson.h"
-#include "TodoListModel.h"
-#include "TodoListView.h"
-#include "TodoRowAccessible.h"
+#include "core/time/QuickReminder.h"
+#include "core/todos/Store.h"
+#include "core/todos/TodoJson.h"
+#include "ui/common/Theme.h"
+#include "ui/todos/TodoActions.h"
+#include "ui/todos/TodoEditor.h"
+#include "ui/todos/TodoListModel.h"
+#include "ui/todos/TodoListView.h"
+#include "ui/todos/TodoRowAccessible.h"
 
 #include <QAbstractItemModelTester>
 #include <QAccessible>

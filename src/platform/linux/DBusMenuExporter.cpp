@@ -1,4 +1,4 @@
-#include "DBusMenuExporter.h"
+#include "platform/linux/DBusMenuExporter.h"
 
 #include <QAction>
 #include <QActionGroup>

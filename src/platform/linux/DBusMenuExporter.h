@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DBusTrayTypes.h"
+#include "platform/linux/DBusTrayTypes.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusVariant>

@@ -1,4 +1,4 @@
-#include "DBusTrayTypes.h"
+#include "platform/linux/DBusTrayTypes.h"
 
 #include <QDBusMetaType>
 

@@ -1,4 +1,4 @@
-#include "FileMover.h"
+#include "platform/FileMover.h"
 
 #include <QFile>
 

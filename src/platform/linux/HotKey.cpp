@@ -1,8 +1,8 @@
-#include "HotKey.h"
+#include "platform/linux/HotKey.h"
 
-#include "KGlobalAccelHotKey.h"
-#include "PortalHotKey.h"
-#include "X11HotKey.h"
+#include "platform/linux/KGlobalAccelHotKey.h"
+#include "platform/linux/PortalHotKey.h"
+#include "platform/linux/X11HotKey.h"
 
 #include <QKeySequence>
 

@@ -1,4 +1,4 @@
-#include "KGlobalAccelHotKey.h"
+#include "platform/linux/KGlobalAccelHotKey.h"
 
 #include <QDBusAbstractInterface>
 #include <QDBusConnectionInterface>

@@ -1,4 +1,4 @@
-#include "LoginShell.h"
+#include "platform/linux/LoginShell.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "PortalHotKey.h"
+#include "platform/linux/PortalHotKey.h"
 
 #include <QDBusAbstractInterface>
 #include <QDBusArgument>

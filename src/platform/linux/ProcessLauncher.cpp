@@ -1,6 +1,6 @@
-#include "ProcessLauncher.h"
+#include "platform/ProcessLauncher.h"
 
-#include "LoginShell.h"
+#include "platform/linux/LoginShell.h"
 
 #include <QScopeGuard>
 

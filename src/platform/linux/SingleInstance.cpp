@@ -1,6 +1,6 @@
-#include "SingleInstance.h"
+#include "platform/linux/SingleInstance.h"
 
-#include "PrivateFolder.h"
+#include "platform/PrivateFolder.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "StatusNotifierItem.h"
+#include "platform/linux/StatusNotifierItem.h"
 
-#include "DBusMenuExporter.h"
+#include "platform/linux/DBusMenuExporter.h"
 
 #include <QCoreApplication>
 #include <QDBusAbstractAdaptor>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DBusTrayTypes.h"
-#include "Tray.h"
+#include "platform/linux/DBusTrayTypes.h"
+#include "platform/linux/Tray.h"
 
 #include <QDBusConnection>
 #include <QDBusServiceWatcher>

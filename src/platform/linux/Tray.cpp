@@ -1,7 +1,7 @@
-#include "Tray.h"
+#include "platform/linux/Tray.h"
 
-#include "StatusNotifierItem.h"
-#include "XEmbedTray.h"
+#include "platform/linux/StatusNotifierItem.h"
+#include "platform/linux/XEmbedTray.h"
 
 #include <QSystemTrayIcon>
 

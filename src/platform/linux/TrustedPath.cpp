@@ -1,4 +1,4 @@
-#include "TrustedPath.h"
+#include "platform/linux/TrustedPath.h"
 
 #include <QByteArrayList>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "X11HotKey.h"
+#include "platform/linux/X11HotKey.h"
 
 #include <QSocketNotifier>
 

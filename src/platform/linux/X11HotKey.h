@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HotKey.h"
+#include "platform/linux/HotKey.h"
 
 #include <QList>
 

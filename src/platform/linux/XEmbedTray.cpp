@@ -1,4 +1,4 @@
-#include "XEmbedTray.h"
+#include "platform/linux/XEmbedTray.h"
 
 #include <QIcon>
 #include <QMenu>

@@ -1,8 +1,8 @@
-#include "AppHeader.h"
+#include "ui/common/AppHeader.h"
 
-#include "AppInfo.h"
-#include "Mark.h"
-#include "Theme.h"
+#include "core/AppInfo.h"
+#include "ui/common/Mark.h"
+#include "ui/common/Theme.h"
 
 #include <QApplication>
 #include <QEvent>

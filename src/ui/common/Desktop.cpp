@@ -1,6 +1,6 @@
-#include "Desktop.h"
+#include "ui/common/Desktop.h"
 
-#include "AppInfo.h"
+#include "core/AppInfo.h"
 
 #include <QMessageBox>
 #include <QPushButton>

@@ -1,6 +1,6 @@
-#include "Divider.h"
+#include "ui/common/Divider.h"
 
-#include "Theme.h"
+#include "ui/common/Theme.h"
 
 #include <QPainter>
 

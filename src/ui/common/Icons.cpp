@@ -1,4 +1,4 @@
-#include "Icons.h"
+#include "ui/common/Icons.h"
 
 #include <QIconEngine>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "Mark.h"
+#include "ui/common/Mark.h"
 
 #include <QPainter>
 #include <QPainterPath>

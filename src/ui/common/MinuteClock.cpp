@@ -1,4 +1,4 @@
-#include "MinuteClock.h"
+#include "ui/common/MinuteClock.h"
 
 #include <QDateTime>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "ReturnKey.h"
+#include "ui/common/ReturnKey.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
-#include "SaveNotice.h"
+#include "ui/common/SaveNotice.h"
 
-#include "Icons.h"
-#include "Store.h"
-#include "Theme.h"
+#include "core/todos/Store.h"
+#include "ui/common/Icons.h"
+#include "ui/common/Theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
-#include "BorderlessButton.h"
+#include "ui/main/BorderlessButton.h"
 
-#include "Theme.h"
+#include "ui/common/Theme.h"
 
 #include <QPainter>
 

@@ -1,13 +1,13 @@
-#include "Composer.h"
+#include "ui/main/Composer.h"
 
-#include "BorderlessButton.h"
-#include "ComposerField.h"
-#include "EditMenu.h"
-#include "Icons.h"
-#include "MinuteClock.h"
-#include "QuickReminder.h"
-#include "Store.h"
-#include "Theme.h"
+#include "core/time/QuickReminder.h"
+#include "core/todos/Store.h"
+#include "ui/common/EditMenu.h"
+#include "ui/common/Icons.h"
+#include "ui/common/MinuteClock.h"
+#include "ui/common/Theme.h"
+#include "ui/main/BorderlessButton.h"
+#include "ui/main/ComposerField.h"
 
 #include <QCheckBox>
 #include <QEvent>

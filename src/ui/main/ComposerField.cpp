@@ -1,4 +1,4 @@
-#include "ComposerField.h"
+#include "ui/main/ComposerField.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>

@@ -1,6 +1,6 @@
-#include "BusyIndicator.h"
+#include "ui/onboarding/BusyIndicator.h"
 
-#include "Theme.h"
+#include "ui/common/Theme.h"
 
 #include <QPainter>
 

@@ -1,10 +1,10 @@
-#include "CLIRow.h"
+#include "ui/onboarding/CLIRow.h"
 
-#include "BusyIndicator.h"
-#include "Desktop.h"
-#include "Icons.h"
-#include "InstallationPage.h"
-#include "Theme.h"
+#include "ui/common/Desktop.h"
+#include "ui/common/Icons.h"
+#include "ui/common/Theme.h"
+#include "ui/onboarding/BusyIndicator.h"
+#include "ui/onboarding/InstallationPage.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

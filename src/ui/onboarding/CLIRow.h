@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OnboardingModel.h"
-#include "Provider.h"
+#include "core/connect/OnboardingModel.h"
+#include "core/connect/Provider.h"
 
 #include <QWidget>
 

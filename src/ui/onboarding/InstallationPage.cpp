@@ -1,4 +1,4 @@
-#include "InstallationPage.h"
+#include "ui/onboarding/InstallationPage.h"
 
 namespace InstallationPage {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Provider.h"
+#include "core/connect/Provider.h"
 
 #include <QString>
 #include <QUrl>

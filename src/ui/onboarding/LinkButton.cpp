@@ -1,6 +1,6 @@
-#include "LinkButton.h"
+#include "ui/onboarding/LinkButton.h"
 
-#include "Theme.h"
+#include "ui/common/Theme.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "SegmentButton.h"
+#include "ui/onboarding/SegmentButton.h"
 
 #include <QPainter>
 

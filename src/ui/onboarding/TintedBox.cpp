@@ -1,6 +1,6 @@
-#include "TintedBox.h"
+#include "ui/onboarding/TintedBox.h"
 
-#include "Theme.h"
+#include "ui/common/Theme.h"
 
 #include <QPainter>
 

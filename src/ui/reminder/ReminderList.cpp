@@ -1,4 +1,4 @@
-#include "ReminderList.h"
+#include "ui/reminder/ReminderList.h"
 
 ReminderList::ReminderList(QObject* parent)
     : QObject(parent)

@@ -1,14 +1,14 @@
-#include "ReminderView.h"
+#include "ui/reminder/ReminderView.h"
 
-#include "AppHeader.h"
-#include "Divider.h"
-#include "MinuteClock.h"
-#include "ReminderList.h"
-#include "ReturnKey.h"
-#include "SaveNotice.h"
-#include "Store.h"
-#include "Theme.h"
-#include "TodoListView.h"
+#include "core/todos/Store.h"
+#include "ui/common/AppHeader.h"
+#include "ui/common/Divider.h"
+#include "ui/common/MinuteClock.h"
+#include "ui/common/ReturnKey.h"
+#include "ui/common/SaveNotice.h"
+#include "ui/common/Theme.h"
+#include "ui/reminder/ReminderList.h"
+#include "ui/todos/TodoListView.h"
 
 #include <QDateTime>
 #include <QEvent>

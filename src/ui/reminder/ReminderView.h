@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Todo.h"
+#include "core/todos/Todo.h"
 
 #include <QList>
 #include <QSize>

@@ -1,9 +1,9 @@
-#include "SettingsView.h"
+#include "ui/settings/SettingsView.h"
 
-#include "Desktop.h"
-#include "EditMenu.h"
-#include "Store.h"
-#include "TimesHint.h"
+#include "core/todos/Store.h"
+#include "ui/common/Desktop.h"
+#include "ui/common/EditMenu.h"
+#include "ui/settings/TimesHint.h"
 
 #include <QCheckBox>
 #include <QEvent>

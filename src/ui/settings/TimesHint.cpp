@@ -1,6 +1,6 @@
-#include "TimesHint.h"
+#include "ui/settings/TimesHint.h"
 
-#include "TimeList.h"
+#include "core/time/TimeList.h"
 
 #include <QStringList>
 

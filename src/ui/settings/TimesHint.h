@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Theme.h"
+#include "ui/common/Theme.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "GuideBox.h"
+#include "ui/todos/GuideBox.h"
 
-#include "Desktop.h"
-#include "Markdown.h"
-#include "Theme.h"
+#include "ui/common/Desktop.h"
+#include "ui/common/Markdown.h"
+#include "ui/common/Theme.h"
 
 #include <QEvent>
 

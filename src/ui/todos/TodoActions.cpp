@@ -1,6 +1,6 @@
-#include "TodoActions.h"
+#include "ui/todos/TodoActions.h"
 
-#include "Store.h"
+#include "core/todos/Store.h"
 
 #include <QDateTime>
 #include <QMenu>

@@ -1,9 +1,9 @@
-#include "TodoDelegate.h"
+#include "ui/todos/TodoDelegate.h"
 
-#include "QuickReminder.h"
-#include "Store.h"
-#include "Theme.h"
-#include "TodoListModel.h"
+#include "core/time/QuickReminder.h"
+#include "core/todos/Store.h"
+#include "ui/common/Theme.h"
+#include "ui/todos/TodoListModel.h"
 
 #include <QAbstractItemView>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Icons.h"
+#include "ui/common/Icons.h"
 
 #include <QFontMetrics>
 #include <QHash>

@@ -1,9 +1,9 @@
-#include "TodoEditor.h"
+#include "ui/todos/TodoEditor.h"
 
-#include "EditMenu.h"
-#include "MinuteClock.h"
-#include "Store.h"
-#include "Theme.h"
+#include "core/todos/Store.h"
+#include "ui/common/EditMenu.h"
+#include "ui/common/MinuteClock.h"
+#include "ui/common/Theme.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>

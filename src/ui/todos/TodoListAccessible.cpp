@@ -1,7 +1,7 @@
-#include "TodoListAccessible.h"
+#include "ui/todos/TodoListAccessible.h"
 
-#include "TodoListView.h"
-#include "TodoRowAccessible.h"
+#include "ui/todos/TodoListView.h"
+#include "ui/todos/TodoRowAccessible.h"
 
 #include <QAbstractItemModel>
 

@@ -1,7 +1,7 @@
-#include "TodoListModel.h"
+#include "ui/todos/TodoListModel.h"
 
-#include "QuickReminder.h"
-#include "Store.h"
+#include "core/time/QuickReminder.h"
+#include "core/todos/Store.h"
 
 #include <QDateTime>
 

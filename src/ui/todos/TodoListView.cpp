@@ -1,14 +1,14 @@
-#include "TodoListView.h"
+#include "ui/todos/TodoListView.h"
 
-#include "Desktop.h"
-#include "GuideBox.h"
-#include "MinuteClock.h"
-#include "Store.h"
-#include "TodoActions.h"
-#include "TodoEditor.h"
-#include "TodoListAccessible.h"
-#include "TodoListModel.h"
-#include "WebHandoff.h"
+#include "core/connect/WebHandoff.h"
+#include "core/todos/Store.h"
+#include "ui/common/Desktop.h"
+#include "ui/common/MinuteClock.h"
+#include "ui/todos/GuideBox.h"
+#include "ui/todos/TodoActions.h"
+#include "ui/todos/TodoEditor.h"
+#include "ui/todos/TodoListAccessible.h"
+#include "ui/todos/TodoListModel.h"
 
 #include <QAccessible>
 #include <QApplication>

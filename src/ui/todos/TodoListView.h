@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Todo.h"
-#include "TodoDelegate.h"
+#include "core/todos/Todo.h"
+#include "ui/todos/TodoDelegate.h"
 
 #include <QHash>
 #include <QListView>

@@ -1,8 +1,8 @@
-#include "TodoRowAccessible.h"
+#include "ui/todos/TodoRowAccessible.h"
 
-#include "Store.h"
-#include "TodoListModel.h"
-#include "TodoListView.h"
+#include "core/todos/Store.h"
+#include "ui/todos/TodoListModel.h"
+#include "ui/todos/TodoListView.h"
 
 #include <QWidget>
 #include <QWindow>

@@ -1,0 +1,422 @@
+#include "core/todos/Store.h"
+
+#include "core/AppInfo.h"
+#include "core/time/Scheduler.h"
+#include "core/time/TimeList.h"
+#include "core/todos/IsoDate.h"
+#include "core/todos/Settings.h"
+#include "platform/PrivateFolder.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+// A text setting as the user wrote it. QSettings reads an unquoted comma in a hand-edited INI
+// value as a list, whose toString() is empty: the daily times would silently stop, a tool
+// path be lost.
+QString textSetting(const QSettings& settings, QAnyStringView key, const QString& absent = {})
+{
+    const QVariant value = settings.value(key, absent);
+    if (value.userType() == QMetaType::QStringList)
+        return value.toStringList().join(u',');
+    return value.toString();
+}
+
+Provider storedProvider(const QSettings& settings)
+{
+    return providerFromRaw(textSetting(settings, Settings::provider)).value_or(Provider::none);
+}
+
+std::optional<QString> storedProviderPath(const QSettings& settings)
+{
+    if (!settings.contains(Settings::providerPath))
+        return std::nullopt;
+    return textSetting(settings, Settings::providerPath);
+}
+
+// A local-time value keeps its wall-clock reading when the zone changes and so moves in time;
+// the list holds instants. A date the file cannot write (invalid, or a year outside 0000-9999)
+// would make every later save of the whole list fail, so it is no reminder at all.
+std::optional<QDateTime> instant(const std::optional<QDateTime>& date)
+{
+    if (!date || !IsoDate::format(*date))
+        return std::nullopt;
+    return date->toUTC();
+}
+
+// The settings name the program that runs for every to-do: only the user may read them. Qt
+// rewrites the file with the permissions it finds, so a private file stays private.
+void keepSettingsPrivate(const QSettings& settings)
+{
+    const QString file = settings.fileName();
+    if (file.isEmpty())
+        return;
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QFileInfo::exists(folder))
+        PrivateFolder::prepare(folder);
+    QFile created(file);
+    if (!created.exists())
+        created.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+} // namespace
+
+Store::Store(QSettings* settings, const StoreParts& parts, QObject* parent)
+    : Store(Folder{AppInfo::dataDir()}, settings, parts, parent)
+{
+}
+
+Store::Store(const QString& base, QSettings* settings, const StoreParts& parts, QObject* parent)
+    : Store(Folder{AppInfo::dataDirIn(base)}, settings, parts, parent)
+{
+}
+
+Store::Store(Folder folder, QSettings* settings, const StoreParts& parts, QObject* parent)
+    : QObject(parent)
+    , m_clock(parts.clock ? parts.clock : systemClock())
+    , m_dir(std::move(folder.path))
+    , m_file(m_dir, parts.mover, m_clock)
+    , m_settings(settings)
+{
+    // A failure here shows up in the file's own load and save results.
+    PrivateFolder::prepare(m_dir);
+    keepSettingsPrivate(*m_settings);
+    m_timesText = TimeList::repair(
+        textSetting(*m_settings, Settings::timesText, QString(Settings::defaultTimesText)));
+    m_provider = storedProvider(*m_settings);
+    m_providerPath = storedProviderPath(*m_settings);
+    m_webTarget =
+        textSetting(*m_settings, Settings::webTarget, QString(Settings::defaultWebTarget));
+    m_onboarded = m_settings->value(Settings::onboarded, false).toBool();
+
+    TodoFile::LoadResult loaded = m_file.load();
+    m_todos = std::move(loaded.todos);
+    m_fileNotice = std::move(loaded.notice);
+    m_saveFailed = m_file.writeFailed();
+}
+
+void Store::setEnqueue(std::function<void(const QUuid&)> enqueue)
+{
+    m_enqueue = std::move(enqueue);
+}
+
+void Store::enqueuePending()
+{
+    if (m_file.blocked())
+        return;
+    for (const Todo& todo : std::as_const(m_todos)) {
+        if (!todo.done && todo.guideState == GuideState::pending)
+            enqueueGuide(todo.id);
+    }
+}
+
+void Store::setTodos(const QList<Todo>& todos)
+{
+    const bool changed = todos != m_todos;
+    m_todos = todos;
+    saveList(changed);
+}
+
+void Store::setFileNotice(const std::optional<QString>& notice)
+{
+    if (notice == m_fileNotice)
+        return;
+    m_fileNotice = notice;
+    emit fileNoticeChanged();
+}
+
+void Store::setProvider(Provider provider)
+{
+    setConnection(provider, m_providerPath);
+}
+
+void Store::setProviderPath(const std::optional<QString>& path)
+{
+    setConnection(m_provider, path);
+}
+
+void Store::setConnection(Provider provider, const std::optional<QString>& path)
+{
+    const bool providerChanges = provider != m_provider;
+    const bool pathChanges = path != m_providerPath;
+    if (!providerChanges && !pathChanges)
+        return;
+    m_provider = provider;
+    m_providerPath = path;
+    if (providerChanges)
+        m_settings->setValue(Settings::provider, rawValue(provider));
+    if (pathChanges && path)
+        m_settings->setValue(Settings::providerPath, *path);
+    else if (pathChanges)
+        m_settings->remove(Settings::providerPath);
+    if (providerChanges)
+        emit providerChanged();
+    if (pathChanges)
+        emit providerPathChanged();
+    emit connectionChanged();
+}
+
+QString Store::lastFiredSlot() const
+{
+    return textSetting(*m_settings, Settings::lastFiredSlot);
+}
+
+void Store::setLastFiredSlot(const QString& slot)
+{
+    m_settings->setValue(Settings::lastFiredSlot, slot);
+}
+
+bool Store::autoLaunchDefaulted() const
+{
+    return m_settings->value(Settings::autoLaunchDefaulted, false).toBool();
+}
+
+void Store::setAutoLaunchDefaulted(bool tried)
+{
+    m_settings->setValue(Settings::autoLaunchDefaulted, tried);
+}
+
+void Store::setWebTarget(const QString& target)
+{
+    if (target == m_webTarget)
+        return;
+    m_webTarget = target;
+    m_settings->setValue(Settings::webTarget, target);
+    emit webTargetChanged();
+}
+
+void Store::setOnboarded(bool onboarded)
+{
+    if (onboarded == m_onboarded)
+        return;
+    m_onboarded = onboarded;
+    m_settings->setValue(Settings::onboarded, onboarded);
+    emit onboardedChanged();
+}
+
+void Store::setTimesText(const QString& text)
+{
+    if (text == m_timesText)
+        return;
+    m_timesText = text;
+    m_settings->setValue(Settings::timesText, text);
+    emit timesTextChanged();
+}
+
+QList<Todo> Store::openTodos() const
+{
+    QList<Todo> result;
+    std::copy_if(m_todos.cbegin(), m_todos.cend(), std::back_inserter(result),
+                 [](const Todo& t) { return !t.done; });
+    return result;
+}
+
+QList<Todo> Store::doneTodos() const
+{
+    QList<Todo> result;
+    std::copy_if(m_todos.cbegin(), m_todos.cend(), std::back_inserter(result),
+                 [](const Todo& t) { return t.done; });
+    return result;
+}
+
+QList<Todo> Store::activeTodos() const
+{
+    QList<Todo> result;
+    std::copy_if(m_todos.cbegin(), m_todos.cend(), std::back_inserter(result),
+                 [](const Todo& t) { return !t.done && !t.remindAt; });
+    return result;
+}
+
+QList<Todo> Store::scheduledTodos() const
+{
+    QList<Todo> result;
+    std::copy_if(m_todos.cbegin(), m_todos.cend(), std::back_inserter(result),
+                 [](const Todo& t) { return !t.done && t.remindAt; });
+    std::stable_sort(result.begin(), result.end(),
+                     [](const Todo& a, const Todo& b) { return *a.remindAt < *b.remindAt; });
+    return result;
+}
+
+bool Store::usesCLI() const
+{
+    return isCli(m_provider) && m_providerPath.has_value();
+}
+
+void Store::save()
+{
+    m_file.save(m_todos);
+    setSaveFailed(m_file.writeFailed());
+}
+
+void Store::add(const QString& text, bool withAI, const std::optional<QDateTime>& remindAt)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    Todo todo;
+    todo.id = QUuid::createUuid();
+    todo.text = trimmed;
+    todo.createdAt = now();
+    todo.remindAt = instant(remindAt);
+    const bool wantsGuide = withAI && usesCLI();
+    if (wantsGuide)
+        todo.guideState = GuideState::pending;
+    m_todos.prepend(todo);
+    saveList(true);
+    if (wantsGuide)
+        enqueueGuide(todo.id);
+}
+
+void Store::toggle(const QUuid& id)
+{
+    const qsizetype i = indexOf(id);
+    if (i < 0)
+        return;
+    Todo& todo = m_todos[i];
+    todo.done = !todo.done;
+    todo.doneAt = todo.done ? std::optional(now()) : std::nullopt;
+    todo.remindAt.reset();
+    saveList(true);
+}
+
+void Store::edit(const QUuid& id, const QString& text, const std::optional<QDateTime>& remindAt)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    const qsizetype i = indexOf(id);
+    if (i < 0)
+        return;
+    const Todo before = m_todos.at(i);
+    Todo& todo = m_todos[i];
+    if (trimmed != todo.text) {
+        // A guide answers the old text, so it goes with it.
+        todo.text = trimmed;
+        todo.guide.reset();
+        todo.guideState = GuideState::none;
+    }
+    todo.remindAt = todo.done ? std::nullopt : instant(remindAt);
+    saveList(todo != before);
+}
+
+void Store::remove(const QUuid& id)
+{
+    const auto removed = m_todos.removeIf([&id](const Todo& t) { return t.id == id; });
+    saveList(removed > 0);
+}
+
+void Store::clearDone()
+{
+    const auto removed = m_todos.removeIf([](const Todo& t) { return t.done; });
+    saveList(removed > 0);
+}
+
+void Store::regenerate(const QUuid& id)
+{
+    if (!usesCLI())
+        return;
+    const qsizetype i = indexOf(id);
+    if (i >= 0) {
+        Todo& todo = m_todos[i];
+        todo.guideState = GuideState::pending;
+        todo.guide.reset();
+        saveList(true);
+    }
+    enqueueGuide(id);
+}
+
+void Store::schedule(const QSet<QUuid>& ids, const std::optional<QDateTime>& at)
+{
+    if (ids.isEmpty())
+        return;
+    const std::optional<QDateTime> when = instant(at);
+    // Only remindAt is touched, so comparing it is the same as comparing whole lists, and
+    // changing the list in place spares a copy of it.
+    const auto changes = [&](const Todo& t) {
+        return !t.done && t.remindAt != when && ids.contains(t.id);
+    };
+    if (std::none_of(m_todos.cbegin(), m_todos.cend(), changes))
+        return;
+    for (Todo& todo : m_todos) {
+        if (changes(todo))
+            todo.remindAt = when;
+    }
+    saveList(true);
+}
+
+bool Store::setTimes(const QString& text)
+{
+    const std::optional<QList<TimeList::Time>> times = TimeList::parse(text);
+    if (!times)
+        return false;
+    const QString formatted = TimeList::format(*times);
+    if (formatted == m_timesText)
+        return true;
+    setTimesText(formatted);
+    return true;
+}
+
+std::optional<Todo> Store::todo(const QUuid& id) const
+{
+    const qsizetype i = indexOf(id);
+    if (i < 0)
+        return std::nullopt;
+    return m_todos.at(i);
+}
+
+void Store::replaceTodo(const Todo& todo)
+{
+    const qsizetype i = indexOf(todo.id);
+    if (i < 0)
+        return;
+    const bool changed = m_todos.at(i) != todo;
+    m_todos[i] = todo;
+    saveList(changed);
+}
+
+void Store::setSaveFailed(bool failed)
+{
+    if (failed == m_saveFailed)
+        return;
+    m_saveFailed = failed;
+    emit saveFailedChanged();
+}
+
+void Store::saveList(bool changed)
+{
+    save();
+    if (changed)
+        emit todosChanged();
+}
+
+void Store::enqueueGuide(const QUuid& id)
+{
+    if (m_enqueue)
+        m_enqueue(id);
+}
+
+qsizetype Store::indexOf(const QUuid& id) const
+{
+    const auto it =
+        std::find_if(m_todos.cbegin(), m_todos.cend(), [&id](const Todo& t) { return t.id == id; });
+    return it == m_todos.cend() ? -1 : it - m_todos.cbegin();
+}
+
+std::optional<QDateTime> Store::nextReminder(const QDateTime& after) const
+{
+    // The next daily time counts only while a to-do waits for one.
+    std::optional<QDateTime> next;
+    const auto active = [](const Todo& todo) { return !todo.done && !todo.remindAt; };
+    if (std::any_of(m_todos.cbegin(), m_todos.cend(), active))
+        next = Scheduler::nextSlot(TimeList::parse(m_timesText).value_or(QList<TimeList::Time>()),
+                                   after);
+    for (const Todo& todo : m_todos) {
+        if (!todo.done && todo.remindAt && (!next || *todo.remindAt < *next))
+            next = todo.remindAt;
+    }
+    return next;
+}

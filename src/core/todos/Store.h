@@ -1,0 +1,135 @@
+#pragma once
+
+#include "core/connect/Provider.h"
+#include "core/time/Clock.h"
+#include "core/todos/Todo.h"
+#include "core/todos/TodoFile.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QSettings>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+class FileMover;
+
+// What the store is handed from outside; tests give their own.
+struct StoreParts {
+    // Moves a damaged to-do file aside, kept, not owned; without one such a file stops saving.
+    const FileMover* mover = nullptr;
+    // Where "now" comes from, for the store, its file and whoever asks now(); the system's
+    // when empty.
+    Clock clock;
+};
+
+// The one source of truth of the running app: the to-dos and the user's settings.
+// Main thread only. Every change of the list is saved at once.
+class Store : public QObject {
+    Q_OBJECT
+public:
+    // In the app's data folder, AppInfo::dataDir(), where the AI runner works too; `settings` is
+    // kept, not owned.
+    explicit Store(QSettings* settings, const StoreParts& parts = {}, QObject* parent = nullptr);
+    // In the data folder inside `base`, AppInfo::dataDirIn(base): tests keep to folders of their
+    // own.
+    Store(const QString& base, QSettings* settings, const StoreParts& parts = {},
+          QObject* parent = nullptr);
+
+    // Where new and re-requested guides are handed; set once by whoever owns the queue.
+    void setEnqueue(std::function<void(const QUuid&)> enqueue);
+    // Hands every open pending to-do to the queue, unless the file is blocked.
+    void enqueuePending();
+
+    const QList<Todo>& todos() const { return m_todos; }
+    void setTodos(const QList<Todo>& todos);
+    bool saveFailed() const { return m_saveFailed; }
+    std::optional<QString> fileNotice() const { return m_fileNotice; }
+    void setFileNotice(const std::optional<QString>& notice);
+    QString timesText() const { return m_timesText; }
+    Provider provider() const { return m_provider; }
+    void setProvider(Provider provider);
+    std::optional<QString> providerPath() const { return m_providerPath; }
+    void setProviderPath(const std::optional<QString>& path);
+    // Both at once: observers never see the new provider with the old path. One
+    // connectionChanged, after providerChanged and providerPathChanged for what changed.
+    void setConnection(Provider provider, const std::optional<QString>& path);
+    QString webTarget() const { return m_webTarget; }
+    void setWebTarget(const QString& target);
+    bool onboarded() const { return m_onboarded; }
+    void setOnboarded(bool onboarded);
+    // The scheduler's one claimed daily slot, in the to-do file's date form; empty when none.
+    QString lastFiredSlot() const;
+    void setLastFiredSlot(const QString& slot);
+    // Whether the app has tried to register itself to start at login.
+    bool autoLaunchDefaulted() const;
+    void setAutoLaunchDefaulted(bool tried);
+
+    QList<Todo> openTodos() const;
+    QList<Todo> doneTodos() const;
+    QList<Todo> activeTodos() const;
+    QList<Todo> scheduledTodos() const;
+    bool usesCLI() const;
+
+    // The moment by the clock the store was given.
+    QDateTime now() const { return m_clock(); }
+    QString dir() const { return m_dir; }
+    const TodoFile& file() const { return m_file; }
+
+    void save();
+    void add(const QString& text, bool withAI, const std::optional<QDateTime>& remindAt);
+    void toggle(const QUuid& id);
+    void edit(const QUuid& id, const QString& text, const std::optional<QDateTime>& remindAt);
+    void remove(const QUuid& id); // "delete"
+    void clearDone();
+    void regenerate(const QUuid& id);
+    void schedule(const QSet<QUuid>& ids, const std::optional<QDateTime>& at);
+    bool setTimes(const QString& text);
+    std::optional<Todo> todo(const QUuid& id) const;
+    // Replaces the first to-do with this id and saves; used by the guide write-back.
+    void replaceTodo(const Todo& todo);
+    std::optional<QDateTime> nextReminder(const QDateTime& after) const;
+
+signals:
+    void todosChanged();
+    void saveFailedChanged();
+    void fileNoticeChanged();
+    void timesTextChanged();
+    void providerChanged();
+    void providerPathChanged();
+    // The provider, its path or both changed.
+    void connectionChanged();
+    void webTargetChanged();
+    void onboardedChanged();
+
+private:
+    struct Folder {
+        QString path;
+    };
+    Store(Folder folder, QSettings* settings, const StoreParts& parts, QObject* parent);
+
+    void setTimesText(const QString& text);
+    void setSaveFailed(bool failed);
+    // Saves, then announces the list when it really changed.
+    void saveList(bool changed);
+    void enqueueGuide(const QUuid& id);
+    qsizetype indexOf(const QUuid& id) const;
+
+    Clock m_clock;
+    QString m_dir;
+    TodoFile m_file;
+    QSettings* m_settings;
+    std::function<void(const QUuid&)> m_enqueue;
+    QList<Todo> m_todos;
+    bool m_saveFailed = false;
+    std::optional<QString> m_fileNotice;
+    QString m_timesText;
+    Provider m_provider = Provider::none;
+    std::optional<QString> m_providerPath;
+    QString m_webTarget;
+    bool m_onboarded = false;
+};

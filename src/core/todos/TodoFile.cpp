@@ -1,0 +1,182 @@
+#include "core/todos/TodoFile.h"
+
+#include "core/AppInfo.h"
+#include "core/todos/TodoJson.h"
+#include "platform/FileMover.h"
+
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+
+#include <cstring>
+
+namespace {
+
+// The whole file, with spare room after it so the parser can work in place.
+std::optional<QByteArray> readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return std::nullopt;
+    constexpr qsizetype padding = TodoJson::readPadding;
+    // One byte more than the file's size, so that reaching its end needs no bigger buffer.
+    QByteArray data(qMax<qint64>(file.size(), 0) + 1 + padding, Qt::Uninitialized);
+    qsizetype used = 0;
+    for (;;) {
+        if (data.size() - used <= padding)
+            data.resize(data.size() * 2);
+        const qint64 n = file.read(data.data() + used, data.size() - used - padding);
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        used += qsizetype(n);
+    }
+    std::memset(data.data() + used, 0, std::size_t(padding));
+    data.truncate(used);
+    return data;
+}
+
+struct Salvaged {
+    QList<Todo> todos;
+    bool intact = false;
+};
+
+// Every readable to-do in file order; intact only for an array with no unreadable element.
+Salvaged salvage(const std::optional<QByteArray>& data)
+{
+    if (!data)
+        return {};
+    const std::optional<TodoJson::Elements> elements = TodoJson::readList(*data);
+    if (!elements)
+        return {};
+    Salvaged result{{}, true};
+    result.todos.reserve(elements->size());
+    for (const std::optional<Todo>& todo : *elements) {
+        if (todo)
+            result.todos.append(*todo);
+        else
+            result.intact = false;
+    }
+    return result;
+}
+
+// Only the user may read the to-dos, also where home folders can be entered.
+constexpr QFileDevice::Permissions privateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// Temporary file, flushed to disk, renamed over the target: a crash leaves old or new, never half.
+// Private even when the file it replaces was not.
+bool writeAtomically(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(privateFile))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+QString brokenFileName(const QDateTime& now)
+{
+    const QString tag = QUuid::createUuid().toString(QUuid::WithoutBraces).left(4).toUpper();
+    return QStringLiteral("todos.broken-%1-%2.json")
+        .arg(QString::number(now.toSecsSinceEpoch()), tag);
+}
+
+} // namespace
+
+TodoFile::TodoFile(const QString& dir, const FileMover* mover, Clock clock)
+    : m_mover(mover)
+    , m_clock(clock ? std::move(clock) : systemClock())
+    , m_path(dir + QStringLiteral("/todos.json"))
+    , m_backupPath(dir + QStringLiteral("/todos.backup.json"))
+{
+}
+
+TodoFile::LoadResult TodoFile::load()
+{
+    const QFileInfo info(m_path);
+    if (!info.exists()) {
+        const QList<Todo> restored = salvage(readFile(m_backupPath)).todos;
+        if (restored.isEmpty())
+            return {};
+        save(restored);
+        return {restored, QStringLiteral("할 일 파일이 없어져서 백업에서 %1개를 되살렸어요.")
+                              .arg(restored.size())};
+    }
+
+    const std::optional<QByteArray> data = readFile(m_path);
+    if (!data) {
+        m_blocked = true;
+        return {{},
+                QStringLiteral("할 일 파일을 열 수 없어 저장을 중단했습니다. 파일 접근 권한을 "
+                               "확인한 뒤 %1을 다시 실행하십시오.")
+                    .arg(AppInfo::name())};
+    }
+
+    Salvaged salvaged = salvage(data);
+    if (salvaged.intact) {
+        m_lastGood = *data;
+        return {salvaged.todos, std::nullopt};
+    }
+
+    const QString brokenName = brokenFileName(m_clock());
+    const QString brokenPath = info.absolutePath() + u'/' + brokenName;
+    if (!m_mover || !m_mover->moveWithoutReplacing(m_path, brokenPath)) {
+        m_blocked = true;
+        return {salvaged.todos,
+                QStringLiteral("할 일 파일을 읽지 못해 원본 보호를 위해 저장을 중단했습니다. "
+                               "%1을 다시 실행하십시오.")
+                    .arg(AppInfo::name())};
+    }
+    // The damaged file still holds the to-dos; a file of an older version may be open to all.
+    QFile::setPermissions(brokenPath, privateFile);
+
+    QList<Todo> todos = std::move(salvaged.todos);
+    QSet<QUuid> ids;
+    for (const Todo& todo : todos)
+        ids.insert(todo.id);
+    for (const Todo& todo : salvage(readFile(m_backupPath)).todos) {
+        if (!ids.contains(todo.id))
+            todos.append(todo);
+    }
+    save(todos);
+    return {todos,
+            QStringLiteral("할 일 파일이 깨져 있어서 %1개를 되살렸어요. 원본은 %2에 남겨 뒀어요.")
+                .arg(QString::number(todos.size()), brokenName)};
+}
+
+bool TodoFile::save(const QList<Todo>& todos)
+{
+    if (m_blocked)
+        return false;
+    m_writeFailed = true;
+    QByteArray document = std::move(m_spare);
+    if (!TodoJson::writeList(todos, document))
+        return false;
+    backupIfNeeded();
+    if (!writeAtomically(m_path, document)) {
+        m_spare = std::move(document);
+        return false;
+    }
+    if (m_lastGood)
+        m_spare = std::move(*m_lastGood);
+    m_lastGood = std::move(document);
+    m_writeFailed = false;
+    return true;
+}
+
+void TodoFile::backupIfNeeded()
+{
+    // The backup keeps the content as it stood before the first save of each calendar day.
+    if (!m_lastGood)
+        return;
+    const QDateTime modified = QFileInfo(m_backupPath).lastModified();
+    if (modified.isValid() && modified.toLocalTime().date() == m_clock().toLocalTime().date())
+        return;
+    writeAtomically(m_backupPath, *m_lastGood);
+}
