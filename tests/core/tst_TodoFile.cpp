@@ -368,6 +368,51 @@ private slots:
         QCOMPARE(TestFiles::readAll(file.backupPath()), backupDue ? original : oldBackup);
     }
 
+    void unknownMembersSurviveEverySave_data()
+    {
+        QTest::addColumn<QByteArray>("text"); // the to-do's text as JSON; some need Qt's parser
+        QTest::newRow("read by simdjson") << QByteArray(R"("고칠 할 일")");
+        QTest::newRow("read by Qt (a lone surrogate)") << QByteArray(R"("고칠 \udc00")");
+    }
+    void unknownMembersSurviveEverySave()
+    {
+        // A later version's members, written with its own spacing and number forms.
+        QFETCH(QByteArray, text);
+        const QList<QByteArray> members{
+            R"("aFirst": 1E+2)",
+            R"("nested": {"when" :  [1, 2.50, -0],
+                  "note": "\u00e9\n"})",
+            R"("repeat": {"every": "day"})",
+            R"("big": 123456789012345678901234567890)",
+            R"("zLast": null)",
+            R"("k\u0065y": "escaped key")",
+        };
+        const QByteArray document = "[\n  {\"text\": " + text + ", " + members.join(",\n ") +
+                                    R"(, "id": "0B7E5D4C-3A2F-4E1D-9C8B-7A6F5E4D3C2B"},
+  {"text": "둘째", "zLast": false}
+]
+)";
+        QTemporaryDir dir;
+        TodoFile file(dir.path(), &TestPlatform::fileMover());
+        write(file.path(), document);
+        QList<Todo> todos = file.load().todos;
+        QCOMPARE(todos.size(), 2);
+        for (int round = 0; round < 2; ++round) {
+            todos[0].done = !todos[0].done;
+            todos[1].text += u'!';
+            QVERIFY(file.save(todos));
+            const QByteArray saved = TestFiles::readAll(file.path());
+            for (const QByteArray& member : members)
+                QVERIFY2(saved.contains(member), member.constData());
+            QVERIFY(saved.contains(R"("zLast": false)"));
+            TodoFile again(dir.path(), &TestPlatform::fileMover());
+            const auto reread = again.load();
+            QVERIFY(!reread.notice);
+            QCOMPARE(reread.todos.size(), 2);
+            QCOMPARE(reread.todos[0].done, todos[0].done);
+        }
+    }
+
     void writeFailedClearsOnNextGoodSave()
     {
         QTemporaryDir dir;
