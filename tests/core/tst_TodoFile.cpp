@@ -413,6 +413,50 @@ private slots:
         }
     }
 
+    void outsideChangeIsReadOnce()
+    {
+        QTemporaryDir dir;
+        TodoFile file(dir.path(), &TestPlatform::fileMover());
+        QVERIFY(file.save(texts({QStringLiteral("우리")})));
+        QVERIFY(!file.readIfChanged(true));
+        // The same bytes written again (times changed, content not) are no change.
+        write(file.path(), TestFiles::readAll(file.path()));
+        QVERIFY(!file.readIfChanged(true));
+
+        write(file.path(), encodeTodoList(texts({QStringLiteral("그들의 것")})));
+        const auto outside = file.readIfChanged(true);
+        QVERIFY(outside && outside->complete);
+        QCOMPARE(textsOf(outside->todos), QStringList{QStringLiteral("그들의 것")});
+        QVERIFY(!file.readIfChanged(true));
+    }
+
+    void damagedOutsideChangeIsMovedAsideOnlyBeforeASave()
+    {
+        QTemporaryDir dir;
+        TodoFile file(dir.path(), &TestPlatform::fileMover());
+        QVERIFY(file.save(texts({QStringLiteral("우리")})));
+        const QByteArray damaged = R"([{"text":"읽힘"},42])";
+        write(file.path(), damaged);
+        // From the watch it may be a write still under way.
+        QVERIFY(!file.readIfChanged(false));
+        QVERIFY(brokenFiles(dir.path()).isEmpty());
+
+        const auto outside = file.readIfChanged(true);
+        QVERIFY(outside && !outside->complete);
+        QCOMPARE(textsOf(outside->todos), QStringList{QStringLiteral("읽힘")});
+        QCOMPARE(brokenFiles(dir.path()), QStringList{outside->brokenName});
+        QCOMPARE(TestFiles::readAll(dir.filePath(outside->brokenName)), damaged);
+
+        // Without a way to move it, nothing is written over it.
+        TodoFile unmovable(dir.path());
+        QVERIFY(unmovable.save(texts({QStringLiteral("우리")})));
+        write(unmovable.path(), damaged);
+        QVERIFY(!unmovable.readIfChanged(true));
+        QVERIFY(unmovable.blocked() && unmovable.blockedNotice());
+        QVERIFY(!unmovable.save(texts({QStringLiteral("우리")})));
+        QCOMPARE(TestFiles::readAll(unmovable.path()), damaged);
+    }
+
     void writeFailedClearsOnNextGoodSave()
     {
         QTemporaryDir dir;
