@@ -529,8 +529,8 @@ private slots:
         const QString prefix = home() + u"/prefix"_s;
         QProcess install;
         install.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        install.start(u"cmake"_s, {u"--install"_s, QStringLiteral(RUK_BINARY_DIR), u"--prefix"_s,
-                                   prefix});
+        install.start(u"cmake"_s,
+                      {u"--install"_s, QStringLiteral(RUK_BINARY_DIR), u"--prefix"_s, prefix});
         QVERIFY(install.waitForFinished(60000));
         QCOMPARE(install.exitCode(), 0);
         QVERIFY(QDir().mkpath(home() + u"/data/applications"_s));
