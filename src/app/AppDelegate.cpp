@@ -44,7 +44,11 @@ bool has(const QStringList& arguments, QStringView option)
 AppDelegate::AppDelegate(ProcessLauncher& launcher, const FileMover& mover)
     : m_settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Ruk"),
                  QStringLiteral("Ruk"))
-    , m_store(&m_settings, StoreParts{&mover, systemClock()})
+    , m_store(&m_settings, StoreParts{&mover, systemClock(),
+                                      [](Provider provider, const QString& path) {
+                                          return acceptsTrusted(provider, path,
+                                                                &TrustedPath::isTrustedFile);
+                                      }})
     , m_queue(&m_store, launcher)
     , m_onboarding(
           &m_store, [&launcher](Provider provider) { return detectPath(launcher, provider); },
