@@ -248,7 +248,8 @@ private slots:
         Popup p;
         Store& store = p.openWithCli();
         QList<QUuid> queued;
-        store.setEnqueue([&queued](const QUuid& id) { queued.append(id); });
+        QObject::connect(&store, &Store::guideRequested,
+                         [&queued](const QUuid& id) { queued.append(id); });
         MainView& view = p.show(store);
         auto* ai = buttonNamed<QCheckBox>(view, u"AI 처리 방법 붙이기"_s);
         QVERIFY(ai->isChecked());

@@ -100,11 +100,6 @@ Store::Store(Folder folder, QSettings* settings, const StoreParts& parts, QObjec
     m_saveFailed = m_file.writeFailed();
 }
 
-void Store::setEnqueue(std::function<void(const QUuid&)> enqueue)
-{
-    m_enqueue = std::move(enqueue);
-}
-
 void Store::enqueuePending()
 {
     if (m_file.blocked())
@@ -396,8 +391,7 @@ void Store::saveList(bool changed)
 
 void Store::enqueueGuide(const QUuid& id)
 {
-    if (m_enqueue)
-        m_enqueue(id);
+    emit guideRequested(id);
 }
 
 qsizetype Store::indexOf(const QUuid& id) const
