@@ -145,8 +145,8 @@ private slots:
                                               u"read-only"_s,   u"-o"_s,
                                               u"OUTPUT"_s,      u"-"_s}
                                << true;
-        QTest::newRow("gemini") << Provider::gemini << true << QStringList{u"-p"_s, prompt}
-                                << false;
+        QTest::newRow("gemini") << Provider::gemini << true
+                                << QStringList{u"-p"_s, u"위 요청에 답해 줘."_s} << true;
     }
     void argumentsAndInput()
     {
@@ -575,18 +575,36 @@ private slots:
         QVERIFY(TestFiles::waitUntil([&] { return processEnded(helperPid, true); }));
     }
 
-    // One argument holds at most 128 KiB: gemini, which takes the prompt as an argument,
-    // failed with "Argument list too long". It reads standard input too, so a long prompt
-    // goes there and -p only points to it.
-    void longPromptReachesGeminiOnItsInput()
+    // Another local user reads every process's arguments in /proc/<pid>/cmdline; the to-do
+    // must reach each tool on its input only, short or long (one argument holds at most
+    // 128 KiB, so a long prompt as an argument failed to start at all).
+    void todoTextIsInNoToolsCommandLine_data()
     {
-        const QString path = tool(u"gemini"_s, recorder());
-        const QString prompt = u"할 일: "_s + QString(60'000, u'가');
+        QTest::addColumn<Provider>("provider");
+        QTest::addColumn<qsizetype>("length");
+        for (const Provider provider : cliCases()) {
+            for (const qsizetype length : {qsizetype(20), qsizetype(60'000)})
+                QTest::addRow("%s %lld", qPrintable(rawValue(provider)), qlonglong(length))
+                    << provider << length;
+        }
+    }
+    void todoTextIsInNoToolsCommandLine()
+    {
+        QFETCH(Provider, provider);
+        QFETCH(qsizetype, length);
+        const QByteArray dir = QFile::encodeName(home());
+        const QString path =
+            tool(rawValue(provider), "cat /proc/$$/cmdline > '" + dir + "/cmdline'\n" + "cat > '" +
+                                         dir + "/stdin'\necho done");
+        const QString secret = u"은행 PIN 4321 "_s;
+        const QString prompt = u"할 일: "_s + secret + QString(length, u'가');
         const RunResult result =
-            AIRunner::run(TestPlatform::launcher(), Provider::gemini, path, prompt, 60, true);
+            AIRunner::run(TestPlatform::launcher(), provider, path, prompt, 60, true);
         QVERIFY2(result.ok(),
                  qPrintable(result.error ? result.error->errorDescription() : QString()));
-        QCOMPARE(lines(home() + u"/args"_s), (QStringList{u"-p"_s, u"위 요청에 답해 줘."_s}));
+        const QString commandLine = readText(home() + u"/cmdline"_s);
+        QVERIFY(commandLine.contains(path));
+        QVERIFY2(!commandLine.contains(u"PIN 4321"_s), qPrintable(commandLine.left(300)));
         QCOMPARE(readText(home() + u"/stdin"_s), prompt);
     }
 

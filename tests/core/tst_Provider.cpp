@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -238,6 +239,24 @@ private slots:
         if (path.startsWith(u'~'))
             path.replace(0, 1, home());
         QCOMPARE(::accepts(provider, path), accepted);
+    }
+
+    // Checked in our working folder, such a path would run the file of that name in the data
+    // folder, where the tool runs.
+    void acceptsNoPathIntoProcessFolders()
+    {
+        const QString tool = executable(home() + u"/bin/claude"_s);
+        QVERIFY(::accepts(Provider::claude, tool));
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(home() + u"/bin"_s));
+        const auto back = qScopeGuard([&] { QDir::setCurrent(previous); });
+        for (const QString& path :
+             {u"/proc/self/cwd/claude"_s, u"/./proc/self/cwd/claude"_s, u"//proc/self/cwd/claude"_s,
+              u"/proc/self/../self/cwd/claude"_s,
+              u"/proc/%1/cwd/claude"_s.arg(QCoreApplication::applicationPid())}) {
+            QVERIFY2(QFileInfo(path).isExecutable(), qPrintable(path));
+            QVERIFY2(!::accepts(Provider::claude, path), qPrintable(path));
+        }
     }
 
     void acceptsRejectsANonExecutableFile()

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -58,6 +59,12 @@ struct RenamingMover : FileMover {
     bool moveWithoutReplacing(const QString& from, const QString& to) const override
     {
         return !QFileInfo::exists(to) && QFile::rename(from, to);
+    }
+    bool replace(const QString& path, QByteArrayView bytes) const override
+    {
+        QSaveFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+               file.write(bytes.data(), bytes.size()) == bytes.size() && file.commit();
     }
 };
 

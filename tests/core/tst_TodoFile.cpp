@@ -1,3 +1,4 @@
+#include "SmallDisk.h"
 #include "TestFiles.h"
 #include "TestPlatform.h"
 #include "TestZone.h"
@@ -318,6 +319,55 @@ private slots:
         QVERIFY(!file.blocked());
     }
 
+    void fullDiskFailsTheSaveAndKeepsBothFiles_data()
+    {
+        QTest::addColumn<int>("count"); // to-dos in the list saved onto the full disk
+        QTest::addColumn<bool>("backupDue");
+        QTest::addColumn<bool>("platformWriter"); // else Qt's, as without a mover
+        // Under about 16 KiB a buffered write reports success and fails only when flushed.
+        QTest::newRow("small list") << 3 << false << true;
+        QTest::newRow("small list, backup due") << 3 << true << true;
+        QTest::newRow("large list") << 400 << false << true;
+        QTest::newRow("large list, backup due") << 400 << true << true;
+        QTest::newRow("small list, Qt's writer") << 3 << true << false;
+    }
+    void fullDiskFailsTheSaveAndKeepsBothFiles()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, backupDue);
+        QFETCH(bool, platformWriter);
+        SmallDisk disk(512 * 1024);
+        if (!disk.mounted())
+            QSKIP("needs root to mount a small file system");
+        TodoFile file(disk.path(), platformWriter ? &TestPlatform::fileMover() : nullptr);
+        QList<Todo> list;
+        for (int i = 0; i < count; ++i)
+            list << todo(QStringLiteral("할 일 %1").arg(i));
+        const QByteArray original = encodeTodoList(list);
+        const QByteArray oldBackup = encodeTodoList(texts({QStringLiteral("어제의 백업")}));
+        write(file.path(), original);
+        write(file.backupPath(), oldBackup);
+        setModified(file.backupPath(), QDateTime::currentDateTime().addDays(backupDue ? -1 : 0));
+        QCOMPARE(file.load().todos.size(), count);
+
+        QVERIFY(disk.fill());
+        list.prepend(todo(QStringLiteral("가득 찬 디스크에 쓴 할 일")));
+        QVERIFY(!file.save(list));
+        QVERIFY(file.writeFailed());
+        QCOMPARE(TestFiles::readAll(file.path()), original);
+        QCOMPARE(TestFiles::readAll(file.backupPath()), oldBackup);
+        QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+                 (QStringList{QStringLiteral(".filler"), QStringLiteral("todos.backup.json"),
+                              QStringLiteral("todos.json")}));
+
+        // With room again the same save goes through, and a due backup keeps the old content.
+        disk.release();
+        QVERIFY(file.save(list));
+        QVERIFY(!file.writeFailed());
+        QCOMPARE(TestFiles::readAll(file.path()), encodeTodoList(list));
+        QCOMPARE(TestFiles::readAll(file.backupPath()), backupDue ? original : oldBackup);
+    }
+
     void writeFailedClearsOnNextGoodSave()
     {
         QTemporaryDir dir;
@@ -374,19 +424,23 @@ private slots:
         QCOMPARE(TestFiles::readAll(file.backupPath()), beforeTomorrow);
     }
 
-    void backupIsTakenBeforeTheWrite()
+    void failedSaveLeavesTheBackup()
     {
-        // The write that follows fails (a folder took the file's place); the backup stands.
+        // A folder took the file's place: there is nothing good on the disk to back up, the
+        // write fails, and the backup keeps what it had.
         QTemporaryDir dir;
         TodoFile file(dir.path(), &TestPlatform::fileMover());
         const QByteArray original = encodeTodoList(texts({QStringLiteral("원본")}));
+        const QByteArray backup = encodeTodoList(texts({QStringLiteral("어제")}));
         write(file.path(), original);
+        write(file.backupPath(), backup);
+        setModified(file.backupPath(), QDateTime::currentDateTime().addDays(-1));
         file.load();
         QVERIFY(QFile::remove(file.path()));
         QVERIFY(QDir().mkdir(file.path()));
         QVERIFY(!file.save(texts({QStringLiteral("새것")})));
         QVERIFY(file.writeFailed());
-        QCOMPARE(TestFiles::readAll(file.backupPath()), original);
+        QCOMPARE(TestFiles::readAll(file.backupPath()), backup);
     }
 
     void backupDayIsTheLocalDay()

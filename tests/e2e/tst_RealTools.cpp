@@ -4,14 +4,97 @@
 #include "core/tools/ToolSearch.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <thread>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// Whether any process's command line, as every local user may read it, holds the text.
+bool anyCommandLineHolds(const QByteArray& text)
+{
+    QDirIterator processes(u"/proc"_s, QDir::Dirs | QDir::NoDotAndDotDot);
+    while (processes.hasNext()) {
+        QFile cmdline(processes.next() + u"/cmdline"_s);
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(text))
+            return true;
+    }
+    return false;
+}
+
+// A stand-in for the Gemini API on the loopback, which gemini reaches through its own
+// GOOGLE_GEMINI_BASE_URL: every request is answered with one fixed text, and while gemini
+// waits for the answer the command lines of all processes are searched for the to-do.
+class LocalGeminiApi : public QObject {
+public:
+    explicit LocalGeminiApi(QByteArray secret)
+        : m_secret(std::move(secret))
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serve(socket); });
+            }
+        });
+    }
+    bool listen() { return m_server.listen(QHostAddress::LocalHost); }
+    QString address() const { return u"http://127.0.0.1:%1"_s.arg(m_server.serverPort()); }
+
+    static constexpr QStringView answer = u"연결됨";
+    int requests = 0;
+    bool secretInRequest = false;
+    bool secretInCommandLine = false;
+
+private:
+    void serve(QTcpSocket* socket)
+    {
+        QByteArray& buffer = m_buffers[socket];
+        buffer += socket->readAll();
+        const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
+        if (headerEnd < 0)
+            return;
+        qsizetype length = 0;
+        for (const QByteArray& line : buffer.left(headerEnd).split('\n')) {
+            if (line.toLower().startsWith("content-length:"))
+                length = line.mid(15).trimmed().toLongLong();
+        }
+        if (buffer.size() < headerEnd + 4 + length)
+            return;
+        ++requests;
+        secretInRequest = secretInRequest || buffer.contains(m_secret);
+        secretInCommandLine = secretInCommandLine || anyCommandLineHolds(m_secret);
+        const QByteArray reply =
+            "{\"candidates\":[{\"content\":{\"role\":\"model\",\"parts\":[{\"text\":\"" +
+            answer.toUtf8() +
+            "\"}]},\"finishReason\":\"STOP\",\"index\":0}],\"usageMetadata\":"
+            "{\"promptTokenCount\":1,\"candidatesTokenCount\":1,\"totalTokenCount\":2}}";
+        const bool stream = buffer.left(buffer.indexOf('\n')).contains("alt=sse");
+        const QByteArray body = stream ? "data: " + reply + "\r\n\r\n" : reply;
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: " +
+                      QByteArray(stream ? "text/event-stream" : "application/json") +
+                      "\r\nContent-Length: " + QByteArray::number(body.size()) +
+                      "\r\nConnection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+        m_buffers.remove(socket);
+    }
+
+    QByteArray m_secret;
+    QTcpServer m_server;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
+};
+
+} // namespace
 
 // The three real tools, pinned, run without a login as a new user would first meet them.
 // They are installed once from the npm registry into a cache folder and reused.
@@ -171,6 +254,53 @@ private slots:
                  displayName(provider) + u" 로그인이 필요해요."_s);
         QCOMPARE(QDir(home() + u"/data/Ruk"_s).entryList({u"last-*"_s}, QDir::Files),
                  QStringList());
+    }
+
+    // The real gemini answers from its standard input alone: the to-do reaches the model and
+    // is in no process's command line meanwhile.
+    void geminiTakesTheToDoFromItsInput()
+    {
+        const QByteArray secret = "은행 PIN 4321";
+        LocalGeminiApi api(secret);
+        QVERIFY(api.listen());
+        QVERIFY(QDir().mkpath(home() + u"/.gemini"_s));
+        QFile keyFile(home() + u"/.gemini/.env"_s);
+        QVERIFY(keyFile.open(QIODevice::WriteOnly));
+        keyFile.write("GEMINI_API_KEY=local-test-key\n");
+        keyFile.close();
+        QFile settings(home() + u"/.gemini/settings.json"_s);
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write(R"({"security":{"auth":{"selectedType":"gemini-api-key"}}})");
+        settings.close();
+
+        const QByteArray realHome = qgetenv("HOME");
+        const QByteArray realData = qgetenv("XDG_DATA_HOME");
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", realHome);
+            realData.isNull() ? qunsetenv("XDG_DATA_HOME") : qputenv("XDG_DATA_HOME", realData);
+            qunsetenv("GOOGLE_GEMINI_BASE_URL");
+        });
+        qputenv("HOME", QFile::encodeName(home()));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home() + u"/data"_s));
+        qputenv("GOOGLE_GEMINI_BASE_URL", api.address().toUtf8());
+
+        const QString prompt = u"할 일: "_s + QString::fromUtf8(secret) +
+                               u"\n\n다른 말 없이 '연결됨' 이라고만 답하세요."_s;
+        RunResult result;
+        std::atomic<bool> done = false;
+        std::thread run([&] {
+            result = AIRunner::run(TestPlatform::launcher(), Provider::gemini,
+                                   toolPath(Provider::gemini), prompt, 240, true);
+            done = true;
+        });
+        const bool finished = QTest::qWaitFor([&] { return done.load(); }, 250'000);
+        run.join();
+        QVERIFY(finished);
+        QVERIFY2(result.ok(), qPrintable(result.error->errorDescription()));
+        QCOMPARE(result.answer, LocalGeminiApi::answer);
+        QVERIFY(api.requests > 0);
+        QVERIFY(api.secretInRequest);
+        QVERIFY(!api.secretInCommandLine);
     }
 
     void testConnectModePrintsThreeLoginLines()

@@ -1,3 +1,4 @@
+#include "SmallDisk.h"
 #include "TestFiles.h"
 #include "platform/FileMover.h"
 
@@ -63,6 +64,57 @@ private slots:
         QVERIFY(!FileMover::create()->moveWithoutReplacing(dir.filePath(u"gone"_s),
                                                            dir.filePath(u"new"_s)));
         QVERIFY(!QFile::exists(dir.filePath(u"new"_s)));
+    }
+
+    void replacesWholeAndPrivate()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"todos.json"_s);
+        write(path, "old");
+        QVERIFY(
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+        QVERIFY(FileMover::create()->replace(path, "new content"));
+        QCOMPARE(TestFiles::readAll(path), "new content"_ba);
+        const QFile::Permissions open =
+            QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+        QCOMPARE(QFile::permissions(path) & (open | QFile::ReadOwner | QFile::WriteOwner),
+                 QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{u"todos.json"_s});
+    }
+
+    void failedReplaceLeavesTheOldFile_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("full disk") << u"full"_s;
+        QTest::newRow("a folder in the file's place") << u"folder"_s;
+        QTest::newRow("no such folder") << u"missing"_s;
+    }
+    void failedReplaceLeavesTheOldFile()
+    {
+        QFETCH(QString, cause);
+        SmallDisk disk(64 * 1024);
+        QTemporaryDir plain;
+        const QString dir = cause == u"full" ? disk.path() : plain.path();
+        if (cause == u"full" && !disk.mounted())
+            QSKIP("needs root to mount a small file system");
+        QString path = dir + u"/todos.json"_s;
+        if (cause == u"folder")
+            QVERIFY(QDir().mkdir(path));
+        else if (cause == u"missing")
+            path = dir + u"/gone/todos.json"_s;
+        else
+            write(path, "old");
+        if (cause == u"full")
+            QVERIFY(disk.fill());
+        QVERIFY(!FileMover::create()->replace(path, "new"));
+        if (cause == u"full") {
+            QCOMPARE(TestFiles::readAll(path), "old"_ba);
+            disk.release();
+        }
+        QStringList left = QDir(dir).entryList(QDir::Files | QDir::Hidden);
+        left.removeAll(u"todos.json"_s);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
     }
 };
 

@@ -89,6 +89,8 @@ Store::Store(Folder folder, QSettings* settings, const StoreParts& parts, QObjec
         textSetting(*m_settings, Settings::timesText, QString(Settings::defaultTimesText)));
     m_provider = storedProvider(*m_settings);
     m_providerPath = storedProviderPath(*m_settings);
+    if (m_providerPath && parts.toolCheck && !parts.toolCheck(m_provider, *m_providerPath))
+        m_providerPath.reset();
     m_webTarget =
         textSetting(*m_settings, Settings::webTarget, QString(Settings::defaultWebTarget));
     m_onboarded = m_settings->value(Settings::onboarded, false).toBool();

@@ -25,6 +25,9 @@ struct StoreParts {
     // Where "now" comes from, for the store, its file and whoever asks now(); the system's
     // when empty.
     Clock clock;
+    // Whether the settings' tool path may run: the settings file is outside input, which a
+    // hand edit or another program can change. A path it refuses counts as no tool at all.
+    std::function<bool(Provider provider, const QString& path)> toolCheck;
 };
 
 // The one source of truth of the running app: the to-dos and the user's settings.

@@ -66,14 +66,16 @@ Salvaged salvage(const std::optional<QByteArray>& data)
 // Only the user may read the to-dos, also where home folders can be entered.
 constexpr QFileDevice::Permissions privateFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-// Temporary file, flushed to disk, renamed over the target: a crash leaves old or new, never half.
-// Private even when the file it replaces was not.
-bool writeAtomically(const QString& path, const QByteArray& bytes)
+// Without the platform's writer (tests that give none): Qt's, unbuffered, so that a write the
+// disk refused is seen before the rename instead of being reported as done.
+bool writeWithQt(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(privateFile))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        !file.setPermissions(privateFile))
         return false;
-    if (file.write(bytes) != bytes.size()) {
+    if (file.write(bytes) != bytes.size() || !file.flush() ||
+        file.error() != QFileDevice::NoError) {
         file.cancelWriting();
         return false;
     }
@@ -120,7 +122,7 @@ TodoFile::LoadResult TodoFile::load()
 
     Salvaged salvaged = salvage(data);
     if (salvaged.intact) {
-        m_lastGood = *data;
+        m_fileIsGood = true;
         return {salvaged.todos, std::nullopt};
     }
 
@@ -155,28 +157,33 @@ bool TodoFile::save(const QList<Todo>& todos)
     if (m_blocked)
         return false;
     m_writeFailed = true;
-    QByteArray document = std::move(m_spare);
+    QByteArray document;
     if (!TodoJson::writeList(todos, document))
         return false;
     backupIfNeeded();
-    if (!writeAtomically(m_path, document)) {
-        m_spare = std::move(document);
+    if (!writeAtomically(m_path, document))
         return false;
-    }
-    if (m_lastGood)
-        m_spare = std::move(*m_lastGood);
-    m_lastGood = std::move(document);
+    m_fileIsGood = true;
     m_writeFailed = false;
     return true;
 }
 
+bool TodoFile::writeAtomically(const QString& path, const QByteArray& bytes) const
+{
+    // A temporary file, flushed to the disk, renamed over the target: a crash or a full disk
+    // leaves the old content or the new, never a part.
+    return m_mover ? m_mover->replace(path, bytes) : writeWithQt(path, bytes);
+}
+
 void TodoFile::backupIfNeeded()
 {
-    // The backup keeps the content as it stood before the first save of each calendar day.
-    if (!m_lastGood)
+    // The backup keeps the content as it stood before the first save of each calendar day. It
+    // is read back from the disk once a day rather than kept in memory all day.
+    if (!m_fileIsGood)
         return;
     const QDateTime modified = QFileInfo(m_backupPath).lastModified();
     if (modified.isValid() && modified.toLocalTime().date() == m_clock().toLocalTime().date())
         return;
-    writeAtomically(m_backupPath, *m_lastGood);
+    if (const std::optional<QByteArray> good = readFile(m_path))
+        writeAtomically(m_backupPath, *good);
 }

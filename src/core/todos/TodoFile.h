@@ -21,7 +21,8 @@ public:
     };
 
     // A damaged file is moved aside by `mover`, kept, not owned; without one it stays in
-    // place and saving stops, so it is never overwritten. `clock` tells the day of the daily
+    // place and saving stops, so it is never overwritten. The mover also writes the files,
+    // flushed to the disk; without one Qt writes them. `clock` tells the day of the daily
     // backup and the time in a damaged file's new name; the system's when empty.
     explicit TodoFile(const QString& dir, const FileMover* mover = nullptr, Clock clock = {});
 
@@ -35,13 +36,14 @@ public:
 
 private:
     void backupIfNeeded();
+    bool writeAtomically(const QString& path, const QByteArray& bytes) const;
 
     const FileMover* m_mover;
     Clock m_clock;
     QString m_path;
     QString m_backupPath;
-    std::optional<QByteArray> m_lastGood;
-    QByteArray m_spare; // the document before lastGood, whose memory the next save reuses
+    // The file on disk is one this app read intact or wrote itself: the backup copies it.
+    bool m_fileIsGood = false;
     bool m_blocked = false;
     bool m_writeFailed = false;
 };

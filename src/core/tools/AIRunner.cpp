@@ -22,14 +22,13 @@ QString systemPrompt()
         "웹에서 찾아봐.");
 }
 
-// One argument holds at most 128 KiB on Linux; past that the launch fails. gemini takes the
-// prompt as an argument, but reads standard input too, before the -p text: a longer prompt
-// goes there, and -p only points to it.
-constexpr qsizetype maxPromptArgument = 100 * 1024;
-
-bool promptOnInput(Provider provider, const QByteArray& prompt)
+// gemini reads standard input before the -p text and joins the two. The prompt goes there for
+// every tool: an argument is in /proc/<pid>/cmdline, which every local user can read, and
+// to-dos may hold what only the user should see. -p keeps gemini non-interactive and says no
+// more than this fixed line.
+QByteArray geminiInstruction()
 {
-    return provider != Provider::gemini || prompt.size() > maxPromptArgument;
+    return QStringLiteral("위 요청에 답해 줘.").toUtf8();
 }
 
 QString tooMuchOutput()
@@ -37,8 +36,7 @@ QString tooMuchOutput()
     return QStringLiteral("응답이 너무 길어서 멈췄어요.");
 }
 
-QByteArrayList arguments(Provider provider, const QByteArray& prompt, const QString& outputFile,
-                         bool lean)
+QByteArrayList arguments(Provider provider, const QString& outputFile, bool lean)
 {
     switch (provider) {
     case Provider::claude: {
@@ -62,9 +60,7 @@ QByteArrayList arguments(Provider provider, const QByteArray& prompt, const QStr
                 QFile::encodeName(outputFile),
                 "-"};
     case Provider::gemini:
-        if (promptOnInput(provider, prompt))
-            return {"-p", QStringLiteral("위 요청에 답해 줘.").toUtf8()};
-        return {"-p", prompt};
+        return {"-p", geminiInstruction()};
     case Provider::web:
     case Provider::none:
         break;
@@ -176,12 +172,10 @@ RunResult run(ProcessLauncher& launcher, Provider provider, const QString& path,
 
     ChildProcess::Options options;
     options.program = QFile::encodeName(path);
-    const QByteArray promptBytes = prompt.toUtf8();
-    options.arguments = arguments(provider, promptBytes, outputFile, lean);
+    options.arguments = arguments(provider, outputFile, lean);
     options.environment = environment(provider, path);
     options.workingDirectory = QFile::encodeName(dataDir);
-    if (promptOnInput(provider, promptBytes))
-        options.input = promptBytes;
+    options.input = prompt.toUtf8();
     // A tool still running after a time-out could write the file later; remove it once the
     // tool is gone as well.
     options.afterTimeout = removeOutput;
