@@ -80,10 +80,10 @@ struct Fixture {
     {
         if (!settings.contains(u"timesText"_s))
             settings.setValue(u"timesText"_s, timesText);
-        store = std::make_unique<Store>(
-            base, &settings,
-            StoreParts{nullptr,
-                       [this] { return realClock ? QDateTime::currentDateTimeUtc() : now; }});
+        store =
+            std::make_unique<Store>(base, &settings, StoreParts{.clock = [this] {
+                                        return realClock ? QDateTime::currentDateTimeUtc() : now;
+                                    }});
         timer = dynamic_cast<ManualTimer*>(wallTimer.get());
         auto systemEvents = SystemEvents::create({base + u"/etc"_s, {}, false});
         events = systemEvents.get();
@@ -477,7 +477,7 @@ private slots:
         QSettings settings(dir.filePath(u"settings.ini"_s), QSettings::IniFormat);
         settings.setValue(u"timesText"_s, u"9:00"_s);
         const QDateTime now = utc(u"2025-03-29T06:00:00Z"_s); // 7:00 in Berlin, 15:00 in Seoul
-        Store store(dir.path(), &settings, StoreParts{nullptr, [now] { return now; }});
+        Store store(dir.path(), &settings, StoreParts{.clock = [now] { return now; }});
         Scheduler scheduler(store, std::make_unique<ManualTimer>(),
                             SystemEvents::create({etc, {localtime}, false}));
         scheduler.start();
