@@ -80,10 +80,9 @@ struct Fixture {
     {
         if (!settings.contains(u"timesText"_s))
             settings.setValue(u"timesText"_s, timesText);
-        store =
-            std::make_unique<Store>(base, &settings, StoreParts{.clock = [this] {
-                                        return realClock ? QDateTime::currentDateTimeUtc() : now;
-                                    }});
+        StoreParts parts;
+        parts.clock = [this] { return realClock ? QDateTime::currentDateTimeUtc() : now; };
+        store = std::make_unique<Store>(base, &settings, parts);
         timer = dynamic_cast<ManualTimer*>(wallTimer.get());
         auto systemEvents = SystemEvents::create({base + u"/etc"_s, {}, false});
         events = systemEvents.get();
@@ -477,7 +476,9 @@ private slots:
         QSettings settings(dir.filePath(u"settings.ini"_s), QSettings::IniFormat);
         settings.setValue(u"timesText"_s, u"9:00"_s);
         const QDateTime now = utc(u"2025-03-29T06:00:00Z"_s); // 7:00 in Berlin, 15:00 in Seoul
-        Store store(dir.path(), &settings, StoreParts{.clock = [now] { return now; }});
+        StoreParts parts;
+        parts.clock = [now] { return now; };
+        Store store(dir.path(), &settings, parts);
         Scheduler scheduler(store, std::make_unique<ManualTimer>(),
                             SystemEvents::create({etc, {localtime}, false}));
         scheduler.start();
