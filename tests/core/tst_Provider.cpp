@@ -284,7 +284,7 @@ private slots:
         QFETCH(QString, target);
         QFETCH(QString, prompt);
         QFETCH(QString, address);
-        const std::optional<QUrl> url = ::webURL(target, prompt);
+        const std::optional<QUrl> url = ::webURL(webTargetFromRaw(target), prompt);
         QVERIFY(url && url->isValid());
         QCOMPARE(url->adjusted(QUrl::RemoveQuery).toString(), address);
         const QString query = url->query(QUrl::FullyEncoded);

@@ -743,7 +743,7 @@ void TestTodoList::webButtonOpensTheChat()
 {
     const Todo open = makeTodo(u"여권 갱신"_s), done = makeTodo(u"끝난 일"_s, true);
     Fixture f({open, done}, u"web"_s);
-    f.store->setWebTarget(u"claude"_s);
+    f.store->setWebTarget(WebTarget::claude);
     f.model()->setShowDone(true);
     auto* delegate = static_cast<TodoDelegate*>(f.view->itemDelegate());
     QVERIFY(delegate->hasBadge(f.indexOf(open.id)));
@@ -760,7 +760,7 @@ void TestTodoList::webButtonOpensTheChat()
                 .queryItemValue(u"q"_s, QUrl::FullyDecoded)
                 .contains(u"여권 갱신"_s));
 
-    f.store->setWebTarget(u"chatgpt"_s);
+    f.store->setWebTarget(WebTarget::chatgpt);
     QCOMPARE(delegate->partText(f.indexOf(open.id), TodoDelegate::Part::badge),
              u"ChatGPT에서 처리 방법 묻기"_s);
 }
