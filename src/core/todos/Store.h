@@ -2,8 +2,10 @@
 
 #include "core/connect/Provider.h"
 #include "core/time/Clock.h"
+#include "core/todos/FileWatch.h"
 #include "core/todos/Todo.h"
 #include "core/todos/TodoFile.h"
+#include "core/todos/TodoMerge.h"
 
 #include <QDateTime>
 #include <QList>
@@ -82,6 +84,9 @@ public:
     const TodoFile& file() const { return m_file; }
 
     void save();
+    // Reads the file when something else changed it and merges it into the list; the watch
+    // calls it as soon as such a change has settled, and every save first.
+    void takeOutsideChanges();
     void add(const QString& text, bool withAI, const std::optional<QDateTime>& remindAt);
     void toggle(const QUuid& id);
     void edit(const QUuid& id, const QString& text, const std::optional<QDateTime>& remindAt);
@@ -121,12 +126,19 @@ private:
     void saveList(bool changed);
     void enqueueGuide(const QUuid& id);
     qsizetype indexOf(const QUuid& id) const;
+    // Remembers how the file had this to-do before its first change since the file last held
+    // the list: what a merge with somebody else's changes needs.
+    void noteChange(const QUuid& id, const std::optional<Todo>& before);
+    // True when the list changed.
+    bool mergeOutsideChanges(bool beforeSave);
 
     Clock m_clock;
     QString m_dir;
     TodoFile m_file;
     QSettings* m_settings;
     QList<Todo> m_todos;
+    TodoMerge::Changes m_unsaved;
+    FileWatch m_watch;
     bool m_saveFailed = false;
     std::optional<QString> m_fileNotice;
     QString m_timesText;
