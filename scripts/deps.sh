@@ -12,6 +12,7 @@ packages=(
   qt6-svg-dev libmd4c-dev libxcb1-dev libxcb-keysyms1-dev libx11-xcb-dev libxkbcommon-dev
   openbox ibus ibus-hangul sway waybar xwayland grim x11-xserver-utils at-spi2-core python3-pyatspi python3-dbus python3-gi
   xdg-utils hyperfine fish dash librsvg2-bin
+  libical-dev
 )
 # The real-tools integration test needs npm; a machine may have its own Node.js.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
