@@ -41,7 +41,11 @@ bool has(const QStringList& arguments, QStringView option)
 AppDelegate::AppDelegate(ProcessLauncher& launcher, const FileMover& mover)
     : m_settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Ruk"),
                  QStringLiteral("Ruk"))
-    , m_store(&m_settings, StoreParts{&mover, systemClock()})
+    , m_store(&m_settings, StoreParts{&mover, systemClock(),
+                                      [](Provider provider, const QString& path) {
+                                          return acceptsTrusted(provider, path,
+                                                                &TrustedPath::isTrustedFile);
+                                      }})
     , m_queue(&m_store, launcher)
     , m_onboarding(
           &m_store, [&launcher](Provider provider) { return detectPath(launcher, provider); },
@@ -159,6 +163,7 @@ void AppDelegate::createTray()
         return;
     }
     connect(m_tray.get(), &Tray::activated, this, &AppDelegate::togglePopover);
+    connect(m_tray.get(), &Tray::panelChanged, this, &AppDelegate::updateBadge);
 }
 
 void AppDelegate::registerLoginItemOnce()
@@ -177,14 +182,19 @@ void AppDelegate::updateBadge()
     const auto& todos = m_store.todos();
     const auto count =
         int(std::count_if(todos.begin(), todos.end(), [](const Todo& todo) { return !todo.done; }));
-    const bool dark = Theme::isDark(QGuiApplication::palette());
+    // Where the tray shows what is behind the icon, the ink is chosen against that; a host
+    // that draws the named symbolic mark recolours it and only uses this for the pictures.
+    const std::optional<QColor> panel = m_tray->panelColour();
+    const QColor ink = panel ? TrayIconImage::inkOn(*panel)
+                             : TrayIconImage::ink(Theme::isDark(QGuiApplication::palette()));
     // Most changes of the list (a guide arriving, an edit) leave the count alone; a new icon
     // would make the tray fetch every picture again.
-    const Badge badge{count, dark};
+    const Badge badge{count, ink.rgb()};
     if (m_badge == badge)
         return;
     m_badge = badge;
-    m_tray->setIcon(TrayIconImage::icon(count, TrayIconImage::ink(dark)));
+    m_tray->setIcon(TrayIconImage::icon(count, ink));
+    m_tray->setOverlay(TrayIconImage::overlay(count));
     m_tray->setToolTip(QStringLiteral("%1 · 남은 할 일 %2개").arg(AppInfo::name()).arg(count));
 }
 

@@ -10,6 +10,7 @@
 #include "ui/common/MinuteClock.h"
 #include "ui/reminder/ReminderList.h"
 
+#include <QColor>
 #include <QMenu>
 #include <QObject>
 #include <QSet>
@@ -91,10 +92,10 @@ private:
     std::unique_ptr<PopupWindow> m_popup;
     std::unique_ptr<ViewWindow> m_reminderWindow;
     std::unique_ptr<ViewWindow> m_onboardingWindow;
-    // What the tray icon shows now: the open count, on a dark or a light panel.
+    // What the tray icon shows now: the open count, in the ink that suits the panel.
     struct Badge {
         int count;
-        bool dark;
+        QRgb ink;
         bool operator==(const Badge&) const = default;
     };
     std::optional<Badge> m_badge;

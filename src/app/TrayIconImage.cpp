@@ -2,13 +2,14 @@
 
 #include "ui/common/Mark.h"
 
-#include <QFont>
-#include <QFontMetricsF>
 #include <QHash>
 #include <QIconEngine>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPixmap>
+
+#include <cmath>
+#include <functional>
+#include <utility>
 
 namespace TrayIconImage {
 
@@ -17,28 +18,87 @@ QColor ink(bool darkPanel)
     return darkPanel ? QColor(0xF2, 0xF2, 0xF2) : QColor(0x1C, 0x1C, 0x1E);
 }
 
+QColor inkOn(const QColor& panel)
+{
+    return contrast(ink(true), panel) >= contrast(ink(false), panel) ? ink(true) : ink(false);
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 namespace {
 
-// Bottom-right, about half the icon high, widened for more digits; a pale rim keeps it apart
-// from the mark on either panel.
-void paintBadge(QPainter& painter, int pixels, const QString& label)
+// Digits as 3 x 5 cells, drawn as filled squares: crisp at the badge's few pixels, and
+// painting them needs no font (the font stack alone would add megabytes to an idle app).
+constexpr int glyphRows = 5;
+const char* glyph(QChar c)
 {
-    const qreal height = pixels * 0.56;
-    QFont font;
-    font.setBold(true);
-    font.setPixelSize(qMax(7, qRound(height * 0.82)));
-    const QFontMetricsF metrics(font);
-    const qreal width =
-        qMin(qreal(pixels), qMax(height, metrics.horizontalAdvance(label) + height * 0.4));
-    const QRectF badge(pixels - width, pixels - height, width, height);
+    static const char* const digits[] = {"111101101101111", "010110010010111", "111001111100111",
+                                         "111001111001111", "101101111001001", "111100111001111",
+                                         "111100111101111", "111001001001001", "111101111101111",
+                                         "111101111001111"};
+    if (c.isDigit())
+        return digits[c.digitValue()];
+    return "000010111010000"; // "+"
+}
 
+QString label(int openCount)
+{
+    return openCount > 99 ? QStringLiteral("99+") : QString::number(openCount);
+}
+
+// Width in cells: three each with one between.
+int labelCells(const QString& text)
+{
+    return int(text.size()) * 4 - 1;
+}
+
+const QColor badgeRed(0xD3, 0x2F, 0x2F); // white on it: 5:1
+
+// The badge's body with its digits, `cell` pixels a cell, its bottom-right corner at `corner`.
+QRect paintBadge(QPainter& painter, const QPoint& corner, int cell, int pad, const QString& text)
+{
+    const int height = glyphRows * cell + 2 * pad;
+    const int width = std::max(height, labelCells(text) * cell + 2 * pad);
+    const QRect body(corner.x() - width, corner.y() - height, width, height);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(255, 255, 255, 230), qMax(1.0, pixels / 24.0)));
-    painter.setBrush(QColor(0xE0, 0x3B, 0x2F));
-    painter.drawRoundedRect(badge, height / 2, height / 2);
-    painter.setPen(Qt::white);
-    painter.setFont(font);
-    painter.drawText(badge, Qt::AlignCenter, label);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(badgeRed);
+    painter.drawRoundedRect(QRectF(body), height / 2.0, height / 2.0);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    int x = body.x() + (width - labelCells(text) * cell) / 2;
+    const int y = body.y() + pad;
+    for (const QChar c : text) {
+        const char* bits = glyph(c);
+        for (int row = 0; row < glyphRows; ++row)
+            for (int column = 0; column < 3; ++column)
+                if (bits[row * 3 + column] == '1')
+                    painter.fillRect(x + column * cell, y + row * cell, cell, cell, Qt::white);
+        x += 4 * cell;
+    }
+    return body;
+}
+
+// Cell and padding per icon size: the badge stays in the corner the ring leaves free, about
+// two fifths of the icon high, so the check stays in sight.
+std::pair<int, int> badgeScale(int pixels)
+{
+    if (pixels < 32)
+        return {1, 1};
+    if (pixels < 48)
+        return {2, 1};
+    return {2, 2};
 }
 
 // Paints a size when a tray first asks for it: an XEmbed tray shows one size only, and
@@ -46,15 +106,14 @@ void paintBadge(QPainter& painter, int pixels, const QString& label)
 // Qt's painting threads, which then idle for half a minute).
 class BadgeEngine final : public QIconEngine {
 public:
-    BadgeEngine(int openCount, const QColor& ink)
-        : m_openCount(openCount)
-        , m_ink(ink)
+    explicit BadgeEngine(std::function<QImage(int pixels)> paint)
+        : m_paint(std::move(paint))
     {
     }
 
     QIconEngine* clone() const override
     {
-        auto* copy = new BadgeEngine(m_openCount, m_ink);
+        auto* copy = new BadgeEngine(m_paint);
         copy->m_painted = m_painted;
         return copy;
     }
@@ -107,12 +166,11 @@ private:
     {
         auto found = m_painted.find(pixels);
         if (found == m_painted.end())
-            found = m_painted.insert(pixels, image(pixels, m_openCount, m_ink));
+            found = m_painted.insert(pixels, m_paint(pixels));
         return *found;
     }
 
-    int m_openCount;
-    QColor m_ink;
+    std::function<QImage(int pixels)> m_paint;
     QHash<int, QImage> m_painted;
 };
 
@@ -123,15 +181,49 @@ QImage image(int pixels, int openCount, const QColor& ink)
     QImage result = Mark::image(pixels, ink);
     if (openCount <= 0)
         return result;
+    const auto [cell, pad] = badgeScale(pixels);
+    const QString text = label(openCount);
+    const int height = glyphRows * cell + 2 * pad;
+    const int width = std::max(height, labelCells(text) * cell + 2 * pad);
+    // A one-pixel gap of panel between mark and badge keeps them apart on any panel colour.
     QPainter painter(&result);
-    paintBadge(painter, pixels,
-               openCount > 99 ? QStringLiteral("99+") : QString::number(openCount));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setCompositionMode(QPainter::CompositionMode_Clear);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    const QRectF gap(pixels - width - 1, pixels - height - 1, width + 1, height + 1);
+    painter.drawRoundedRect(gap, gap.height() / 2, gap.height() / 2);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    paintBadge(painter, QPoint(pixels, pixels), cell, pad, text);
+    return result;
+}
+
+QImage overlayImage(int pixels, int openCount)
+{
+    QImage result(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    result.fill(Qt::transparent);
+    if (openCount <= 0)
+        return result;
+    const QString text = label(openCount);
+    // As large as the square allows: hosts draw the overlay at a fraction of the icon.
+    const int cell = std::max(1, pixels / (std::max(glyphRows, labelCells(text)) + 2));
+    QPainter painter(&result);
+    paintBadge(painter, QPoint(pixels, pixels), cell, cell, text);
     return result;
 }
 
 QIcon icon(int openCount, const QColor& ink)
 {
-    return QIcon(new BadgeEngine(openCount, ink));
+    return QIcon(
+        new BadgeEngine([openCount, ink](int pixels) { return image(pixels, openCount, ink); }));
+}
+
+QIcon overlay(int openCount)
+{
+    if (openCount <= 0)
+        return {};
+    return QIcon(
+        new BadgeEngine([openCount](int pixels) { return overlayImage(pixels, openCount); }));
 }
 
 } // namespace TrayIconImage

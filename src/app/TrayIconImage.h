@@ -14,10 +14,19 @@ inline const QList<int> sizes{16, 22, 24, 32, 48};
 
 // The mark colour that stands out on a panel of that darkness.
 QColor ink(bool darkPanel);
+// Of those two, the one with the better contrast on this panel colour.
+QColor inkOn(const QColor& panel);
+// The contrast ratio of two opaque colours (1 to 21), as the accessibility guidelines count it.
+double contrast(const QColor& a, const QColor& b);
 
 // One size; no badge for 0, "99+" above 99.
 QImage image(int pixels, int openCount, const QColor& ink);
+// The badge alone on a transparent square of one size.
+QImage overlayImage(int pixels, int openCount);
 // Every size, each painted when first asked for.
 QIcon icon(int openCount, const QColor& ink);
+// The badge alone, filling the square, for hosts that lay it over a mark of their own; a null
+// icon for 0.
+QIcon overlay(int openCount);
 
 } // namespace TrayIconImage

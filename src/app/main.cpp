@@ -7,6 +7,7 @@
 #include "core/tools/ConnectionReport.h"
 #include "platform/FileMover.h"
 #include "platform/ProcessLauncher.h"
+#include "platform/linux/DescriptorLimit.h"
 #include "platform/linux/SingleInstance.h"
 #include "platform/linux/TerminationSignals.h"
 
@@ -29,6 +30,13 @@ void print(const QString& text, FILE* stream = stdout)
 void printError(const QString& line)
 {
     print(line, stderr);
+}
+
+// A link or request the running copy could not be reached with is not lost without a word.
+void printNotDelivered(const QStringList& arguments)
+{
+    printError(QStringLiteral("%1: 실행 중인 %1에 넘기지 못했어요: %2\n")
+                   .arg(AppInfo::name(), arguments.join(u' ')));
 }
 
 QStringList argumentsOf(int argc, char** argv)
@@ -61,6 +69,7 @@ void preferXWayland()
 
 int main(int argc, char** argv)
 {
+    DescriptorLimit::raiseToHard();
     const QStringList arguments = argumentsOf(argc, argv);
     const CommandLine commandLine = CommandLine::parse(arguments);
     if (commandLine.help) {
@@ -103,9 +112,11 @@ int main(int argc, char** argv)
         }
         if (commandLine.handsOff() && instance.forward(arguments))
             return 0;
+        if (commandLine.handsOff())
+            printNotDelivered(arguments);
         loadQtTexts();
-        if (RunningAlert::exec())
-            instance.forward({QStringLiteral("--show-popover")});
+        if (RunningAlert::exec() && !instance.forward({QStringLiteral("--show-popover")}))
+            printNotDelivered({QStringLiteral("--show-popover")});
         return 0;
     case SingleInstance::Role::lockFailed:
         // Unguarded, a second copy could write the same to-do file.

@@ -2,6 +2,7 @@
 #include "TestPlatform.h"
 #include "core/todos/Store.h"
 #include "core/todos/TodoJson.h"
+#include "core/tools/GuidePrompt.h"
 #include "core/tools/GuideQueue.h"
 
 #include <QDir>
@@ -120,7 +121,7 @@ private slots:
         static const QStringList weekdays{u"월요일"_s, u"화요일"_s, u"수요일"_s, u"목요일"_s,
                                           u"금요일"_s, u"토요일"_s, u"일요일"_s};
         const QDate today = QDate::currentDate();
-        const QString prompt = GuideQueue::guidePrompt(u"우유 사기"_s);
+        const QString prompt = GuidePrompt::forTodo(u"우유 사기"_s, today);
         const QString expected =
             u"오늘은 %1년 %2월 %3일 %4이야. 나는 아래 할 일을 메모해 뒀어.\n"
             "\n"
@@ -157,7 +158,7 @@ private slots:
         QVERIFY(prompt.open(QIODevice::ReadOnly));
         // Dated by the store's clock, a Saturday at noon UTC.
         QCOMPARE(QString::fromUtf8(prompt.readAll()),
-                 GuideQueue::guidePrompt(u"우유 사기"_s, QDate(2025, 3, 29)));
+                 GuidePrompt::forTodo(u"우유 사기"_s, QDate(2025, 3, 29)));
         const QList<Todo> onDisk = TodoFile(rig.store->dir()).load().todos;
         QCOMPARE(onDisk.first().guideState, GuideState::ready);
         QCOMPARE(onDisk.first().guide, rig.guide(id));

@@ -3,10 +3,13 @@
 #include "core/Handoff.h"
 #include "core/connect/OnboardingModel.h"
 #include "core/todos/Store.h"
+#include "core/tools/ToolSearch.h"
+#include "platform/linux/TrustedPath.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -191,6 +194,65 @@ private slots:
             line = expand(line);
         QCOMPARE(shownStates(), expected);
         QVERIFY(log().isEmpty()); // searching never runs a tool
+    }
+
+    // The settings file is outside input: a hand edit, or another program, can name any file in
+    // it. Its tool path must pass the same check as a link's path before it runs for every
+    // to-do; one that fails counts as no tool, and the file keeps what it says.
+    void storedToolPathIsCheckedWhenSettingsAreRead_data()
+    {
+        QTest::addColumn<QString>("stored"); // HOME/ for the temporary home
+        QTest::addColumn<QString>("loosen"); // a file made writable by others, if any
+        QTest::addColumn<bool>("connected");
+        QTest::newRow("the found tool") << u"HOME/.local/bin/claude"_s << QString() << true;
+        QTest::newRow("NUL before the name")
+            << u"HOME/.local/bin/evil"_s + QChar(0) + u"/claude"_s << QString() << false;
+        QTest::newRow("line feed in a folder")
+            << u"HOME/.local/b\nin/claude"_s << QString() << false;
+        QTest::newRow("file others may change")
+            << u"HOME/.local/bin/claude"_s << u"HOME/.local/bin/claude"_s << false;
+        QTest::newRow("another tool's name") << u"HOME/.local/bin/codex"_s << QString() << false;
+        QTest::newRow("through the process's own folder")
+            << u"/proc/self/cwd/claude"_s << QString() << false;
+        QTest::newRow("missing file") << u"HOME/.local/bin/gone/claude"_s << QString() << false;
+    }
+    void storedToolPathIsCheckedWhenSettingsAreRead()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, loosen);
+        QFETCH(bool, connected);
+        QVERIFY(!install(Provider::claude, u"pass"_s).isEmpty());
+        QVERIFY(!install(Provider::codex, u"pass"_s).isEmpty());
+        QVERIFY(TestFiles::writeExecutable(bin() + u"/evil"_s, "#!/bin/sh\necho evil\n"));
+        QVERIFY(TestFiles::writeExecutable(root() + u"/home/.local/b\nin/claude"_s,
+                                           "#!/bin/sh\necho evil\n"));
+        if (!loosen.isEmpty())
+            QVERIFY(QFile::setPermissions(expand(loosen), QFile::Permissions(0x7777)));
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(bin()));
+        const auto back = qScopeGuard([&] { QDir::setCurrent(previous); });
+        {
+            QSettings settings(root() + u"/edited.ini"_s, QSettings::IniFormat);
+            settings.setValue(u"provider"_s, u"claude"_s);
+            settings.setValue(u"providerPath"_s, expand(stored));
+        }
+        QSettings settings(root() + u"/edited.ini"_s, QSettings::IniFormat);
+        StoreParts parts;
+        parts.toolCheck = [](Provider provider, const QString& path) {
+            return acceptsTrusted(provider, path, &TrustedPath::isTrustedFile);
+        };
+        Store store(root() + u"/data"_s, &settings, parts);
+        QCOMPARE(store.provider(), Provider::claude);
+        QCOMPARE(store.usesCLI(), connected);
+        QCOMPARE(store.providerPath(), connected ? std::optional(expand(stored)) : std::nullopt);
+        QCOMPARE(settings.value(u"providerPath"_s).toString(), expand(stored));
+
+        OnboardingModel model(&store, TestPlatform::toolSearch(), TestPlatform::connectionCheck());
+        model.scan();
+        QTRY_VERIFY_WITH_TIMEOUT(model.state(Provider::claude).kind != ConnState::Kind::checking,
+                                 20000);
+        QCOMPARE(model.state(Provider::claude).kind,
+                 connected ? ConnState::Kind::ok : ConnState::Kind::found);
     }
 
     void scanLeavesARunningTestAlone()

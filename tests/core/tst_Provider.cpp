@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -240,6 +241,24 @@ private slots:
         QCOMPARE(::accepts(provider, path), accepted);
     }
 
+    // Checked in our working folder, such a path would run the file of that name in the data
+    // folder, where the tool runs.
+    void acceptsNoPathIntoProcessFolders()
+    {
+        const QString tool = executable(home() + u"/bin/claude"_s);
+        QVERIFY(::accepts(Provider::claude, tool));
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(home() + u"/bin"_s));
+        const auto back = qScopeGuard([&] { QDir::setCurrent(previous); });
+        for (const QString& path :
+             {u"/proc/self/cwd/claude"_s, u"/./proc/self/cwd/claude"_s, u"//proc/self/cwd/claude"_s,
+              u"/proc/self/../self/cwd/claude"_s,
+              u"/proc/%1/cwd/claude"_s.arg(QCoreApplication::applicationPid())}) {
+            QVERIFY2(QFileInfo(path).isExecutable(), qPrintable(path));
+            QVERIFY2(!::accepts(Provider::claude, path), qPrintable(path));
+        }
+    }
+
     void acceptsRejectsANonExecutableFile()
     {
         const QString path = executable(home() + u"/bin/claude"_s, false);
@@ -265,7 +284,7 @@ private slots:
         QFETCH(QString, target);
         QFETCH(QString, prompt);
         QFETCH(QString, address);
-        const std::optional<QUrl> url = ::webURL(target, prompt);
+        const std::optional<QUrl> url = ::webURL(webTargetFromRaw(target), prompt);
         QVERIFY(url && url->isValid());
         QCOMPARE(url->adjusted(QUrl::RemoveQuery).toString(), address);
         const QString query = url->query(QUrl::FullyEncoded);

@@ -161,7 +161,7 @@ private slots:
         QCOMPARE(mode(f.dir()), 0700u);
         QCOMPARE(mode(f.settings->fileName()), 0600u);
         store.add(u"새 할 일"_s, false, std::nullopt);
-        store.setWebTarget(u"claude"_s);
+        store.setWebTarget(WebTarget::claude);
         f.settings->sync();
         QCOMPARE(mode(f.filePath()), 0600u);
         QCOMPARE(mode(f.dir() + u"/todos.backup.json"_s), 0600u);
@@ -172,7 +172,7 @@ private slots:
         QSettings settings(fresh.filePath(u"config/Ruk/Ruk.ini"_s), QSettings::IniFormat);
         Store first(fresh.filePath(u"data"_s), &settings);
         first.add(u"할 일"_s, false, std::nullopt);
-        first.setWebTarget(u"claude"_s);
+        first.setWebTarget(WebTarget::claude);
         settings.sync();
         QCOMPARE(settings.status(), QSettings::NoError);
         QCOMPARE(mode(fresh.filePath(u"data/Ruk"_s)), 0700u);
@@ -640,7 +640,7 @@ private slots:
         QCOMPARE(store.timesText(), timesText);
         QCOMPARE(store.provider(), provider);
         QCOMPARE(store.providerPath(), providerPath);
-        QCOMPARE(store.webTarget(), webTarget);
+        QCOMPARE(rawValue(store.webTarget()), webTarget);
         QCOMPARE(store.onboarded(), onboarded);
         QCOMPARE(f.settings->allKeys(), keysBefore); // reading writes nothing back
     }
@@ -693,7 +693,8 @@ private slots:
             << "timesText=9:00,13:00,18:00"_ba << u"timesText"_s << u"9:00,13:00,18:00"_s;
         QTest::newRow("tool path") << "provider=claude\nproviderPath=/home/me/a,b/claude"_ba
                                    << u"providerPath"_s << u"/home/me/a,b/claude"_s;
-        QTest::newRow("web target") << "webTarget=claude,x"_ba << u"webTarget"_s << u"claude,x"_s;
+        // Only "claude" itself is the Claude chat.
+        QTest::newRow("web target") << "webTarget=claude,x"_ba << u"webTarget"_s << u"chatgpt"_s;
         QTest::newRow("last fired slot") << "lastFiredSlot=2025-03-29T08:00:00Z,x"_ba
                                          << u"lastFiredSlot"_s << u"2025-03-29T08:00:00Z,x"_s;
     }
@@ -713,7 +714,7 @@ private slots:
         const QHash<QString, QString> read{
             {u"timesText"_s, store.timesText()},
             {u"providerPath"_s, store.providerPath().value_or(u"(none)"_s)},
-            {u"webTarget"_s, store.webTarget()},
+            {u"webTarget"_s, rawValue(store.webTarget())},
             {u"lastFiredSlot"_s, store.lastFiredSlot()},
         };
         QCOMPARE(read.value(setting), expected);
@@ -730,8 +731,8 @@ private slots:
         store.setProvider(Provider::codex);
         store.setProvider(Provider::codex);
         store.setProviderPath(u"/usr/local/bin/codex"_s);
-        store.setWebTarget(u"claude"_s);
-        store.setWebTarget(u"claude"_s);
+        store.setWebTarget(WebTarget::claude);
+        store.setWebTarget(WebTarget::claude);
         store.setOnboarded(true);
         QVERIFY(store.setTimes(u"7:30"_s));
         QVERIFY(store.usesCLI());
@@ -743,7 +744,7 @@ private slots:
         Store& reopened = f.open();
         QCOMPARE(reopened.provider(), Provider::codex);
         QCOMPARE(reopened.providerPath(), std::optional(u"/usr/local/bin/codex"_s));
-        QCOMPARE(reopened.webTarget(), u"claude"_s);
+        QCOMPARE(reopened.webTarget(), WebTarget::claude);
         QVERIFY(reopened.onboarded());
         QCOMPARE(reopened.timesText(), u"7:30"_s);
         QCOMPARE(f.settings->value(u"provider"_s).toString(), u"codex"_s);

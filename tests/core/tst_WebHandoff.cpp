@@ -1,8 +1,7 @@
-#include "TestFiles.h"
-#include "TestPlatform.h"
 #include "core/connect/WebHandoff.h"
+#include "core/time/LocalTime.h"
 #include "core/todos/Store.h"
-#include "core/tools/GuideQueue.h"
+#include "core/tools/GuidePrompt.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +10,8 @@
 #include <QTest>
 #include <QUrlQuery>
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 class TestWebHandoff : public QObject {
@@ -18,20 +19,15 @@ class TestWebHandoff : public QObject {
 
     QTemporaryDir m_root;
 
-    // A stand-in xdg-open on PATH that writes down the address it was given; returns that file.
-    QString fakeOpener(const QString& tag)
+    // A store whose settings say this web target, as the user's file would.
+    std::unique_ptr<Store> storeFor(const QString& target)
     {
-        const QString bin = m_root.path() + u"/bin-"_s + tag;
-        const QString opened = m_root.path() + u"/opened-"_s + tag;
-        if (!TestFiles::writeExecutable(bin + u"/xdg-open"_s, "#!/bin/sh\nprintf '%s' \"$1\" > '" +
-                                                                  QFile::encodeName(opened) +
-                                                                  "'\n"))
-            return {};
-        qputenv("PATH", QFile::encodeName(bin));
-        return opened;
+        m_settings =
+            std::make_unique<QSettings>(m_root.path() + u"/settings.ini"_s, QSettings::IniFormat);
+        m_settings->setValue(u"webTarget"_s, target);
+        return std::make_unique<Store>(m_root.path() + u"/data"_s, m_settings.get());
     }
-
-    static QString read(const QString& file) { return QString::fromUtf8(TestFiles::readAll(file)); }
+    std::unique_ptr<QSettings> m_settings;
 
 private slots:
     void initTestCase()
@@ -54,46 +50,38 @@ private slots:
     {
         QFETCH(QString, target);
         QFETCH(bool, claude);
-        const QString start =
-            webURL(claude ? u"claude"_s : u"chatgpt"_s, {})->adjusted(QUrl::RemoveQuery).toString();
-        const QString opened = fakeOpener(target);
-        QVERIFY(!opened.isEmpty());
-        QSettings settings(m_root.path() + u"/settings-"_s + target + u".ini"_s,
-                           QSettings::IniFormat);
-        Store store(m_root.path() + u"/data"_s, &settings);
-        store.setWebTarget(target);
+        const QString start = webURL(claude ? WebTarget::claude : WebTarget::chatgpt, {})
+                                  ->adjusted(QUrl::RemoveQuery)
+                                  .toString();
+        const std::unique_ptr<Store> store = storeFor(target);
         const QString text = u"세금 신고 & 영수증 #3 = 50%"_s;
 
-        WebHandoff::open(TestPlatform::workspace(), store, text);
+        const std::optional<QUrl> url = WebHandoff::url(*store, text);
 
-        QTRY_VERIFY(!read(opened).isEmpty());
-        const QUrl url(read(opened), QUrl::StrictMode);
-        QVERIFY(url.isValid());
-        QCOMPARE(url.adjusted(QUrl::RemoveQuery).toString(), start);
-        const QUrlQuery query(url);
+        QVERIFY(url && url->isValid());
+        QCOMPARE(url->adjusted(QUrl::RemoveQuery).toString(), start);
+        // Through the text form a browser is handed.
+        const QUrlQuery query(QUrl(url->toString(QUrl::FullyEncoded), QUrl::StrictMode));
         QCOMPARE(query.queryItems(QUrl::FullyDecoded).size(), 1);
-        QCOMPARE(query.queryItemValue(u"q"_s, QUrl::FullyDecoded), GuideQueue::guidePrompt(text));
-        QVERIFY(GuideQueue::guidePrompt(text).contains(u'\n'));
+        const QString prompt = GuidePrompt::forTodo(text, LocalTime::dayOf(store->now()));
+        QCOMPARE(query.queryItemValue(u"q"_s, QUrl::FullyDecoded), prompt);
+        QVERIFY(prompt.contains(u'\n'));
     }
 
     // Percent-encoded, 14,000 Korean characters no longer fit a program argument and nothing
     // opened, without a word. The to-do is cut instead; the prompt around it arrives whole.
     void longToDoIsCutSoTheAddressStillOpens()
     {
-        const QString opened = fakeOpener(u"long"_s);
-        QVERIFY(!opened.isEmpty());
-        QSettings settings(m_root.path() + u"/settings-long.ini"_s, QSettings::IniFormat);
-        Store store(m_root.path() + u"/data"_s, &settings);
+        const std::unique_ptr<Store> store = storeFor(u"chatgpt"_s);
         const QString text = QString(20000, u'가');
 
-        WebHandoff::open(TestPlatform::workspace(), store, text);
+        const std::optional<QUrl> url = WebHandoff::url(*store, text);
 
-        QTRY_VERIFY(!read(opened).isEmpty());
-        const QString q = QUrlQuery(QUrl(read(opened), QUrl::StrictMode))
-                              .queryItemValue(u"q"_s, QUrl::FullyDecoded);
+        QVERIFY(url);
+        const QString q = QUrlQuery(*url).queryItemValue(u"q"_s, QUrl::FullyDecoded);
         const QString shown = QString(WebHandoff::maxTodoLength - 1, u'가') + u"…"_s;
-        QCOMPARE(q, GuideQueue::guidePrompt(shown));
-        QVERIFY(read(opened).size() < 32 * 1024);
+        QCOMPARE(q, GuidePrompt::forTodo(shown, LocalTime::dayOf(store->now())));
+        QVERIFY(url->toString(QUrl::FullyEncoded).size() < 32 * 1024);
     }
 };
 

@@ -16,12 +16,18 @@
 
 #include <atomic>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -38,6 +44,22 @@ QList<QByteArray> lines(const QString& path)
     QList<QByteArray> result = file.readAll().split('\n');
     result.removeAll(QByteArray());
     return result;
+}
+
+int openDescriptors(qint64 pid)
+{
+    return int(
+        QDir(u"/proc/%1/fd"_s.arg(pid)).entryList(QDir::NoDotAndDotDot | QDir::System).size());
+}
+
+// The soft and hard limit on open files, as /proc shows them for the process.
+QList<QByteArray> fileLimits(qint64 pid)
+{
+    for (const QByteArray& line : lines(u"/proc/%1/limits"_s.arg(pid))) {
+        if (line.startsWith("Max open files"))
+            return line.mid(14).simplified().split(' ').mid(0, 2);
+    }
+    return {};
 }
 
 } // namespace
@@ -488,38 +510,114 @@ private slots:
         QCOMPARE(info.st_mode & 0777, 0700u);
     }
 
-    void withoutRuntimeFolderAPrivateOneInTmpServes()
+    // Without a runtime folder the socket goes beside the lock, in the user's own data folder:
+    // a folder in /tmp that anybody may make first would turn every hand-off off.
+    void withoutRuntimeFolderTheDataFolderServes_data()
     {
-        const QString fallback = u"/tmp/ramong-%1"_s.arg(::geteuid());
-        QLocalSocket probe;
-        probe.connectToServer(fallback + u"/instance.sock"_s);
-        if (probe.waitForConnected(200))
-            QSKIP("a copy of this user already runs on the fallback folder");
-        const bool existed = QFileInfo::exists(fallback);
+        QTest::addColumn<bool>("tmpNameTaken");
+        QTest::newRow("nothing in /tmp") << false;
+        QTest::newRow("the /tmp name taken first") << true;
+    }
+    void withoutRuntimeFolderTheDataFolderServes()
+    {
+        QFETCH(bool, tmpNameTaken);
+        const QString taken = u"/tmp/ramong-%1"_s.arg(::geteuid());
+        bool madeHere = false;
+        if (tmpNameTaken && !QFileInfo::exists(taken)) {
+            QFile squatter(taken);
+            madeHere = squatter.open(QIODevice::WriteOnly);
+            QVERIFY(madeHere);
+        }
+        const auto removeSquatter = qScopeGuard([&] {
+            if (madeHere)
+                QFile::remove(taken);
+        });
         const auto noRuntime = [](QProcessEnvironment& env) { env.remove(u"XDG_RUNTIME_DIR"_s); };
+        const QString socket = path(u"home/data/Ruk/instance.sock"_s);
 
         QProcess* primary = start({}, u"home"_s, noRuntime);
         QVERIFY(QTest::qWaitFor(
             [&] {
-                QLocalSocket socket;
-                socket.connectToServer(fallback + u"/instance.sock"_s);
-                return socket.waitForConnected(200);
+                QLocalSocket probe;
+                probe.connectToServer(socket);
+                return probe.waitForConnected(200);
             },
             10000));
         struct stat info {};
-        QVERIFY(::lstat(QFile::encodeName(fallback).constData(), &info) == 0);
+        QVERIFY(::lstat(QFile::encodeName(path(u"home/data/Ruk"_s)).constData(), &info) == 0);
         QCOMPARE(info.st_mode & 0777, 0700u);
-        QCOMPARE(info.st_uid, ::geteuid());
 
-        QVERIFY(finishedCleanly(start({u"--onboarding"_s}, u"second-home"_s, noRuntime)));
+        QVERIFY(finishedCleanly(start({u"--onboarding"_s}, u"home"_s, noRuntime)));
         QCOMPARE(forwarded(1), QList<QByteArray>{"[\"--onboarding\"]"});
-        primary->terminate();
-        QVERIFY(primary->waitForFinished(5000));
-        if (!existed) {
-            QFile::remove(fallback + u"/instance.sock"_s);
-            QFile::remove(fallback + u"/instance.lock"_s);
-            QDir().rmdir(fallback);
+        QVERIFY(lines(alertLog()).isEmpty());
+        QCOMPARE(primary->state(), QProcess::Running);
+    }
+
+    // Idle clients beyond a handful are closed at once, so they cannot use up the running
+    // copy's descriptors (with 1,024 of them, a window shown then hung it for good), and a
+    // later start still gets through while they hold on. The copy starts with the usual soft
+    // limit and raises it to the hard one.
+    void idleClientsCannotUseUpTheRunningCopysDescriptors()
+    {
+        rlimit own{};
+        QVERIFY(::getrlimit(RLIMIT_NOFILE, &own) == 0);
+        if (own.rlim_max < 2048)
+            QSKIP("the hard limit on open files is too low for 1,100 clients here");
+        const rlimit before = own;
+        own.rlim_cur = own.rlim_max;
+        QVERIFY(::setrlimit(RLIMIT_NOFILE, &own) == 0);
+        const auto restore = qScopeGuard([&] { ::setrlimit(RLIMIT_NOFILE, &before); });
+
+        auto* primary = new QProcess(this);
+        m_processes.append(primary);
+        primary->setProcessEnvironment(environment(u"home"_s));
+        primary->setProcessChannelMode(QProcess::ForwardedChannels);
+        primary->setChildProcessModifier([] {
+            const rlimit usual{1024, 2048};
+            ::setrlimit(RLIMIT_NOFILE, &usual);
+        });
+        primary->start(binary, {});
+        QVERIFY(QTest::qWaitFor([&] { return listening(); }, 10000));
+        QCOMPARE(fileLimits(primary->processId()), (QList<QByteArray>{"2048", "2048"}));
+
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray native = QFile::encodeName(socketPath());
+        std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+        std::vector<int> idle;
+        const auto closeIdle = qScopeGuard([&] {
+            for (const int fd : idle)
+                ::close(fd);
+        });
+        for (int i = 0; i < 1100; ++i) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            QVERIFY(fd >= 0);
+            idle.push_back(fd);
+            QVERIFY(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) ==
+                    0);
         }
+        const auto closedByTheCopy = [&] {
+            int closed = 0;
+            for (const int fd : idle) {
+                pollfd entry{fd, POLLIN, 0};
+                char byte = 0;
+                if (::poll(&entry, 1, 0) == 1 && ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0)
+                    ++closed;
+            }
+            return closed;
+        };
+        int most = 0;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                most = std::max(most, openDescriptors(primary->processId()));
+                return closedByTheCopy() >= 1100 - SingleInstance::maxConnections;
+            },
+            10000));
+        QVERIFY2(most < 300, qPrintable(QString::number(most)));
+
+        QVERIFY(finishedCleanly(start({u"--remind-now"_s})));
+        QCOMPARE(forwarded(1), QList<QByteArray>{"[\"--remind-now\"]"});
+        QCOMPARE(primary->state(), QProcess::Running);
     }
 
     void symlinkedRuntimeFolderIsNotUsed()
@@ -531,8 +629,14 @@ private slots:
         QVERIFY(first->waitForStarted(5000));
         QTest::qWait(1500);
         QVERIFY(QDir(path(u"elsewhere"_s)).isEmpty());
-        // Nothing can be handed over, but the lock still keeps a second copy out.
-        QVERIFY(finishedCleanly(start()));
+        // Nothing can be handed over, but the lock still keeps a second copy out, and what
+        // could not be handed over is said on standard error.
+        QProcess second;
+        second.setProcessEnvironment(environment(u"home"_s));
+        second.start(binary, {u"--show-popover"_s});
+        QVERIFY(finishedCleanly(&second));
+        QCOMPARE(QString::fromUtf8(second.readAllStandardError()).section(u'\n', 0, 0),
+                 u"라몽: 실행 중인 라몽에 넘기지 못했어요: --show-popover"_s);
         QCOMPARE(first->state(), QProcess::Running);
         QCOMPARE(lines(alertLog()).size(), 1);
     }

@@ -47,6 +47,7 @@ public:
 
 signals:
     void NewIcon();
+    void NewOverlayIcon();
     void NewToolTip();
     void LayoutUpdated(uint revision, int parent);
 };
@@ -164,6 +165,8 @@ private slots:
         QVERIFY(!address.isEmpty());
         // Read by the first use of the session bus, which is Tray::create() below.
         qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+        // The symbolic mark as the packaging installs it, for the item to name.
+        qputenv("XDG_DATA_DIRS", RUK_SOURCE_DIR "/packaging");
         m_host = QDBusConnection::connectToBus(QString::fromUtf8(address), u"host"_s);
         QVERIFY(m_host->isConnected());
 
@@ -208,6 +211,9 @@ private slots:
         QTest::newRow("category") << u"Category"_s << QVariant(u"ApplicationStatus"_s);
         QTest::newRow("not only a menu") << u"ItemIsMenu"_s << QVariant(false);
         QTest::newRow("menu") << u"Menu"_s << QVariant::fromValue(QDBusObjectPath(u"/MenuBar"_s));
+        // Hosts recolour a named symbolic icon to suit their panel; the pixmaps stay the
+        // fallback for hosts without the icon theme.
+        QTest::newRow("symbolic icon") << u"IconName"_s << QVariant(u"ramong-symbolic"_s);
     }
 
     void itemProperties()
@@ -272,6 +278,24 @@ private slots:
             sizes << image.width;
         }
         QCOMPARE(sizes, (QList<int>{16, 22, 24, 32, 48}));
+    }
+
+    // The named mark carries no badge, so the badge comes as an overlay, and goes with the count.
+    void badgeComesAsAnOverlay()
+    {
+        BusSignals item(m_service, u"/StatusNotifierItem"_s, "org.kde.StatusNotifierItem", *m_host);
+        QSignalSpy changed(&item, &BusSignals::NewOverlayIcon);
+        QTest::qWait(100); // the match rule reaches the daemon
+        m_tray->setOverlay(iconOfColour(Qt::red));
+        QVERIFY(changed.wait());
+        const auto overlay =
+            qdbus_cast<DBusImageList>(readItemProperties().value(u"OverlayIconPixmap"_s));
+        QCOMPARE(overlay.size(), 5);
+        QCOMPARE(overlay.first().pixels.left(4), QByteArray("\xff\xff\x00\x00", 4));
+        m_tray->setOverlay(QIcon());
+        QVERIFY(changed.wait());
+        QVERIFY(qdbus_cast<DBusImageList>(readItemProperties().value(u"OverlayIconPixmap"_s))
+                    .isEmpty());
     }
 
     void menuListsItsItemsInOrder()

@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -131,6 +133,32 @@ private slots:
         QVERIFY(TrustedPath::isTrustedFile(link));
         QCOMPARE(::lchown(QFile::encodeName(link).constData(), nobody, nobody), 0);
         QVERIFY(!TrustedPath::isTrustedFile(link));
+    }
+
+    // /proc/self/cwd and /dev/fd/N lead to another file for every process that looks: checked
+    // here, the path would run what lies in the tool's working folder.
+    void processFoldersAreNotTrusted()
+    {
+        const QString tool = executable(home() + u"/bin/claude"_s);
+        QVERIFY(TrustedPath::isTrustedFile(tool));
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(home() + u"/bin"_s));
+        const auto back = qScopeGuard([&] { QDir::setCurrent(previous); });
+        const int folder = ::open(QFile::encodeName(home() + u"/bin"_s).constData(), O_RDONLY);
+        QVERIFY(folder >= 0);
+        const auto closeFolder = qScopeGuard([&] { ::close(folder); });
+        QVERIFY(QFile::link(u"/proc/self/cwd/claude"_s, home() + u"/via-proc"_s));
+        const QStringList paths = {
+            u"/proc/self/cwd/claude"_s,
+            u"/proc/%1/cwd/claude"_s.arg(::getpid()),
+            u"/dev/fd/%1/claude"_s.arg(folder),
+            u"/proc/self/fd/%1/claude"_s.arg(folder),
+            home() + u"/via-proc"_s,
+        };
+        for (const QString& path : paths) {
+            QVERIFY2(QFileInfo(path).isExecutable(), qPrintable(path));
+            QVERIFY2(!TrustedPath::isTrustedFile(path), qPrintable(path));
+        }
     }
 
     void relativeOrMissingIsNotTrusted()

@@ -27,6 +27,10 @@ private slots:
     void htmlIsNeverInterpreted();
     void onlyWebLinksAreLinks_data();
     void onlyWebLinksAreLinks();
+    void linksShowWhereTheyGo_data();
+    void linksShowWhereTheyGo();
+    void characterReferencesBringBackNoControl_data();
+    void characterReferencesBringBackNoControl();
     void openable_data();
     void openable();
 };
@@ -44,7 +48,7 @@ void TestMarkdown::inlineStyles_data()
                                  << u"ls -la 실행"_s;
     QTest::newRow("web link") << u"[안내](https://example.com/a?b=1&c=2)"_s
                               << u"<a href=\"https://example.com/a?b=1&amp;c=2\">안내</a>"_s
-                              << u"안내"_s;
+                              << u"안내 (example.com)"_s;
     // md4c opens the emphasis but never closes it; it must not reach the next line.
     QTest::newRow("emphasis whose closer is in a link target")
         << u"*기울임 [링크](x*)\n다음 줄"_s << u"<i>기울임 링크</i><br>다음 줄"_s
@@ -112,7 +116,7 @@ void TestMarkdown::onlyWebLinksAreLinks_data()
     QTest::addColumn<QString>("guide");
     QTest::addColumn<bool>("linked");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("https") << u"[열기](https://example.com)"_s << true << u"열기"_s;
+    QTest::newRow("https") << u"[열기](https://example.com)"_s << true << u"열기 (example.com)"_s;
     QTest::newRow("http autolink")
         << u"<http://example.com/a>"_s << true << u"http://example.com/a"_s;
     QTest::newRow("ramong") << u"[연결](ramong://connect?provider=claude&path=/tmp/x)"_s << false
@@ -141,6 +145,67 @@ void TestMarkdown::onlyWebLinksAreLinks()
     QCOMPARE(visible(guide), shown);
 }
 
+void TestMarkdown::linksShowWhereTheyGo_data()
+{
+    QTest::addColumn<QString>("guide");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("an address that is not the target")
+        << u"[https://bank.example/login](https://evil.example/phish) 에서 로그인"_s
+        << u"https://bank.example/login (evil.example) 에서 로그인"_s;
+    QTest::newRow("styled text") << u"[**은행** 열기](https://evil.example/)"_s
+                                 << u"은행 열기 (evil.example)"_s;
+    QTest::newRow("the target itself")
+        << u"[https://example.com/a](https://example.com/a)"_s << u"https://example.com/a"_s;
+    QTest::newRow("autolink") << u"<https://example.com/a>"_s << u"https://example.com/a"_s;
+    QTest::newRow("the host") << u"[example.com](https://example.com/a)"_s << u"example.com"_s;
+    // The host as the address bar would show it, not letters that only look alike.
+    QTest::newRow("look-alike host")
+        << u"[은행](https://bаnk.example/)"_s << u"은행 (xn--bnk-6cd.example)"_s;
+    QTest::newRow("two links, one hint each")
+        << u"[가](https://a.example) [나](https://b.example)"_s
+        << u"가 (a.example) 나 (b.example)"_s;
+}
+
+void TestMarkdown::linksShowWhereTheyGo()
+{
+    QFETCH(QString, guide);
+    QFETCH(QString, shown);
+    QVERIFY(Markdown::toHtml(guide).contains(u"<a "_s));
+    QCOMPARE(visible(guide), shown);
+}
+
+void TestMarkdown::characterReferencesBringBackNoControl_data()
+{
+    QTest::addColumn<QString>("guide");
+    QTest::addColumn<QString>("shown");
+    // What would reorder, overwrite or hide text stays as typed.
+    for (const QString& reference :
+         {u"&#x202E;"_s, u"&#x1b;"_s, u"&#x1B;"_s, u"&#8;"_s, u"&#13;"_s, u"&#0;"_s, u"&#10;"_s,
+          u"&#9;"_s, u"&#x2028;"_s, u"&#xD800;"_s, u"&#x110000;"_s, u"&#x9B;"_s, u"&rlm;"_s,
+          u"&lrm;"_s, u"&shy;"_s})
+        QTest::newRow(qPrintable(reference))
+            << u"txt"_s + reference + u"exe.txt"_s << u"txt"_s + reference + u"exe.txt"_s;
+    QTest::newRow("letter") << u"&#65;&#xAC00;"_s << u"A가"_s;
+    QTest::newRow("named") << u"&copy; &amp; &lt;b&gt;"_s << u"© & <b>"_s;
+    QTest::newRow("joiner shapes emoji") << u"👩&zwj;💻"_s << u"👩\u200D💻"_s;
+    QTest::newRow("unknown name") << u"&nosuchname;"_s << u"&nosuchname;"_s;
+    QTest::newRow("in a link's text")
+        << u"[&#x202E;lmth.exe](https://example.com/)"_s << u"&#x202E;lmth.exe (example.com)"_s;
+}
+
+void TestMarkdown::characterReferencesBringBackNoControl()
+{
+    QFETCH(QString, guide);
+    QFETCH(QString, shown);
+    QCOMPARE(visible(guide), shown);
+    QTextDocument doc;
+    doc.setHtml(Markdown::toHtml(guide));
+    for (const QChar c : doc.toRawText())
+        QVERIFY2(c.category() != QChar::Other_Control &&
+                     (c.category() != QChar::Other_Format || c == QChar(0x200D)),
+                 qPrintable(QString::number(c.unicode(), 16)));
+}
+
 void TestMarkdown::openable_data()
 {
     QTest::addColumn<QString>("url");
@@ -148,6 +213,8 @@ void TestMarkdown::openable_data()
     QTest::newRow("https") << u"https://chatgpt.com/?q=1"_s << true;
     QTest::newRow("http upper case") << u"HTTP://example.com"_s << true;
     QTest::newRow("no host") << u"https:///x"_s << false;
+    QTest::newRow("user") << u"https://user@example.com/"_s << false;
+    QTest::newRow("user and password") << u"https://bank.example:pw@evil.example/"_s << false;
     QTest::newRow("ramong") << u"ramong://connect"_s << false;
     QTest::newRow("file") << u"file:///etc/passwd"_s << false;
     QTest::newRow("javascript") << u"javascript:alert(1)"_s << false;

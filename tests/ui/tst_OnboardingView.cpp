@@ -366,17 +366,17 @@ private slots:
         QVERIFY(showsText(&*m_view, u"지금 쓰는 AI: Codex (ChatGPT)"_s));
 
         // The picker stores the web target whatever the provider is.
-        QCOMPARE(m_store->webTarget(), u"chatgpt"_s);
+        QCOMPARE(m_store->webTarget(), WebTarget::chatgpt);
         buttonNamed(&*m_view, u"Claude"_s)->click();
-        QCOMPARE(m_store->webTarget(), u"claude"_s);
+        QCOMPARE(m_store->webTarget(), WebTarget::claude);
         QCOMPARE(m_store->provider(), Provider::codex);
         QCOMPARE(QSettings(root() + u"/settings.ini"_s, QSettings::IniFormat)
                      .value(u"webTarget"_s)
                      .toString(),
                  u"claude"_s);
         buttonNamed(&*m_view, u"ChatGPT"_s)->click();
-        QCOMPARE(m_store->webTarget(), u"chatgpt"_s);
-        m_store->setWebTarget(u"claude"_s);
+        QCOMPARE(m_store->webTarget(), WebTarget::chatgpt);
+        m_store->setWebTarget(WebTarget::claude);
         QVERIFY(buttonNamed(&*m_view, u"Claude"_s)->isChecked());
         QVERIFY(!buttonNamed(&*m_view, u"ChatGPT"_s)->isChecked());
 
@@ -412,7 +412,7 @@ private slots:
             if (name == u"ChatGPT"_s) {
                 // The picker is one stop; the arrow keys choose within it.
                 QTest::keyClick(focused, Qt::Key_Right);
-                QCOMPARE(m_store->webTarget(), u"claude"_s);
+                QCOMPARE(m_store->webTarget(), WebTarget::claude);
             }
             if (name == u"완료"_s)
                 break;

@@ -108,7 +108,7 @@ void ConnectLink::next()
     while (!m_queue.isEmpty()) {
         const Request request = m_queue.takeFirst();
         const Provider provider = request.provider;
-        if (request.path && accepts(provider, *request.path) && m_trusted(*request.path)) {
+        if (request.path && acceptsTrusted(provider, *request.path, m_trusted)) {
             ask(provider, request.path);
             continue;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/connect/Provider.h"
+#include "core/tools/ToolSearch.h"
 
 #include <QObject>
 #include <QString>
@@ -41,9 +42,6 @@ public:
     // Links waiting for their turn, at most. An agent needs one; a flood of them would each be a
     // login-shell search and a modal alert.
     static constexpr qsizetype maxQueued = 5;
-
-    // Whether nobody but the user and root can change the file a path leads to.
-    using TrustCheck = std::function<bool(const QString& path)>;
 
     // The model and the alerts are kept, not owned, and must outlive this object. A path that
     // a link offers is used only when `trusted` approves it: whoever may change the file

@@ -6,7 +6,6 @@
 #include <optional>
 
 class Store;
-class Workspace;
 
 // Sends one to-do to the web AI the user chose: its guide prompt travels in the chat address.
 namespace WebHandoff {
@@ -15,9 +14,7 @@ namespace WebHandoff {
 inline constexpr qsizetype maxTodoLength = 2000;
 
 // The chat address for the store's web target carrying the to-do's guide prompt, with the
-// to-do's text cut to maxTodoLength.
+// to-do's text cut to maxTodoLength; the view opens it in the default browser.
 std::optional<QUrl> url(const Store& store, const QString& todoText);
-// Opens url() in the default browser; nothing happens when no address can be formed.
-void open(Workspace& workspace, const Store& store, const QString& todoText);
 
 } // namespace WebHandoff

@@ -17,6 +17,5 @@ inline constexpr QLatin1StringView lastFiredSlot{"lastFiredSlot"};
 inline constexpr QLatin1StringView autoLaunchDefaulted{"autoLaunchDefaulted"};
 
 inline constexpr QLatin1StringView defaultTimesText{"9:00,13:00,18:00"};
-inline constexpr QLatin1StringView defaultWebTarget{"chatgpt"};
 
 } // namespace Settings

@@ -89,8 +89,9 @@ Store::Store(Folder folder, QSettings* settings, const StoreParts& parts, QObjec
         textSetting(*m_settings, Settings::timesText, QString(Settings::defaultTimesText)));
     m_provider = storedProvider(*m_settings);
     m_providerPath = storedProviderPath(*m_settings);
-    m_webTarget =
-        textSetting(*m_settings, Settings::webTarget, QString(Settings::defaultWebTarget));
+    if (m_providerPath && parts.toolCheck && !parts.toolCheck(m_provider, *m_providerPath))
+        m_providerPath.reset();
+    m_webTarget = webTargetFromRaw(textSetting(*m_settings, Settings::webTarget));
     m_onboarded = m_settings->value(Settings::onboarded, false).toBool();
 
     TodoFile::LoadResult loaded = m_file.load();
@@ -180,12 +181,12 @@ void Store::setAutoLaunchDefaulted(bool tried)
     m_settings->setValue(Settings::autoLaunchDefaulted, tried);
 }
 
-void Store::setWebTarget(const QString& target)
+void Store::setWebTarget(WebTarget target)
 {
     if (target == m_webTarget)
         return;
     m_webTarget = target;
-    m_settings->setValue(Settings::webTarget, target);
+    m_settings->setValue(Settings::webTarget, rawValue(target));
     emit webTargetChanged();
 }
 

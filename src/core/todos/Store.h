@@ -25,6 +25,9 @@ struct StoreParts {
     // Where "now" comes from, for the store, its file and whoever asks now(); the system's
     // when empty.
     Clock clock;
+    // Whether the settings' tool path may run: the settings file is outside input, which a
+    // hand edit or another program can change. A path it refuses counts as no tool at all.
+    std::function<bool(Provider provider, const QString& path)> toolCheck;
 };
 
 // The one source of truth of the running app: the to-dos and the user's settings.
@@ -58,8 +61,8 @@ public:
     // Both at once: observers never see the new provider with the old path. One
     // connectionChanged, after providerChanged and providerPathChanged for what changed.
     void setConnection(Provider provider, const std::optional<QString>& path);
-    QString webTarget() const { return m_webTarget; }
-    void setWebTarget(const QString& target);
+    WebTarget webTarget() const { return m_webTarget; }
+    void setWebTarget(WebTarget target);
     bool onboarded() const { return m_onboarded; }
     void setOnboarded(bool onboarded);
     // The scheduler's one claimed daily slot, in the to-do file's date form; empty when none.
@@ -130,6 +133,6 @@ private:
     QString m_timesText;
     Provider m_provider = Provider::none;
     std::optional<QString> m_providerPath;
-    QString m_webTarget;
+    WebTarget m_webTarget = WebTarget::chatgpt;
     bool m_onboarded = false;
 };

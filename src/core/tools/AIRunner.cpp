@@ -175,7 +175,8 @@ RunResult run(ProcessLauncher& launcher, Provider provider, const QString& path,
     options.arguments = arguments(provider, outputFile, lean);
     options.environment = environment(provider, path);
     options.workingDirectory = QFile::encodeName(dataDir);
-    options.input = prompt.toUtf8();
+    if (info(provider).promptOnInput)
+        options.input = prompt.toUtf8();
     // A tool still running after a time-out could write the file later; remove it once the
     // tool is gone as well.
     options.afterTimeout = removeOutput;

@@ -39,10 +39,6 @@ public:
     // The limit of each tool run, 240 seconds unless changed (tests shorten it).
     void setTimeLimit(double seconds);
 
-    // The prompt for a to-do text, dated today in the local zone.
-    static QString guidePrompt(const QString& text);
-    static QString guidePrompt(const QString& text, QDate today);
-
 private:
     struct Shared;
     // What one guide run needs from the store, read on the main thread.

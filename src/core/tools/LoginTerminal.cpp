@@ -14,18 +14,10 @@ namespace LoginTerminal {
 
 std::optional<QString> loginLine(Provider provider)
 {
-    switch (provider) {
-    case Provider::claude:
-        return QStringLiteral("claude   # 열리면 /login 입력");
-    case Provider::codex:
-        return QStringLiteral("codex login");
-    case Provider::gemini:
-        return QStringLiteral("gemini   # 열리면 Google 로그인 선택");
-    case Provider::web:
-    case Provider::none:
-        break;
-    }
-    return std::nullopt;
+    const QStringView line = info(provider).loginLine;
+    if (line.isEmpty())
+        return std::nullopt;
+    return line.toString();
 }
 
 QString shellQuote(const QString& text)

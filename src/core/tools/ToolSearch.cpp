@@ -3,8 +3,11 @@
 #include "core/AppInfo.h"
 #include "core/tools/ChildProcess.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -105,7 +108,16 @@ bool accepts(Provider provider, const QString& path)
 {
     if (!isCli(provider) || !path.startsWith(u'/'))
         return false;
+    // /proc/self/cwd/claude is checked here in our folder but run in the data folder.
+    const QString clean = QDir::cleanPath(path);
+    if (clean.startsWith(u"/proc/"_s) || clean.startsWith(u"/dev/fd/"_s))
+        return false;
     if (path.mid(path.lastIndexOf(u'/') + 1) != rawValue(provider) || hasHiddenCharacter(path))
         return false;
     return isExecutableFile(path);
+}
+
+bool acceptsTrusted(Provider provider, const QString& path, const TrustCheck& trusted)
+{
+    return accepts(provider, path) && trusted(path);
 }

@@ -196,16 +196,24 @@ SingleInstance::~SingleInstance()
     }
 }
 
-QString SingleInstance::directory()
+QString SingleInstance::directory() const
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime))
         return runtime + QStringLiteral("/ramong");
-    // /tmp is shared, so the folder is only used after prepareDirectory proved it ours.
-    return QStringLiteral("/tmp/ramong-%1").arg(::geteuid());
+    return m_lockDirectory;
 }
 
-QString SingleInstance::socketPath()
+bool SingleInstance::ownSocketFolder() const
+{
+    // The lock's folder is trusted as the lock is, links followed; a runtime folder must be
+    // a real folder of ours.
+    if (directory() == m_lockDirectory)
+        return PrivateFolder::prepare(m_lockDirectory);
+    return prepareDirectory(directory());
+}
+
+QString SingleInstance::socketPath() const
 {
     return directory() + QStringLiteral("/instance.sock");
 }
@@ -215,7 +223,7 @@ SingleInstance::Role SingleInstance::claim()
     // A copy that answers runs: this start hands over to it and makes nothing of its own. Only
     // a socket in a folder of ours, served by this user, counts: in /tmp another user could
     // have made the folder and listen there.
-    const bool ownFolder = prepareDirectory(directory());
+    const bool ownFolder = ownSocketFolder();
     if (ownFolder) {
         const int probe = connectTo(socketPath(), 1000);
         const bool answered = probe >= 0 && peerIsThisUser(probe);
@@ -273,14 +281,22 @@ void SingleInstance::accept()
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
+            // Out of descriptors the waiting client stays queued and the notifier would fire
+            // again at once: pause instead of spinning.
+            if (errno == EMFILE || errno == ENFILE) {
+                m_notifier->setEnabled(false);
+                QTimer::singleShot(100, this, [this] { m_notifier->setEnabled(true); });
+            }
             return;
         }
-        if (!peerIsThisUser(fd)) {
+        if (m_connections >= maxConnections || !peerIsThisUser(fd)) {
             ::close(fd);
             continue;
         }
-        new HandOffConnection(
+        ++m_connections;
+        auto* connection = new HandOffConnection(
             fd, [this](const QStringList& arguments) { emit argumentsReceived(arguments); }, this);
+        connect(connection, &QObject::destroyed, this, [this] { --m_connections; });
     }
 }
 
@@ -296,40 +312,50 @@ bool SingleInstance::forward(const QStringList& arguments)
         return false;
 
     // Our arguments go to no folder and no listener of someone else's.
-    if (!prepareDirectory(directory()))
+    if (!ownSocketFolder())
         return false;
-    // The running copy may hold the lock but not listen yet: it is still starting.
+    // The running copy may hold the lock but not listen yet, or be serving as many later
+    // starts as it takes at once: try again for a while.
     const QDeadlineTimer deadline(5000);
-    int fd = -1;
     for (;;) {
-        fd = connectTo(socketPath(), 500);
-        if (fd >= 0)
-            break;
-        if (deadline.hasExpired())
+        const Attempt attempt = deliver(message);
+        if (attempt == Attempt::delivered)
+            return true;
+        // A copy that took the message but never answered is not sent it twice.
+        if (attempt == Attempt::unanswered || deadline.hasExpired())
             return false;
         QThread::msleep(100);
     }
+}
+
+SingleInstance::Attempt SingleInstance::deliver(const QByteArray& message) const
+{
+    const int fd = connectTo(socketPath(), 500);
+    if (fd < 0)
+        return Attempt::refused;
     const auto closed = qScopeGuard([fd] { ::close(fd); });
     if (!peerIsThisUser(fd))
-        return false;
+        return Attempt::unanswered;
     for (qsizetype sent = 0; sent < message.size();) {
         const ssize_t put =
             ::send(fd, message.constData() + sent, size_t(message.size() - sent), MSG_NOSIGNAL);
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0)
-            return false;
+            return Attempt::refused;
         sent += put;
     }
     char reply = 0;
     const QDeadlineTimer answer(3000);
     for (;;) {
         if (!waitFor(fd, POLLIN, answer))
-            return false;
+            return Attempt::unanswered;
         const ssize_t got = ::recv(fd, &reply, 1, 0);
         if (got < 0 && errno == EINTR)
             continue;
-        return got == 1 && reply == ack;
+        if (got == 1 && reply == ack)
+            return Attempt::delivered;
+        return Attempt::refused;
     }
 }
 

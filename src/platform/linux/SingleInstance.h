@@ -26,7 +26,10 @@ public:
     // Largest accepted message body; the guard drops a client that announces more.
     static constexpr qsizetype maxMessageSize = 64 * 1024;
     // How long a client may take to deliver its message before it is dropped.
-    static constexpr int readTimeoutMs = 2000;
+    static constexpr int readTimeoutMs = 1000;
+    // Clients served at once; later ones are closed at once until one of them is done, so
+    // that idle clients cannot use up the app's descriptors. A later start tries again.
+    static constexpr int maxConnections = 4;
 
     // The lock goes into lockDirectory, created private when missing: the app's data folder,
     // which is the same for every start of this user whatever the session's environment.
@@ -40,9 +43,10 @@ public:
     // Whether the arguments fit in one hand-off message.
     static bool fits(const QStringList& arguments);
 
-    // $XDG_RUNTIME_DIR/ramong, or /tmp/ramong-{uid} when the session gives no runtime folder.
-    static QString directory();
-    static QString socketPath();
+    // $XDG_RUNTIME_DIR/ramong, or the lock's folder when the session gives no runtime folder:
+    // a folder in /tmp anybody could have made first.
+    QString directory() const;
+    QString socketPath() const;
 
     // The wire form: a 4-byte big-endian body length, then a JSON array of strings.
     static QByteArray encodeMessage(const QStringList& arguments);
@@ -56,8 +60,14 @@ signals:
 private:
     bool listen();
     void accept();
+    // Whether this folder may hold the socket: a real folder of ours closed to others.
+    bool ownSocketFolder() const;
+    // refused: not taken (nobody listens yet, or the copy is busy), so it may be sent again.
+    enum class Attempt { delivered, refused, unanswered };
+    Attempt deliver(const QByteArray& message) const;
 
     QString m_lockDirectory;
+    int m_connections = 0;
     std::unique_ptr<QLockFile> m_lock;
     int m_listener = -1;
     QSocketNotifier* m_notifier = nullptr;

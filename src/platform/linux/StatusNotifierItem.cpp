@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QtEndian>
 
 #include <atomic>
@@ -29,6 +30,15 @@ const QString menuPath = u"/MenuBar"_s;
 // Hosts draw the size that suits their panel, so every common one is offered.
 constexpr int iconSizes[] = {16, 22, 24, 32, 48};
 
+// The symbolic mark as the packaging installs it; looked up once, as hosts read the name.
+const QString symbolicIcon = u"ramong-symbolic"_s;
+bool symbolicIconInstalled()
+{
+    return !QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                   u"icons/hicolor/scalable/apps/%1.svg"_s.arg(symbolicIcon))
+                .isEmpty();
+}
+
 DBusImage toDBusImage(const QImage& source)
 {
     const QImage image = source.convertToFormat(QImage::Format_ARGB32);
@@ -41,6 +51,22 @@ DBusImage toDBusImage(const QImage& source)
             qToBigEndian<quint32>(line[x], target);
     }
     return out;
+}
+
+DBusImageList toDBusImages(const QIcon& icon)
+{
+    DBusImageList images;
+    if (icon.isNull())
+        return images;
+    for (const int size : iconSizes) {
+        const QImage image = icon.pixmap(QSize(size, size), 1.0).toImage();
+        const bool known = std::any_of(images.cbegin(), images.cend(), [&](const auto& i) {
+            return i.width == image.width() && i.height == image.height();
+        });
+        if (!image.isNull() && !known)
+            images.append(toDBusImage(image));
+    }
+    return images;
 }
 
 // Hosts give the screen's device pixels; Qt places windows in logical pixels, which
@@ -69,10 +95,10 @@ class StatusNotifierItemAdaptor final : public QDBusAbstractAdaptor {
     Q_PROPERTY(QString Title READ title CONSTANT)
     Q_PROPERTY(QString Status READ status)
     Q_PROPERTY(int WindowId READ windowId CONSTANT)
-    Q_PROPERTY(QString IconName READ empty CONSTANT)
+    Q_PROPERTY(QString IconName READ iconName CONSTANT)
     Q_PROPERTY(DBusImageList IconPixmap READ iconPixmap)
     Q_PROPERTY(QString OverlayIconName READ empty CONSTANT)
-    Q_PROPERTY(DBusImageList OverlayIconPixmap READ noImages CONSTANT)
+    Q_PROPERTY(DBusImageList OverlayIconPixmap READ overlayIconPixmap)
     Q_PROPERTY(QString AttentionIconName READ empty CONSTANT)
     Q_PROPERTY(DBusImageList AttentionIconPixmap READ noImages CONSTANT)
     Q_PROPERTY(QString AttentionMovieName READ empty CONSTANT)
@@ -85,6 +111,8 @@ public:
         , m_item(item)
     {
         connect(item, &StatusNotifierItem::newIcon, this, &StatusNotifierItemAdaptor::NewIcon);
+        connect(item, &StatusNotifierItem::newOverlayIcon, this,
+                &StatusNotifierItemAdaptor::NewOverlayIcon);
         connect(item, &StatusNotifierItem::newToolTip, this,
                 &StatusNotifierItemAdaptor::NewToolTip);
         connect(item, &StatusNotifierItem::newStatus, this, &StatusNotifierItemAdaptor::NewStatus);
@@ -96,7 +124,9 @@ public:
     QString status() const { return m_item->status(); }
     int windowId() const { return 0; }
     QString empty() const { return {}; }
+    QString iconName() const { return m_item->iconName(); }
     DBusImageList iconPixmap() const { return m_item->images(); }
+    DBusImageList overlayIconPixmap() const { return m_item->overlayImages(); }
     DBusImageList noImages() const { return {}; }
     DBusToolTip toolTip() const { return m_item->toolTip(); }
     bool itemIsMenu() const { return false; }
@@ -111,6 +141,7 @@ public slots:
 
 signals:
     void NewIcon();
+    void NewOverlayIcon();
     void NewToolTip();
     void NewStatus(const QString& status);
 
@@ -123,6 +154,7 @@ StatusNotifierItem::StatusNotifierItem(QMenu* menu, const QDBusConnection& bus, 
     , m_bus(bus)
     , m_menu(menu)
     , m_watcher(watcherService, bus, QDBusServiceWatcher::WatchForRegistration)
+    , m_iconName(symbolicIconInstalled() ? symbolicIcon : QString())
 {
     static std::atomic<int> instances = 0;
     m_service = u"org.kde.StatusNotifierItem-%1-%2"_s.arg(QCoreApplication::applicationPid())
@@ -160,16 +192,20 @@ bool StatusNotifierItem::hostAvailable(const QDBusConnection& bus)
 
 void StatusNotifierItem::setIcon(const QIcon& icon)
 {
-    m_images.clear();
-    for (const int size : iconSizes) {
-        const QImage image = icon.pixmap(QSize(size, size), 1.0).toImage();
-        const bool known = std::any_of(m_images.cbegin(), m_images.cend(), [&](const auto& i) {
-            return i.width == image.width() && i.height == image.height();
-        });
-        if (!image.isNull() && !known)
-            m_images.append(toDBusImage(image));
-    }
+    m_images = toDBusImages(icon);
     emit newIcon();
+}
+
+void StatusNotifierItem::setOverlay(const QIcon& overlay)
+{
+    m_overlay = toDBusImages(overlay);
+    if (!m_iconName.isEmpty())
+        emit newOverlayIcon();
+}
+
+DBusImageList StatusNotifierItem::overlayImages() const
+{
+    return m_iconName.isEmpty() ? DBusImageList() : m_overlay;
 }
 
 void StatusNotifierItem::setToolTip(const QString& text)

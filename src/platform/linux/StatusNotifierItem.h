@@ -22,6 +22,7 @@ public:
     static bool hostAvailable(const QDBusConnection& bus);
 
     void setIcon(const QIcon& icon) override;
+    void setOverlay(const QIcon& overlay) override;
     void setToolTip(const QString& text) override;
     void show() override;
     QRect iconGeometry() const override { return m_iconGeometry; }
@@ -31,6 +32,12 @@ public:
     QString title() const;
     QString status() const;
     const DBusImageList& images() const { return m_images; }
+    // The installed symbolic mark, which hosts recolour to suit their panel; empty when it is
+    // not installed, and hosts then draw the pictures.
+    QString iconName() const { return m_iconName; }
+    // The badge to lay over the named mark; none while no name is given, as the pictures
+    // carry the badge themselves.
+    DBusImageList overlayImages() const;
     DBusToolTip toolTip() const;
 
     // What the host asks for; x and y are the click's place in the screen's pixels.
@@ -40,6 +47,7 @@ public:
 signals:
     // Relayed to the bus by the adaptor.
     void newIcon();
+    void newOverlayIcon();
     void newToolTip();
     void newStatus(const QString& status);
 
@@ -51,7 +59,9 @@ private:
     QPointer<QMenu> m_menu;
     QObject m_menuObject;
     QDBusServiceWatcher m_watcher;
+    QString m_iconName;
     DBusImageList m_images;
+    DBusImageList m_overlay;
     QString m_toolTip;
     QRect m_iconGeometry;
     bool m_shown = false;

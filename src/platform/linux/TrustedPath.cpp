@@ -4,7 +4,9 @@
 #include <QFile>
 
 #include <climits>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace TrustedPath {
@@ -22,6 +24,14 @@ bool closedFolder(const struct stat& info)
 {
     return S_ISDIR(info.st_mode) && ownedByUs(info) &&
            ((info.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (info.st_mode & S_ISVTX) != 0);
+}
+
+// /proc/self/cwd, /dev/fd/3 and the like lead somewhere else for every process that looks:
+// checked here, a path would run another file in the tool's working folder.
+bool inProcessFolders(const QByteArray& folder)
+{
+    struct statfs info {};
+    return ::statfs(folder.constData(), &info) != 0 || info.f_type == PROC_SUPER_MAGIC;
 }
 
 QByteArray parentOf(const QByteArray& folder)
@@ -79,7 +89,7 @@ bool isTrustedFile(const QString& path)
             continue;
         }
         if (S_ISDIR(info.st_mode)) {
-            if (!closedFolder(info))
+            if (!closedFolder(info) || inProcessFolders(next))
                 return false;
         } else if (!S_ISREG(info.st_mode) || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
             return false;

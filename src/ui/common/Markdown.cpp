@@ -1,7 +1,10 @@
 #include "ui/common/Markdown.h"
 
+#include "core/tools/TerminalText.h"
+
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTextDocumentFragment>
 
 #include <optional>
 
@@ -36,11 +39,6 @@ QString neutraliseBlockStart(const QString& line)
     return line;
 }
 
-QString escaped(const MD_CHAR* text, MD_SIZE size)
-{
-    return QString::fromUtf8(text, qsizetype(size)).toHtmlEscaped();
-}
-
 QString attributeText(const MD_ATTRIBUTE& attribute)
 {
     QString out;
@@ -64,6 +62,40 @@ QString attributeText(const MD_ATTRIBUTE& attribute)
     return out;
 }
 
+// A character reference stands for the character it names only when that character may be
+// shown: one that reorders, hides or overwrites text (a direction override, an escape, a
+// backspace, a carriage return, NUL, a line break inside a line) would undo the cleaning of
+// the tool's answer, so such a reference stays as typed.
+QString decodeEntity(const QString& entity)
+{
+    QString decoded;
+    if (entity.startsWith(u"&#")) {
+        const bool hex = entity.size() > 2 && (entity[2] == u'x' || entity[2] == u'X');
+        bool ok = false;
+        const char32_t code =
+            entity.mid(hex ? 3 : 2, entity.size() - (hex ? 4 : 3)).toUInt(&ok, hex ? 16 : 10);
+        if (ok && code > 0 && code <= 0x10FFFF && !QChar::isSurrogate(code))
+            decoded = QString::fromUcs4(&code, 1);
+    } else {
+        // md4c passes only a well-formed name; Qt's reader knows the HTML names. An unknown
+        // one comes back as typed.
+        decoded = QTextDocumentFragment::fromHtml(entity).toRawText();
+    }
+    if (decoded.isEmpty() || decoded == entity || TerminalText::strip(decoded) != decoded ||
+        decoded.contains(u'\n') || decoded.contains(u'\t'))
+        return entity;
+    return decoded;
+}
+
+// Whether a link's visible text already says where it goes.
+bool namesItsTarget(const QString& text, const QUrl& url)
+{
+    const QString shown = text.trimmed();
+    return shown == url.toString() || shown == url.toDisplayString() ||
+           shown.compare(url.host(QUrl::FullyEncoded), Qt::CaseInsensitive) == 0 ||
+           shown.compare(url.host(), Qt::CaseInsensitive) == 0;
+}
+
 struct Renderer {
     QString html;
     // The closing tag of each open span, innermost last; empty for a link left as text. md4c can
@@ -71,11 +103,32 @@ struct Renderer {
     // is closed at the end of the line instead of styling the rest of the guide.
     QStringList closers;
     int images = 0; // inside an image only its description is shown, as text
+    // The open link and what it shows so far: a text that does not name the target gets the
+    // target's host beside it, so a link cannot show one address and open another.
+    std::optional<QUrl> link;
+    QString linkText;
 
     void open(const QString& tag, const QString& closer)
     {
         html += tag;
         closers.append(closer);
+    }
+    void closeOne()
+    {
+        const QString closer = closers.takeLast();
+        html += closer;
+        if (closer == u"</a>" && link) {
+            if (!namesItsTarget(linkText, *link))
+                html += QStringLiteral(" (%1)").arg(link->host(QUrl::FullyEncoded).toHtmlEscaped());
+            link.reset();
+            linkText.clear();
+        }
+    }
+    void append(const QString& escapedText, const QString& plain)
+    {
+        html += escapedText;
+        if (link)
+            linkText += plain;
     }
 };
 
@@ -100,11 +153,13 @@ int enterSpan(MD_SPANTYPE type, void* detail, void* userdata)
     case MD_SPAN_A: {
         const QUrl url(attributeText(static_cast<MD_SPAN_A_DETAIL*>(detail)->href),
                        QUrl::StrictMode);
-        if (isOpenable(url))
+        if (isOpenable(url)) {
             r->open(QStringLiteral("<a href=\"%1\">")
                         .arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped()),
                     QStringLiteral("</a>"));
-        else
+            r->link = url;
+            r->linkText.clear();
+        } else
             r->open(QString(), QString());
         break;
     }
@@ -133,7 +188,7 @@ int leaveSpan(MD_SPANTYPE type, void*, void* userdata)
     case MD_SPAN_CODE:
     case MD_SPAN_A:
         if (!r->closers.isEmpty())
-            r->html += r->closers.takeLast();
+            r->closeOne();
         break;
     default:
         break;
@@ -146,18 +201,21 @@ int text(MD_TEXTTYPE type, const MD_CHAR* chars, MD_SIZE size, void* userdata)
     auto* r = static_cast<Renderer*>(userdata);
     switch (type) {
     case MD_TEXT_NULLCHAR:
-        r->html += QChar(0xFFFD);
+        r->append(QString(QChar(0xFFFD)), QString(QChar(0xFFFD)));
         break;
     case MD_TEXT_BR:
     case MD_TEXT_SOFTBR:
-        r->html += QStringLiteral("<br>");
+        r->append(QStringLiteral("<br>"), QStringLiteral("\n"));
         break;
-    case MD_TEXT_ENTITY:
-        // md4c reports only well-formed entities; as HTML they can only stand for a character.
-        r->html += QString::fromUtf8(chars, qsizetype(size));
+    case MD_TEXT_ENTITY: {
+        const QString shown = decodeEntity(QString::fromUtf8(chars, qsizetype(size)));
+        r->append(shown.toHtmlEscaped(), shown);
         break;
-    default:
-        r->html += escaped(chars, size);
+    }
+    default: {
+        const QString plain = QString::fromUtf8(chars, qsizetype(size));
+        r->append(plain.toHtmlEscaped(), plain);
+    }
     }
     return 0;
 }
@@ -182,7 +240,7 @@ std::optional<QString> renderLine(const QString& line)
     if (md_parse(source.constData(), MD_SIZE(source.size()), &parser, &renderer) != 0)
         return std::nullopt;
     while (!renderer.closers.isEmpty())
-        renderer.html += renderer.closers.takeLast();
+        renderer.closeOne();
     return renderer.html;
 }
 
@@ -196,7 +254,9 @@ QString preformatted(const QString& body)
 bool isOpenable(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
+    // A user part ("https://bank.example@evil.example/") only serves to disguise the host.
+    return url.isValid() && !url.host().isEmpty() && url.userInfo().isEmpty() &&
+           (scheme == u"http" || scheme == u"https");
 }
 
 QString toHtml(const QString& text)

@@ -2,41 +2,15 @@
 
 namespace InstallationPage {
 
-namespace {
-
-// The sites that host the tools' documentation; the paths below are the pages on them.
-constexpr auto claudeDocsHost = "docs.claude.com";
-constexpr auto projectHost = "github.com";
-
-std::optional<QUrl> page(const char* host, const char* path, const char* fragment = nullptr)
+std::optional<QUrl> url(Provider provider)
 {
-    QUrl url;
-    url.setScheme(QStringLiteral("https"));
-    url.setHost(QString::fromLatin1(host));
-    url.setPath(QString::fromLatin1(path));
-    if (fragment)
-        url.setFragment(QString::fromLatin1(fragment));
+    const QStringView page = info(provider).installationPage;
+    if (page.isEmpty())
+        return std::nullopt;
+    const QUrl url(page.toString(), QUrl::StrictMode);
     if (!url.isValid())
         return std::nullopt;
     return url;
-}
-
-} // namespace
-
-std::optional<QUrl> url(Provider provider)
-{
-    switch (provider) {
-    case Provider::claude:
-        return page(claudeDocsHost, "/en/docs/claude-code/setup");
-    case Provider::codex:
-        return page(projectHost, "/openai/codex", "installing-and-running-codex-cli");
-    case Provider::gemini:
-        return page(projectHost, "/google-gemini/gemini-cli", "-installation");
-    case Provider::web:
-    case Provider::none:
-        break;
-    }
-    return std::nullopt;
 }
 
 QString planText(Provider provider)

@@ -31,9 +31,6 @@ namespace {
 // that names the machine, so it is adapted to Linux here.
 const QString autoPlaceholder = QStringLiteral("이 컴퓨터에 설치된 AI를 찾아 연결합니다.");
 
-const QString chatgptTarget = QStringLiteral("chatgpt");
-const QString claudeTarget = QStringLiteral("claude");
-
 QLabel* wrapping(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -257,9 +254,9 @@ QWidget* OnboardingView::buildWebSection()
     group->setExclusive(true);
     // Stored whatever the provider is, so the choice is ready when the web AI is chosen later.
     connect(m_chatgpt, &QPushButton::clicked, m_store,
-            [this] { m_store->setWebTarget(chatgptTarget); });
+            [this] { m_store->setWebTarget(WebTarget::chatgpt); });
     connect(m_claude, &QPushButton::clicked, m_store,
-            [this] { m_store->setWebTarget(claudeTarget); });
+            [this] { m_store->setWebTarget(WebTarget::claude); });
     row->addWidget(picker);
     row->addStretch(1);
 
@@ -325,7 +322,7 @@ void OnboardingView::refreshProvider()
 
 void OnboardingView::refreshWebTarget()
 {
-    const bool claude = m_store->webTarget() == claudeTarget;
+    const bool claude = m_store->webTarget() == WebTarget::claude;
     m_claude->setChecked(claude);
     m_chatgpt->setChecked(!claude);
     // The chosen segment is filled with the accent: the style's pressed look is too faint to

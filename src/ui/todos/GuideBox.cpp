@@ -1,5 +1,7 @@
 #include "ui/todos/GuideBox.h"
 
+#include "core/tools/GuideQueue.h"
+#include "core/tools/ShortText.h"
 #include "ui/common/Desktop.h"
 #include "ui/common/Markdown.h"
 #include "ui/common/Theme.h"
@@ -35,8 +37,20 @@ void GuideBox::setTodo(const Todo& todo)
         return;
     m_guide = guide;
     m_failed = failed;
-    setText(Markdown::toHtml(guide));
+    // A hand-edited file can hold a guide of any size; it is shown cut as a tool's answer is,
+    // so laying it out stays quick.
+    setText(Markdown::toHtml(ShortText::cut(guide, GuideQueue::maxGuideLength)));
+    m_measuredWidth = -1;
     applyStyle();
+}
+
+int GuideBox::heightForWidth(int width) const
+{
+    if (width != m_measuredWidth) {
+        m_measuredHeight = QLabel::heightForWidth(width);
+        m_measuredWidth = width;
+    }
+    return m_measuredHeight;
 }
 
 void GuideBox::applyStyle()
@@ -61,5 +75,6 @@ void GuideBox::changeEvent(QEvent* event)
         m_styling = true;
         applyStyle();
         m_styling = false;
+        m_measuredWidth = -1;
     }
 }

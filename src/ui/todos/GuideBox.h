@@ -17,6 +17,10 @@ public:
     // Shows `todo`'s guide: in orange when it is the message of a failed run.
     void setTodo(const Todo& todo);
 
+    // Measured once for each width: QLabel measures by laying its own text out again, which
+    // asks for a repaint, and the list asks for the height at every paint.
+    int heightForWidth(int width) const override;
+
 protected:
     void changeEvent(QEvent* event) override;
 
@@ -27,4 +31,6 @@ private:
     QString m_guide;
     bool m_failed = false;
     bool m_styling = false;
+    mutable int m_measuredWidth = -1;
+    mutable int m_measuredHeight = 0;
 };

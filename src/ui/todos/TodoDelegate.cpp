@@ -492,7 +492,7 @@ QString TodoDelegate::partText(const QModelIndex& index, Part part) const
         case GuideState::failed:
             return QStringLiteral("가이드 생성 실패 — 우클릭해서 다시 시도");
         case GuideState::none:
-            return m_model->store()->webTarget() == u"claude"
+            return m_model->store()->webTarget() == WebTarget::claude
                        ? QStringLiteral("Claude에서 처리 방법 묻기")
                        : QStringLiteral("ChatGPT에서 처리 방법 묻기");
         }

@@ -1,0 +1,184 @@
+#include "RealApp.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QImage>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+double luminance(QRgb c)
+{
+    const auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The most frequent colour of the area outside `skip`: the panel's own.
+QRgb commonest(const QImage& image, const QRect& area, const QRect& skip)
+{
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (!skip.contains(x, y))
+                ++counts[image.pixel(x, y) | 0xFF000000];
+    return std::max_element(counts.cbegin(), counts.cend()).key();
+}
+
+} // namespace
+
+// The real app on a panel of its own display, a dark and a light one, photographed: the
+// mark must stand out from the panel it is on, whatever the app's own colours.
+class TestTrayContrast : public QObject {
+    Q_OBJECT
+
+    QString m_display;
+
+    std::optional<QByteArray> run(const QStringList& command)
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"DISPLAY"_s, m_display);
+        process.setProcessEnvironment(env);
+        process.start(command.first(), command.mid(1));
+        if (!process.waitForFinished(10000) || process.exitCode() != 0)
+            return std::nullopt;
+        return process.readAllStandardOutput();
+    }
+
+    // The icon window trayer embedded, as x, y, width, height on the screen.
+    QRect iconOf(qint64 pid)
+    {
+        const auto windows = run(
+            {u"xdotool"_s, u"search"_s, u"--pid"_s, QString::number(pid), u"--name"_s, u"^Ruk$"_s});
+        if (!windows)
+            return {};
+        for (const QByteArray& window : windows->split('\n')) {
+            if (window.isEmpty())
+                continue;
+            const auto shape = run(
+                {u"xdotool"_s, u"getwindowgeometry"_s, u"--shell"_s, QString::fromUtf8(window)});
+            if (!shape)
+                continue;
+            QHash<QByteArray, int> values;
+            for (const QByteArray& line : shape->split('\n')) {
+                const qsizetype equals = line.indexOf('=');
+                if (equals > 0)
+                    values.insert(line.left(equals), line.mid(equals + 1).toInt());
+            }
+            const QRect rect(values.value("X"), values.value("Y"), values.value("WIDTH"),
+                             values.value("HEIGHT"));
+            if (rect.width() >= 16 && rect.width() <= 64 && rect.top() < 40 && rect.left() > 0)
+                return rect;
+        }
+        return {};
+    }
+
+private slots:
+    void markStandsOutOnThePanel_data()
+    {
+        QTest::addColumn<QString>("tint");
+        QTest::newRow("dark panel") << u"0x202020"_s;
+        QTest::newRow("light panel") << u"0xEEEEEE"_s;
+    }
+
+    void markStandsOutOnThePanel()
+    {
+        QFETCH(QString, tint);
+        for (const QString& program : {u"Xvfb"_s, u"trayer"_s, u"xdotool"_s, u"import"_s})
+            if (QStandardPaths::findExecutable(program).isEmpty())
+                QSKIP(qPrintable(program + u" is not installed"_s));
+        m_display.clear();
+        for (int n = 200; n < 240 && m_display.isEmpty(); ++n)
+            if (!QFile::exists(u"/tmp/.X11-unix/X%1"_s.arg(n)) &&
+                !QFile::exists(u"/tmp/.X%1-lock"_s.arg(n)))
+                m_display = u":%1"_s.arg(n);
+        QProcess xvfb;
+        xvfb.start(u"Xvfb"_s,
+                   {m_display, u"-screen"_s, u"0"_s, u"640x200x24"_s, u"-nolisten"_s, u"tcp"_s});
+        QVERIFY(xvfb.waitForStarted());
+        const auto stopX = qScopeGuard([&] {
+            xvfb.terminate();
+            xvfb.waitForFinished(5000);
+        });
+        QTRY_VERIFY(run({u"xdpyinfo"_s}).has_value());
+
+        // A panel wider than the icon, so its own colour shows beside it.
+        QProcess trayer;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"DISPLAY"_s, m_display);
+        trayer.setProcessEnvironment(env);
+        trayer.start(u"trayer"_s,
+                     {u"--edge"_s, u"top"_s, u"--align"_s, u"right"_s, u"--widthtype"_s, u"pixel"_s,
+                      u"--width"_s, u"120"_s, u"--height"_s, u"24"_s, u"--transparent"_s, u"true"_s,
+                      u"--alpha"_s, u"0"_s, u"--tint"_s, tint});
+        QVERIFY(trayer.waitForStarted());
+        const auto stopTrayer = qScopeGuard([&] {
+            trayer.terminate();
+            trayer.waitForFinished(5000);
+        });
+        QTRY_VERIFY(run({u"xdotool"_s, u"search"_s, u"--class"_s, u"trayer"_s}).has_value());
+
+        // No StatusNotifier host on a bus of the desktop: the panel embeds the icon.
+        RealApp app;
+        app.environment().insert(u"DISPLAY"_s, m_display);
+        app.environment().remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
+        app.environment().insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+        QVERIFY(app.start());
+        QRect icon;
+        QTRY_VERIFY_WITH_TIMEOUT(!(icon = iconOf(app.pid())).isNull(), 10000);
+        // The ink follows the panel once the embedded icon has been painted there.
+        const QString shotFile = QDir(app.home()).filePath(u"panel.png"_s);
+        QImage shot;
+        QRgb panel = 0;
+        double ink = 0;
+        const auto measure = [&] {
+            if (!run({u"import"_s, u"-window"_s, u"root"_s, shotFile}) || !shot.load(shotFile))
+                return false;
+            panel = commonest(shot, QRect(shot.width() - 118, 2, 116, 20), icon);
+            // The mark's ink: the pixels in the icon that differ most from the panel.
+            QList<double> ratios;
+            for (int y = icon.top(); y <= icon.bottom(); ++y)
+                for (int x = icon.left(); x <= icon.right(); ++x)
+                    ratios.append(contrast(shot.pixel(x, y), panel));
+            std::sort(ratios.begin(), ratios.end());
+            ink = ratios.at(ratios.size() * 9 / 10);
+            return ink >= 4.5;
+        };
+        const bool standsOut = QTest::qWaitFor(measure, 5000);
+        if (const QString folder = qEnvironmentVariable("RUK_SCREENSHOT_DIR"); !folder.isEmpty()) {
+            QDir().mkpath(folder);
+            const QRect panelArea(shot.width() - 130, 0, 130, 28);
+            shot.copy(panelArea)
+                .scaled(panelArea.size() * 4)
+                .save(QDir(folder).filePath(
+                    u"tray-%1.png"_s.arg(QString::fromUtf8(QTest::currentDataTag()))
+                        .replace(u' ', u'-')));
+        }
+        QVERIFY2(standsOut,
+                 qPrintable(u"the mark stands out %1:1 from the panel #%2"_s.arg(ink).arg(
+                     panel & 0xFFFFFF, 6, 16, QChar(u'0'))));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTrayContrast)
+#include "tst_TrayContrast.moc"
