@@ -32,7 +32,8 @@ QList<Line> split(const QByteArray& text)
         end = end < 0 ? text.size() : end + 1;
         const QByteArray physical = text.mid(at, end - at);
         at = end;
-        const bool continues = !current.isEmpty() && (physical.startsWith(' ') || physical.startsWith('\t'));
+        const bool continues =
+            !current.isEmpty() && (physical.startsWith(' ') || physical.startsWith('\t'));
         if (!continues && !current.isEmpty())
             lines.append(makeLine(std::exchange(current, {})));
         current += physical;

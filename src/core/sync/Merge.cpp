@@ -11,7 +11,7 @@ bool remoteIsLater(const Merge::Side& local, const Merge::Side& remote)
     return !local.changedAt || *remote.changedAt > *local.changedAt;
 }
 
-template<typename Value>
+template <typename Value>
 Value pick(const Value* base, const Value& local, const Value& remote, bool remoteLater)
 {
     if (local == remote)
@@ -31,8 +31,7 @@ struct Done {
 
 QString copyUid(const SyncItem& original, const QString& text)
 {
-    return SyncIds::uidForId(
-        QUuid::createUuidV5(SyncIds::idForUid(original.uid), text));
+    return SyncIds::uidForId(QUuid::createUuidV5(SyncIds::idForUid(original.uid), text));
 }
 
 } // namespace
@@ -62,7 +61,8 @@ Result merge(const std::optional<SyncItem>& base, const Side& local, const Side&
     merged.text = pick(b ? &b->text : nullptr, l.text, r.text, false);
     merged.createdAt = pick(b ? &b->createdAt : nullptr, l.createdAt, r.createdAt, false);
     const Done bd = b ? Done{b->done, b->doneAt} : Done{};
-    const Done done = pick(b ? &bd : nullptr, Done{l.done, l.doneAt}, Done{r.done, r.doneAt}, later);
+    const Done done =
+        pick(b ? &bd : nullptr, Done{l.done, l.doneAt}, Done{r.done, r.doneAt}, later);
     merged.done = done.done;
     merged.doneAt = done.doneAt;
     merged.remindAt = pick(b ? &b->remindAt : nullptr, l.remindAt, r.remindAt, later);

@@ -36,8 +36,7 @@ void readProp(QXmlStreamReader& xml, DavResponse& into)
         if (is(xml, dav, u"getetag")) {
             into.etag = xml.readElementText(QXmlStreamReader::SkipChildElements).trimmed();
         } else if (is(xml, caldav, u"calendar-data")) {
-            into.calendarData =
-                xml.readElementText(QXmlStreamReader::SkipChildElements).toUtf8();
+            into.calendarData = xml.readElementText(QXmlStreamReader::SkipChildElements).toUtf8();
         } else if (is(xml, dav, u"displayname")) {
             into.displayName = xml.readElementText(QXmlStreamReader::SkipChildElements);
         } else if (is(xml, dav, u"current-user-principal")) {
@@ -53,7 +52,8 @@ void readProp(QXmlStreamReader& xml, DavResponse& into)
         } else if (is(xml, caldav, u"supported-calendar-component-set")) {
             while (xml.readNextStartElement()) {
                 if (is(xml, caldav, u"comp"))
-                    into.components.append(xml.attributes().value(QStringLiteral("name")).toString().toUpper());
+                    into.components.append(
+                        xml.attributes().value(QStringLiteral("name")).toString().toUpper());
                 xml.skipCurrentElement();
             }
         } else {

@@ -45,8 +45,9 @@ SyncPlan planSync(const SyncInput& input)
         anyKnownOnServer |= input.remote.contains(it.key());
     plan.serverWasEmptied = !input.state.entries.isEmpty() && !anyKnownOnServer;
     if (plan.serverWasEmptied && !plan.todos.isEmpty())
-        plan.notices.append(QStringLiteral("서버가 비어 있어서 이 컴퓨터의 할 일 %1개를 다시 올렸어요.")
-                                .arg(plan.todos.size()));
+        plan.notices.append(
+            QStringLiteral("서버가 비어 있어서 이 컴퓨터의 할 일 %1개를 다시 올렸어요.")
+                .arg(plan.todos.size()));
 
     QSet<QString> uids;
     for (auto it = localIndex.begin(); it != localIndex.end(); ++it)
@@ -89,10 +90,10 @@ SyncPlan planSync(const SyncInput& input)
             }
         }
 
-        const Merge::Result merged = Merge::merge(
-            base, {localItem, input.localChangedAt},
-            {remoteRead ? std::optional<SyncItem>(remoteRead->item) : std::nullopt,
-             remoteRead ? remoteRead->modified : std::nullopt});
+        const Merge::Result merged =
+            Merge::merge(base, {localItem, input.localChangedAt},
+                         {remoteRead ? std::optional<SyncItem>(remoteRead->item) : std::nullopt,
+                          remoteRead ? remoteRead->modified : std::nullopt});
 
         if (!merged.item) {
             if (index >= 0)

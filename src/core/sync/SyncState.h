@@ -17,8 +17,8 @@ struct SyncEntry {
 };
 
 struct SyncState {
-    QString collection; // the calendar collection's URL
-    QString syncToken;  // RFC 6578, empty when the server offers none
+    QString collection;               // the calendar collection's URL
+    QString syncToken;                // RFC 6578, empty when the server offers none
     QMap<QString, SyncEntry> entries; // by UID
 
     bool operator==(const SyncState&) const = default;

@@ -55,11 +55,10 @@ std::optional<QDateTime> fromIcal(icaltimetype t, icalproperty* property, icalco
     } else if (tzid && icalparameter_get_tzid(tzid)) {
         const QByteArray name(icalparameter_get_tzid(tzid));
         // The calendar's own definition first: it is what the writing app meant.
-        icaltimezone* own = calendar ? icalcomponent_get_timezone(calendar, name.constData())
-                                     : nullptr;
+        icaltimezone* own =
+            calendar ? icalcomponent_get_timezone(calendar, name.constData()) : nullptr;
         if (own) {
-            result = QDateTime::fromSecsSinceEpoch(icaltime_as_timet_with_zone(t, own),
-                                                   Qt::UTC);
+            result = QDateTime::fromSecsSinceEpoch(icaltime_as_timet_with_zone(t, own), Qt::UTC);
         } else {
             QTimeZone zone(name);
             if (!zone.isValid())
@@ -159,9 +158,10 @@ Parsed parse(const QByteArray& resource)
         parsed.todo = root;
         return parsed;
     }
-    icalcomponent* calendar = icalcomponent_isa(root) == ICAL_VCALENDAR_COMPONENT
-                                  ? root
-                                  : icalcomponent_get_first_component(root, ICAL_VCALENDAR_COMPONENT);
+    icalcomponent* calendar =
+        icalcomponent_isa(root) == ICAL_VCALENDAR_COMPONENT
+            ? root
+            : icalcomponent_get_first_component(root, ICAL_VCALENDAR_COMPONENT);
     if (!calendar)
         return parsed;
     parsed.calendar = calendar;
@@ -245,7 +245,11 @@ QByteArray fresh(const SyncItem& item, const QDateTime& now)
 // Edits the direct properties of one VTODO in a list of lines, keeping all others in place.
 class TodoLines {
 public:
-    TodoLines(QList<Line> lines, Span span) : m_lines(std::move(lines)), m_span(span) {}
+    TodoLines(QList<Line> lines, Span span)
+        : m_lines(std::move(lines))
+        , m_span(span)
+    {
+    }
 
     // Every direct property `name` is replaced by `replacement` (nothing: removed), where the
     // first of them stood, or before the first subcomponent when there was none.
@@ -271,15 +275,14 @@ public:
     }
 
     // Removes the subcomponents for which `drop` holds; how many there were.
-    template<typename Drop>
-    int removeChildren(Drop drop)
+    template <typename Drop> int removeChildren(Drop drop)
     {
         int removed = 0;
         const QList<Span> spans = ContentLines::children(m_lines, m_span);
         for (qsizetype s = spans.size() - 1; s >= 0; --s) {
             const Span child = spans[s];
-            if (drop(QByteArray(ContentLines::join(m_lines.mid(child.begin, child.end - child.begin + 1)))))
-            {
+            if (drop(QByteArray(
+                    ContentLines::join(m_lines.mid(child.begin, child.end - child.begin + 1))))) {
                 remove(child.begin, child.end);
                 ++removed;
             }
@@ -378,8 +381,8 @@ std::optional<Read> read(const QByteArray& resource)
     if (icalproperty* rrule = icalcomponent_get_first_property(todo, ICAL_RRULE_PROPERTY)) {
         const struct icalrecurrencetype rule = icalproperty_get_rrule(rrule);
         if (rule.freq != ICAL_NO_RECURRENCE)
-            item.repeat = QString::fromUtf8(take(icalrecurrencetype_as_string_r(
-                const_cast<struct icalrecurrencetype*>(&rule))));
+            item.repeat = QString::fromUtf8(take(
+                icalrecurrencetype_as_string_r(const_cast<struct icalrecurrencetype*>(&rule))));
     }
     const QString description = text(icalcomponent_get_description(todo));
     if (!description.isEmpty())
@@ -405,8 +408,7 @@ QByteArray write(const SyncItem& item, const QByteArray& existing, const QDateTi
 
     const OwnLines own = ownLines(item);
     TodoLines edit(lines, span);
-    if (item.text != old.text)
-    {
+    if (item.text != old.text) {
         edit.replace("SUMMARY", own.summary);
         // Our alarm carries the text for the phone's notification.
         if (item.remindAt == old.remindAt && edit.removeChildren(alarmIsOwn) > 0)

@@ -44,14 +44,17 @@ private slots:
         QTest::addColumn<bool>("restored");
 
         const SyncItem a = item(QStringLiteral("a"));
-        QTest::newRow("unchanged") << Opt(a) << Opt(a) << Opt(a) << '?' << Opt(a) << QString() << false;
-        QTest::newRow("text changed here") << Opt(a) << Opt(item(QStringLiteral("b"))) << Opt(a)
-                                           << 'r' << Opt(item(QStringLiteral("b"))) << QString() << false;
-        QTest::newRow("text changed there") << Opt(a) << Opt(a) << Opt(item(QStringLiteral("b")))
-                                            << 'l' << Opt(item(QStringLiteral("b"))) << QString() << false;
-        QTest::newRow("text on both, the same") << Opt(a) << Opt(item(QStringLiteral("b")))
-                                                << Opt(item(QStringLiteral("b"))) << '?'
-                                                << Opt(item(QStringLiteral("b"))) << QString() << false;
+        QTest::newRow("unchanged")
+            << Opt(a) << Opt(a) << Opt(a) << '?' << Opt(a) << QString() << false;
+        QTest::newRow("text changed here")
+            << Opt(a) << Opt(item(QStringLiteral("b"))) << Opt(a) << 'r'
+            << Opt(item(QStringLiteral("b"))) << QString() << false;
+        QTest::newRow("text changed there")
+            << Opt(a) << Opt(a) << Opt(item(QStringLiteral("b"))) << 'l'
+            << Opt(item(QStringLiteral("b"))) << QString() << false;
+        QTest::newRow("text on both, the same")
+            << Opt(a) << Opt(item(QStringLiteral("b"))) << Opt(item(QStringLiteral("b"))) << '?'
+            << Opt(item(QStringLiteral("b"))) << QString() << false;
         QTest::newRow("text on both, different: both kept")
             << Opt(a) << Opt(item(QStringLiteral("b"))) << Opt(item(QStringLiteral("c"))) << 'r'
             << Opt(item(QStringLiteral("b"))) << QStringLiteral("c") << false;
@@ -71,23 +74,25 @@ private slots:
             << Opt(item(QStringLiteral("a"), 10)) << '?' << Opt(item(QStringLiteral("a"), 9))
             << QString() << false;
         QTest::newRow("done there later than a new reminder here: done, no reminder")
-            << Opt(a) << Opt(item(QStringLiteral("a"), 9)) << Opt(item(QStringLiteral("a"), {}, true))
-            << 'r' << Opt(item(QStringLiteral("a"), {}, true)) << QString() << false;
-        QTest::newRow("deleted here, unchanged there: gone") << Opt(a) << none << Opt(a) << '?'
-                                                             << none << QString() << false;
-        QTest::newRow("deleted there, unchanged here: gone") << Opt(a) << Opt(a) << none << '?'
-                                                             << none << QString() << false;
+            << Opt(a) << Opt(item(QStringLiteral("a"), 9))
+            << Opt(item(QStringLiteral("a"), {}, true)) << 'r'
+            << Opt(item(QStringLiteral("a"), {}, true)) << QString() << false;
+        QTest::newRow("deleted here, unchanged there: gone")
+            << Opt(a) << none << Opt(a) << '?' << none << QString() << false;
+        QTest::newRow("deleted there, unchanged here: gone")
+            << Opt(a) << Opt(a) << none << '?' << none << QString() << false;
         QTest::newRow("deleted here, edited there: comes back")
             << Opt(a) << none << Opt(item(QStringLiteral("b"))) << 'l'
             << Opt(item(QStringLiteral("b"))) << QString() << true;
         QTest::newRow("deleted there, edited here: comes back")
             << Opt(a) << Opt(item(QStringLiteral("a"), 9)) << none << 'r'
             << Opt(item(QStringLiteral("a"), 9)) << QString() << true;
-        QTest::newRow("deleted on both") << Opt(a) << none << none << '?' << none << QString() << false;
+        QTest::newRow("deleted on both")
+            << Opt(a) << none << none << '?' << none << QString() << false;
         QTest::newRow("new here") << none << Opt(a) << none << '?' << Opt(a) << QString() << false;
         QTest::newRow("new there") << none << none << Opt(a) << '?' << Opt(a) << QString() << false;
-        QTest::newRow("on both without a base, equal") << none << Opt(a) << Opt(a) << '?' << Opt(a)
-                                                       << QString() << false;
+        QTest::newRow("on both without a base, equal")
+            << none << Opt(a) << Opt(a) << '?' << Opt(a) << QString() << false;
         QTest::newRow("on both without a base, texts differ: both kept")
             << none << Opt(a) << Opt(item(QStringLiteral("z"))) << '?' << Opt(a)
             << QStringLiteral("z") << false;

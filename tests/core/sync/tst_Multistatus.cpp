@@ -28,7 +28,8 @@ END:VCALENDAR&#13;
         QCOMPARE(answer->responses.size(), 2);
         QCOMPARE(answer->responses[0].href, QStringLiteral("/user/tasks/a%20b.ics"));
         QCOMPARE(answer->responses[0].etag, QStringLiteral("\"e1\""));
-        QCOMPARE(answer->responses[0].calendarData, QByteArray("BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n"));
+        QCOMPARE(answer->responses[0].calendarData,
+                 QByteArray("BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n"));
         QCOMPARE(answer->responses[0].status, 0);
         QCOMPARE(answer->responses[1].status, 404);
         QCOMPARE(answer->syncToken, QStringLiteral("http://example.com/ns/sync/7"));
@@ -36,7 +37,8 @@ END:VCALENDAR&#13;
 
     void readsDiscoveryProperties()
     {
-        const QByteArray xml = R"(<d:multistatus xmlns:d="DAV:" xmlns:cal="urn:ietf:params:xml:ns:caldav">
+        const QByteArray xml =
+            R"(<d:multistatus xmlns:d="DAV:" xmlns:cal="urn:ietf:params:xml:ns:caldav">
  <d:response><d:href>/</d:href><d:propstat><d:prop>
    <d:current-user-principal><d:href>/user/</d:href></d:current-user-principal>
    <cal:calendar-home-set><d:href>/user/</d:href></cal:calendar-home-set>
@@ -54,7 +56,8 @@ END:VCALENDAR&#13;
         const DavResponse& tasks = answer->responses[1];
         QVERIFY(tasks.collection && tasks.calendar);
         QCOMPARE(tasks.displayName, QStringLiteral("할 일"));
-        QCOMPARE(tasks.components, (QStringList{QStringLiteral("VTODO"), QStringLiteral("VEVENT")}));
+        QCOMPARE(tasks.components,
+                 (QStringList{QStringLiteral("VTODO"), QStringLiteral("VEVENT")}));
     }
 
     // A listing cut off by a dropped connection must not read as a shorter listing: missing

@@ -77,9 +77,11 @@ private slots:
         const SyncEntry e1 = onServer(mine, QStringLiteral("1"));
         const SyncEntry older = onServer(todo("폰에서 먼저", 2), QStringLiteral("2"));
         const SyncEntry newer = onServer(todo("폰에서 나중", 3), QStringLiteral("3"));
-        const SyncPlan plan = planSync({{mine}, now, remote({e1, older, newer}), agreed({e1}), now});
-        QCOMPARE(texts(plan.todos), (QStringList{QStringLiteral("폰에서 나중"),
-                                                 QStringLiteral("폰에서 먼저"), QStringLiteral("내 것")}));
+        const SyncPlan plan =
+            planSync({{mine}, now, remote({e1, older, newer}), agreed({e1}), now});
+        QCOMPARE(texts(plan.todos),
+                 (QStringList{QStringLiteral("폰에서 나중"), QStringLiteral("폰에서 먼저"),
+                              QStringLiteral("내 것")}));
         QVERIFY(plan.puts.isEmpty() && plan.removes.isEmpty());
         QCOMPARE(plan.settled.size(), 3);
     }
@@ -87,7 +89,8 @@ private slots:
     void deletionsTravelWithTheirETag()
     {
         const Todo a = todo("가", 1), b = todo("나", 2), c = todo("다", 3);
-        const SyncEntry ea = onServer(a, QStringLiteral("ea")), eb = onServer(b, QStringLiteral("eb")),
+        const SyncEntry ea = onServer(a, QStringLiteral("ea")),
+                        eb = onServer(b, QStringLiteral("eb")),
                         ec = onServer(c, QStringLiteral("ec"));
         // Deleted here: b. Deleted on the server: c.
         const SyncPlan plan = planSync({{a, c}, now, remote({ea, eb}), agreed({ea, eb, ec}), now});
@@ -102,7 +105,8 @@ private slots:
     void emptiedServerGetsEverythingAgain()
     {
         const Todo a = todo("가", 1), b = todo("나", 2);
-        const SyncState state = agreed({onServer(a, QStringLiteral("1")), onServer(b, QStringLiteral("2"))});
+        const SyncState state =
+            agreed({onServer(a, QStringLiteral("1")), onServer(b, QStringLiteral("2"))});
         const SyncPlan plan = planSync({{a, b}, now, {}, state, now});
         QVERIFY(plan.serverWasEmptied);
         QCOMPARE(plan.todos, (QList<Todo>{a, b}));
@@ -122,7 +126,8 @@ private slots:
         a.text = QStringLiteral("여기서 고침");
         const SyncInput input{{a}, now, remote({changed}), agreed({base}), now};
         const SyncPlan plan = planSync(input);
-        QCOMPARE(texts(plan.todos), (QStringList{QStringLiteral("폰에서 고침"), QStringLiteral("여기서 고침")}));
+        QCOMPARE(texts(plan.todos),
+                 (QStringList{QStringLiteral("폰에서 고침"), QStringLiteral("여기서 고침")}));
         QCOMPARE(plan.puts.size(), 2);
         QCOMPARE(plan.notices.size(), 1);
 
@@ -138,7 +143,8 @@ private slots:
     void localEditKeepsTheServersOwnProperties()
     {
         Todo a = todo("원래", 1);
-        const SyncEntry base = onServer(a, QStringLiteral("1"), "RRULE:FREQ=DAILY\r\nX-OTHER:keep\r\n");
+        const SyncEntry base =
+            onServer(a, QStringLiteral("1"), "RRULE:FREQ=DAILY\r\nX-OTHER:keep\r\n");
         a.text = QStringLiteral("고침");
         const SyncPlan plan = planSync({{a}, now, remote({base}), agreed({base}), now});
         QCOMPARE(plan.puts.size(), 1);

@@ -71,9 +71,9 @@ QByteArray task(const QByteArray& properties)
 // The lines that are not among the shared properties, in their order: what must survive.
 QByteArrayList foreignLines(const QByteArray& text)
 {
-    static const QByteArrayList shared{"SUMMARY", "CREATED",  "STATUS",      "COMPLETED",
-                                       "DUE",     "RRULE",    "DESCRIPTION", "DTSTAMP",
-                                       "LAST-MODIFIED", "PERCENT-COMPLETE"};
+    static const QByteArrayList shared{
+        "SUMMARY", "CREATED",     "STATUS",  "COMPLETED",     "DUE",
+        "RRULE",   "DESCRIPTION", "DTSTAMP", "LAST-MODIFIED", "PERCENT-COMPLETE"};
     QByteArrayList kept;
     const auto lines = ContentLines::split(text);
     const ContentLines::Span todo = ContentLines::firstTodo(lines);
@@ -169,8 +169,8 @@ private slots:
         QTest::newRow("done by status keeps no reminder")
             << task("STATUS:COMPLETED\nDUE:20250301T090000Z\n") << true << QDateTime()
             << QStringLiteral("x");
-        QTest::newRow("done by completion time") << task("COMPLETED:20250301T090000Z\n") << true
-                                                 << QDateTime() << QStringLiteral("x");
+        QTest::newRow("done by completion time")
+            << task("COMPLETED:20250301T090000Z\n") << true << QDateTime() << QStringLiteral("x");
         QTest::newRow("a year the file cannot keep")
             << task("DTSTART:00000101T000000Z\n") << false << QDateTime() << QStringLiteral("x");
         QTest::newRow("bare VTODO, no summary")
