@@ -255,23 +255,11 @@ public:
     // first of them stood, or before the first subcomponent when there was none.
     void replace(const QByteArray& name, const QByteArray& replacement)
     {
-        qsizetype at = -1;
-        int depth = 0;
-        for (qsizetype i = m_span.begin + 1; i < m_span.end; ++i) {
-            if (m_lines[i].name == "BEGIN")
-                ++depth;
-            else if (m_lines[i].name == "END")
-                --depth;
-            else if (depth == 0 && m_lines[i].name == name) {
-                if (at < 0)
-                    at = i;
-                remove(i, i);
-                --i;
-            }
-        }
-        if (replacement.isEmpty())
-            return;
-        insert(at < 0 ? firstChildOrEnd() : at, replacement);
+        const QList<qsizetype> found = direct(name);
+        for (qsizetype i = found.size() - 1; i >= 0; --i)
+            remove(found[i], found[i]);
+        if (!replacement.isEmpty())
+            insert(found.isEmpty() ? firstChildOrEnd() : found.first(), replacement);
     }
 
     // Removes the subcomponents for which `drop` holds; how many there were.
@@ -290,8 +278,17 @@ public:
         return removed;
     }
 
-    bool has(const QByteArray& name) const
+    bool has(const QByteArray& name) const { return !direct(name).isEmpty(); }
+
+    void insertBeforeEnd(const QByteArray& bytes) { insert(m_span.end, bytes); }
+
+    QByteArray text() const { return ContentLines::join(m_lines); }
+
+private:
+    // The lines of the VTODO's own properties called `name`, not those of its subcomponents.
+    QList<qsizetype> direct(const QByteArray& name) const
     {
+        QList<qsizetype> found;
         int depth = 0;
         for (qsizetype i = m_span.begin + 1; i < m_span.end; ++i) {
             if (m_lines[i].name == "BEGIN")
@@ -299,16 +296,11 @@ public:
             else if (m_lines[i].name == "END")
                 --depth;
             else if (depth == 0 && m_lines[i].name == name)
-                return true;
+                found.append(i);
         }
-        return false;
+        return found;
     }
 
-    void insertBeforeEnd(const QByteArray& bytes) { insert(m_span.end, bytes); }
-
-    QByteArray text() const { return ContentLines::join(m_lines); }
-
-private:
     qsizetype firstChildOrEnd() const
     {
         for (qsizetype i = m_span.begin + 1; i < m_span.end; ++i) {
