@@ -20,7 +20,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
-#include <QPointer>
 #include <QSessionManager>
 #include <QTimer>
 
@@ -56,15 +55,10 @@ AppDelegate::AppDelegate(ProcessLauncher& launcher, const FileMover& mover)
     , m_connectLink(&m_onboarding, &m_dialogs, &TrustedPath::isTrustedFile)
     , m_desktop(launcher)
 {
-    // The queue may go before the store at exit, so the store holds it weakly.
     m_onboarding.setClipboard([](const QString& text) {
         QClipboard* clipboard = QGuiApplication::clipboard();
         clipboard->clear();
         clipboard->setText(text);
-    });
-    m_store.setEnqueue([queue = QPointer(&m_queue)](const QUuid& id) {
-        if (queue)
-            queue->enqueue(id);
     });
 }
 

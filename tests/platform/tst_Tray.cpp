@@ -20,10 +20,12 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <limits>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -113,12 +115,12 @@ class TestTray : public QObject {
 
     // A call from the host's side; the event loop keeps running so the item can answer.
     QDBusMessage call(const QString& path, const QString& interface, const QString& method,
-                      const QVariantList& arguments = {})
+                      const QVariantList& arguments = {}, int timeoutMs = 5000)
     {
         QDBusMessage message = QDBusMessage::createMethodCall(m_service, path, interface, method);
         message.setArguments(arguments);
-        QDBusPendingCall pending = m_host->asyncCall(message, 5000);
-        const QDeadlineTimer deadline(6000);
+        QDBusPendingCall pending = m_host->asyncCall(message, timeoutMs);
+        const QDeadlineTimer deadline(timeoutMs + 1000);
         while (!pending.isFinished() && !deadline.hasExpired())
             QTest::qWait(5);
         return pending.reply();
@@ -362,6 +364,99 @@ private slots:
         QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
         QTRY_COMPARE(activated.size(), 1);
         QCOMPARE(m_tray->iconGeometry(), geometry);
+    }
+
+    // Any client of the session bus may call, with any numbers: every call is answered at
+    // once, a call about what does not exist with an error, and nothing overflows or crashes.
+    void hostileCallsGetAnAnswer_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QVariantList>("arguments");
+        QTest::addColumn<QString>("error"); // empty: a plain reply
+        constexpr int most = std::numeric_limits<int>::max();
+        constexpr int least = std::numeric_limits<int>::min();
+        const QString item = u"/StatusNotifierItem"_s;
+        const QString menu = u"/MenuBar"_s;
+        const QString invalidArgs = u"org.freedesktop.DBus.Error.InvalidArgs"_s;
+        const QString unknownMethod = u"org.freedesktop.DBus.Error.UnknownMethod"_s;
+        const QVariant data = QVariant::fromValue(QDBusVariant(0));
+        const QStringList manyNames(10000, u"label"_s);
+
+        QTest::newRow("activate at the largest place")
+            << item << u"Activate"_s << QVariantList{most, most} << QString();
+        QTest::newRow("activate at the smallest place")
+            << item << u"Activate"_s << QVariantList{least, least} << QString();
+        QTest::newRow("context menu off every screen")
+            << item << u"ContextMenu"_s << QVariantList{most, least} << QString();
+        QTest::newRow("secondary activate")
+            << item << u"SecondaryActivate"_s << QVariantList{most, -1} << QString();
+        QTest::newRow("scroll") << item << u"Scroll"_s << QVariantList{least, u"sideways"_s}
+                                << QString();
+        QTest::newRow("activate with texts")
+            << item << u"Activate"_s << QVariantList{u"x"_s, u"y"_s} << unknownMethod;
+        QTest::newRow("activate without arguments")
+            << item << u"Activate"_s << QVariantList{} << unknownMethod;
+        QTest::newRow("no such method") << item << u"Explode"_s << QVariantList{} << unknownMethod;
+
+        QTest::newRow("layout of no item")
+            << menu << u"GetLayout"_s << QVariantList{most, -1, QStringList()} << invalidArgs;
+        QTest::newRow("layout of a negative item")
+            << menu << u"GetLayout"_s << QVariantList{-1, -1, QStringList()} << invalidArgs;
+        QTest::newRow("layout with the least depth")
+            << menu << u"GetLayout"_s << QVariantList{0, least, QStringList()} << QString();
+        QTest::newRow("layout with many names")
+            << menu << u"GetLayout"_s << QVariantList{0, most, manyNames} << QString();
+        QTest::newRow("property of no item")
+            << menu << u"GetProperty"_s << QVariantList{most, u"label"_s} << invalidArgs;
+        QTest::newRow("no such property")
+            << menu << u"GetProperty"_s << QVariantList{0, u"no-such"_s} << invalidArgs;
+        QTest::newRow("empty property name")
+            << menu << u"GetProperty"_s << QVariantList{0, QString()} << invalidArgs;
+        QTest::newRow("a property that exists")
+            << menu << u"GetProperty"_s << QVariantList{0, u"children-display"_s} << QString();
+        QTest::newRow("group properties of no items")
+            << menu << u"GetGroupProperties"_s
+            << QVariantList{QVariant::fromValue(QList<int>{least, -1, most}), manyNames}
+            << QString();
+        QTest::newRow("click on no item")
+            << menu << u"Event"_s << QVariantList{most, u"clicked"_s, data, 0u} << invalidArgs;
+        QTest::newRow("opened on a negative item")
+            << menu << u"Event"_s << QVariantList{-1, u"opened"_s, data, 0u} << invalidArgs;
+        QTest::newRow("an event nobody knows")
+            << menu << u"Event"_s << QVariantList{0, u"no-such-event"_s, data, most + 0u}
+            << QString();
+        QTest::newRow("event group on no items")
+            << menu << u"EventGroup"_s
+            << QVariantList{QVariant::fromValue(
+                   DBusMenuEventList{{most, u"clicked"_s, QDBusVariant(0), 0},
+                                     {least, u"hovered"_s, QDBusVariant(0), 0}})}
+            << QString();
+        QTest::newRow("about to show no item")
+            << menu << u"AboutToShow"_s << QVariantList{least} << invalidArgs;
+        QTest::newRow("about to show a group")
+            << menu << u"AboutToShowGroup"_s
+            << QVariantList{QVariant::fromValue(QList<int>{most, 0, least})} << QString();
+    }
+
+    void hostileCallsGetAnAnswer()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, method);
+        QFETCH(QVariantList, arguments);
+        QFETCH(QString, error);
+        const QString interface = path == u"/MenuBar"_s ? menuInterface : itemInterface;
+        const QDBusMessage reply = call(path, interface, method, arguments, 2000);
+        const auto closeMenu = qScopeGuard([this] { m_menu.hide(); });
+        if (error.isEmpty())
+            QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        else
+            QVERIFY2(reply.type() == QDBusMessage::ErrorMessage && reply.errorName() == error,
+                     qPrintable(reply.errorName() + u" "_s + reply.errorMessage()));
+        // The item is still there and answers; a place off every screen is no place.
+        QVERIFY(!readItemProperties().isEmpty());
+        if (method == u"Activate"_s && reply.type() == QDBusMessage::ReplyMessage)
+            QTRY_VERIFY(m_tray->iconGeometry().isNull());
     }
 
     // A panel that restarts brings a new watcher, which must hear of the item again.

@@ -153,6 +153,21 @@ private slots:
         QVERIFY(!preview->isVisibleTo(p.view.get()));
     }
 
+    // The preview of a day without a time uses the user's first daily time; a repeat says so.
+    void previewUsesTheDailyTimesAndNamesTheRepeat()
+    {
+        Popup p;
+        p.settings.setValue(u"timesText"_s, u"7:30,20:00"_s);
+        p.show();
+        typeInto(p.field(), u"내일 회의"_s);
+        QVERIFY(p.preview());
+        QCOMPARE(p.preview()->text(), u"내일 07:30에 알림"_s);
+        p.field()->clear();
+        typeInto(p.field(), u"매주 월요일 10시 회의"_s);
+        QVERIFY(p.preview());
+        QCOMPARE(p.preview()->text(), u"매주 월요일 10:00에 알림"_s);
+    }
+
     void entryWithoutAReminder_data()
     {
         QTest::addColumn<QString>("typed");
@@ -248,7 +263,8 @@ private slots:
         Popup p;
         Store& store = p.openWithCli();
         QList<QUuid> queued;
-        store.setEnqueue([&queued](const QUuid& id) { queued.append(id); });
+        QObject::connect(&store, &Store::guideRequested,
+                         [&queued](const QUuid& id) { queued.append(id); });
         MainView& view = p.show(store);
         auto* ai = buttonNamed<QCheckBox>(view, u"AI 처리 방법 붙이기"_s);
         QVERIFY(ai->isChecked());

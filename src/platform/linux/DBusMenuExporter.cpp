@@ -34,8 +34,9 @@ QString dbusLabel(const QString& text)
 
 } // namespace
 
-DBusMenuExporter::DBusMenuExporter(QMenu* menu, QObject* object)
+DBusMenuExporter::DBusMenuExporter(QMenu* menu, QObject* object, const QDBusConnection& bus)
     : QDBusAbstractAdaptor(object)
+    , m_bus(bus)
     , m_menu(menu)
 {
     registerDBusTrayTypes();
@@ -62,6 +63,17 @@ int DBusMenuExporter::idOf(QAction* action)
     if (action->menu())
         watch(action->menu());
     return id;
+}
+
+bool DBusMenuExporter::exists(int id) const
+{
+    return id == 0 || m_actions.value(id);
+}
+
+void DBusMenuExporter::refuse(const QDBusMessage& call, const QString& why)
+{
+    call.setDelayedReply(true);
+    m_bus.send(call.createErrorReply(QDBusError::InvalidArgs, why));
 }
 
 QMenu* DBusMenuExporter::menuOf(int id) const
@@ -117,8 +129,12 @@ DBusMenuLayoutItem DBusMenuExporter::layout(int id, int depth, const QStringList
 }
 
 uint DBusMenuExporter::GetLayout(int parentId, int recursionDepth, const QStringList& propertyNames,
-                                 DBusMenuLayoutItem& layoutOut)
+                                 const QDBusMessage& message, DBusMenuLayoutItem& layoutOut)
 {
+    if (!exists(parentId)) {
+        refuse(message, u"no menu item %1"_s.arg(parentId));
+        return 0;
+    }
     layoutOut = layout(parentId, recursionDepth, propertyNames);
     return m_revision;
 }
@@ -141,9 +157,19 @@ DBusMenuItemList DBusMenuExporter::GetGroupProperties(const QList<int>& ids,
     return items;
 }
 
-QDBusVariant DBusMenuExporter::GetProperty(int id, const QString& name)
+QDBusVariant DBusMenuExporter::GetProperty(int id, const QString& name, const QDBusMessage& message)
 {
-    return QDBusVariant(properties(id, {name}).value(name));
+    if (!exists(id)) {
+        refuse(message, u"no menu item %1"_s.arg(id));
+        return {};
+    }
+    // An empty variant cannot be sent: without this the caller would wait for its timeout.
+    const QVariant value = properties(id, {name}).value(name);
+    if (!value.isValid()) {
+        refuse(message, u"menu item %1 has no property %2"_s.arg(id).arg(name.left(64)));
+        return {};
+    }
+    return QDBusVariant(value);
 }
 
 bool DBusMenuExporter::handleEvent(int id, const QString& eventId)
@@ -165,9 +191,11 @@ bool DBusMenuExporter::handleEvent(int id, const QString& eventId)
     return true;
 }
 
-void DBusMenuExporter::Event(int id, const QString& eventId, const QDBusVariant&, uint)
+void DBusMenuExporter::Event(int id, const QString& eventId, const QDBusVariant&, uint,
+                             const QDBusMessage& message)
 {
-    handleEvent(id, eventId);
+    if (!handleEvent(id, eventId))
+        refuse(message, u"no menu item %1"_s.arg(id));
 }
 
 QList<int> DBusMenuExporter::EventGroup(const DBusMenuEventList& events)
@@ -180,7 +208,16 @@ QList<int> DBusMenuExporter::EventGroup(const DBusMenuEventList& events)
     return errors;
 }
 
-bool DBusMenuExporter::AboutToShow(int id)
+bool DBusMenuExporter::AboutToShow(int id, const QDBusMessage& message)
+{
+    if (!exists(id)) {
+        refuse(message, u"no menu item %1"_s.arg(id));
+        return false;
+    }
+    return aboutToShow(id);
+}
+
+bool DBusMenuExporter::aboutToShow(int id)
 {
     QMenu* menu = menuOf(id);
     if (!menu)
@@ -196,7 +233,7 @@ QList<int> DBusMenuExporter::AboutToShowGroup(const QList<int>& ids, QList<int>&
     for (const int id : ids) {
         if (!menuOf(id))
             idErrors.append(id);
-        else if (AboutToShow(id))
+        else if (aboutToShow(id))
             updates.append(id);
     }
     return updates;

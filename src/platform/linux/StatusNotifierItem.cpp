@@ -3,6 +3,7 @@
 #include "platform/linux/DBusMenuExporter.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -17,6 +18,7 @@
 #include <QtEndian>
 
 #include <atomic>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -71,7 +73,9 @@ DBusImageList toDBusImages(const QIcon& icon)
 
 // Hosts give the screen's device pixels; Qt places windows in logical pixels, which
 // differ from them on a scaled screen. Each screen scales about its own top-left corner.
-QPoint toLogical(int x, int y)
+// A place on no screen is none: anything on the bus may call, with any numbers, and no
+// sum is done on a number that did not fall inside a screen.
+std::optional<QPoint> toLogical(int x, int y)
 {
     const QPoint native(x, y);
     for (const QScreen* screen : QGuiApplication::screens()) {
@@ -81,7 +85,7 @@ QPoint toLogical(int x, int y)
         if (device.contains(native))
             return logical.topLeft() + (native - logical.topLeft()) / ratio;
     }
-    return native;
+    return std::nullopt;
 }
 
 } // namespace
@@ -161,7 +165,7 @@ StatusNotifierItem::StatusNotifierItem(QMenu* menu, const QDBusConnection& bus, 
                     .arg(++instances);
     registerDBusTrayTypes();
     new StatusNotifierItemAdaptor(this);
-    new DBusMenuExporter(menu, &m_menuObject);
+    new DBusMenuExporter(menu, &m_menuObject, m_bus);
     // A watcher that restarts (the panel crashed, the shell was reloaded) has forgotten us.
     connect(&m_watcher, &QDBusServiceWatcher::serviceRegistered, this, [this] {
         if (m_shown)
@@ -249,7 +253,8 @@ DBusToolTip StatusNotifierItem::toolTip() const
 void StatusNotifierItem::activate(int x, int y)
 {
     // Some hosts send 0, 0 when they do not know the place; the popup then uses the cursor.
-    m_iconGeometry = x == 0 && y == 0 ? QRect() : QRect(toLogical(x, y), QSize(1, 1));
+    const std::optional<QPoint> place = x == 0 && y == 0 ? std::nullopt : toLogical(x, y);
+    m_iconGeometry = place ? QRect(*place, QSize(1, 1)) : QRect();
     // Emitted after the reply, so a host waiting on this call is not held by the popup.
     QMetaObject::invokeMethod(this, &Tray::activated, Qt::QueuedConnection);
 }
@@ -257,7 +262,7 @@ void StatusNotifierItem::activate(int x, int y)
 void StatusNotifierItem::contextMenu(int x, int y)
 {
     if (m_menu)
-        m_menu->popup(toLogical(x, y));
+        m_menu->popup(toLogical(x, y).value_or(QCursor::pos()));
 }
 
 void StatusNotifierItem::registerWithWatcher()

@@ -1,6 +1,7 @@
 #include "ui/main/Composer.h"
 
 #include "core/time/QuickReminder.h"
+#include "core/time/Recurrence.h"
 #include "core/todos/Store.h"
 #include "ui/common/EditMenu.h"
 #include "ui/common/Icons.h"
@@ -100,6 +101,11 @@ bool Composer::emptyDraft() const
     return m_field->text().trimmed().isEmpty();
 }
 
+QList<TimeList::Time> Composer::dailyTimes() const
+{
+    return TimeList::parse(m_store->timesText()).value_or(QList<TimeList::Time>());
+}
+
 void Composer::add()
 {
     if (emptyDraft())
@@ -109,7 +115,8 @@ void Composer::add()
     // Parsed at the moment of submission, so "10분 뒤" counts from now, not from the preview's
     // minute.
     if (!m_ignoreTime) {
-        if (const auto quick = QuickReminder::parse(text, QDateTime::currentDateTimeUtc())) {
+        if (const auto quick =
+                QuickReminder::parse(text, QDateTime::currentDateTimeUtc(), dailyTimes())) {
             text = quick->text;
             remindAt = quick->date;
         }
@@ -139,11 +146,13 @@ void Composer::refreshAddButton()
 void Composer::refreshPreview()
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const auto quick = QuickReminder::parse(m_field->text(), now);
+    const auto quick = QuickReminder::parse(m_field->text(), now, dailyTimes());
     m_preview->setVisible(quick.has_value());
     if (!quick)
         return;
-    m_preview->setText(QuickReminder::label(quick->date, now) + QStringLiteral("에 알림"));
+    const auto repeat = Recurrence::fromRule(quick->repeat);
+    m_preview->setText((repeat ? repeatText(*repeat, quick->date) : quick->preview(now)) +
+                       QStringLiteral("에 알림"));
     const QSignalBlocker quiet(m_preview);
     m_preview->setChecked(!m_ignoreTime);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/time/TimeList.h"
+
 #include <QDateTime>
+#include <QList>
 #include <QWidget>
 
 class BorderlessButton;
@@ -42,6 +45,8 @@ private:
     void refreshEnabled();
     void applyStyle();
     bool emptyDraft() const;
+    // The user's daily times: a day typed without a time gets the first of them.
+    QList<TimeList::Time> dailyTimes() const;
 
     Store* m_store;
     QWidget* m_inputRow;
