@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "core/AppInfo.h"
 #include "core/todos/Store.h"
 #include "core/todos/TodoJson.h"
@@ -101,6 +102,22 @@ struct Fixture {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(encodeTodoList(todos));
     }
+    // Another program's write: a file-sync tool renames its copy over the file, an editor
+    // writes in place.
+    void writeFromOutside(const QList<Todo>& todos, bool inPlace = false) const
+    {
+        const QByteArray bytes = encodeTodoList(todos);
+        if (inPlace) {
+            QFile file(filePath());
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(bytes), bytes.size());
+            return;
+        }
+        QSaveFile file(filePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        QVERIFY(file.commit());
+    }
     // What a later start would read: the file as it is on disk now.
     QList<Todo> onDisk() const { return TodoFile(dir()).load().todos; }
 
@@ -110,7 +127,8 @@ struct Fixture {
         settings = freshSettings();
         store = std::make_unique<Store>(tmp.path(), settings.get(),
                                         StoreParts{nullptr, [this] { return now; }});
-        store->setEnqueue([this](const QUuid& id) { enqueued.append(id); });
+        QObject::connect(store.get(), &Store::guideRequested,
+                         [this](const QUuid& id) { enqueued.append(id); });
         return *store;
     }
     Store& openWithCli()
@@ -127,6 +145,73 @@ struct Fixture {
 class TestStore : public QObject {
     Q_OBJECT
 private slots:
+    void outsideChangesAreMergedAtTheNextSave()
+    {
+        Fixture f;
+        const QList<Todo> start{makeTodo(u"첫째"_s), makeTodo(u"둘째"_s)};
+        f.writeFile(start);
+        Store& store = f.open();
+        QList<Todo> theirs = start;
+        theirs.prepend(makeTodo(u"동기화로 온 할 일"_s));
+        theirs[2].text = u"둘째, 다른 기기에서 고침"_s;
+        f.writeFromOutside(theirs);
+
+        store.add(u"여기서 쓴 할 일"_s, false, std::nullopt);
+        QCOMPARE(textsOf(store.todos()), (QStringList{u"여기서 쓴 할 일"_s, u"동기화로 온 할 일"_s,
+                                                      u"첫째"_s, u"둘째, 다른 기기에서 고침"_s}));
+        QCOMPARE(f.onDisk(), store.todos());
+        QVERIFY(store.fileNotice() && store.fileNotice()->contains(u"다른 곳에서"_s));
+        QVERIFY(!store.saveFailed());
+    }
+
+    void bothSidesEditingOneTodoKeepsBothTexts()
+    {
+        Fixture f;
+        const QList<Todo> start{makeTodo(u"장보기"_s)};
+        f.writeFile(start);
+        Store& store = f.open();
+        QList<Todo> theirs = start;
+        theirs[0].text = u"장보기: 우유"_s;
+        f.writeFromOutside(theirs);
+
+        store.edit(start[0].id, u"장보기: 달걀"_s, std::nullopt);
+        QCOMPARE(textsOf(store.todos()), (QStringList{u"장보기: 달걀"_s, u"장보기: 우유"_s}));
+        QCOMPARE(store.todos().first().id, start[0].id);
+        QCOMPARE(f.onDisk(), store.todos());
+        QVERIFY(store.fileNotice()->contains(u"1개는 두 내용을 모두"_s));
+    }
+
+    void outsideChangeShowsWithoutASave_data()
+    {
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("renamed over the file") << false;
+        QTest::newRow("written in place") << true;
+    }
+    void outsideChangeShowsWithoutASave()
+    {
+        QFETCH(bool, inPlace);
+        Fixture f;
+        const QList<Todo> start{makeTodo(u"첫째"_s)};
+        f.writeFile(start);
+        Store& store = f.open();
+        // The app's own saves are no outside change.
+        store.add(u"둘째"_s, false, std::nullopt);
+        QSignalSpy changed(&store, &Store::todosChanged);
+        QTest::qWait(600);
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(!store.fileNotice());
+
+        QList<Todo> theirs = store.todos();
+        theirs.prepend(makeTodo(u"편집기에서 더한 할 일"_s));
+        const QByteArray written = encodeTodoList(theirs);
+        f.writeFromOutside(theirs, inPlace);
+        QVERIFY(changed.wait(5000));
+        QCOMPARE(store.todos(), theirs);
+        QVERIFY(store.fileNotice());
+        // Nothing of ours was left to write, so their file stays as they wrote it.
+        QCOMPARE(TestFiles::readAll(f.filePath()), written);
+    }
+
     void startCreatesDataFolderWithParents()
     {
         QTemporaryDir tmp;
@@ -299,10 +384,8 @@ private slots:
         Store& store = f.open();
         // The queue is handed the id only once the new to-do is on disk.
         QStringList onDiskAtEnqueue;
-        store.setEnqueue([&](const QUuid& id) {
-            f.enqueued.append(id);
-            onDiskAtEnqueue = textsOf(f.onDisk());
-        });
+        QObject::connect(&store, &Store::guideRequested,
+                         [&] { onDiskAtEnqueue = textsOf(f.onDisk()); });
 
         store.add(u"보고서 쓰기"_s, withAI, std::nullopt);
 

@@ -380,6 +380,33 @@ private slots:
         QCOMPARE(elements->first()->text, text);
     }
 
+    void unknownMembersAreWrittenInKeyOrder()
+    {
+        // Each member as the file had it, sorted among the known keys; both readers agree.
+        const QByteArray document =
+            R"([{"text":"a","zz":[1,  2],"aa":1E2,"id":"0B7E5D4C-3A2F-4E1D-9C8B-7A6F5E4D3C2B",)"
+            R"("hello":{"x" : 1},"done":false,"createdAt":"2025-03-01T00:30:00Z"}])";
+        const QByteArray expected = R"([
+    {
+        "aa": 1E2,
+        "createdAt": "2025-03-01T00:30:00Z",
+        "done": false,
+        "guideState": "none",
+        "hello": {"x" : 1},
+        "id": "0B7E5D4C-3A2F-4E1D-9C8B-7A6F5E4D3C2B",
+        "text": "a",
+        "zz": [1,  2]
+    }
+]
+)";
+        for (const auto& elements :
+             {TodoJson::readListFast(document), TodoJson::readListQt(document)}) {
+            QVERIFY(elements && elements->size() == 1 && elements->first());
+            QCOMPARE(encodeTodoList({*elements->first()}), expected);
+            QCOMPARE(TodoJson::readList(expected)->first(), elements->first());
+        }
+    }
+
     void notAnArray_data()
     {
         QTest::addColumn<QByteArray>("json");

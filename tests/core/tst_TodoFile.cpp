@@ -368,6 +368,95 @@ private slots:
         QCOMPARE(TestFiles::readAll(file.backupPath()), backupDue ? original : oldBackup);
     }
 
+    void unknownMembersSurviveEverySave_data()
+    {
+        QTest::addColumn<QByteArray>("text"); // the to-do's text as JSON; some need Qt's parser
+        QTest::newRow("read by simdjson") << QByteArray(R"("고칠 할 일")");
+        QTest::newRow("read by Qt (a lone surrogate)") << QByteArray(R"("고칠 \udc00")");
+    }
+    void unknownMembersSurviveEverySave()
+    {
+        // A later version's members, written with its own spacing and number forms.
+        QFETCH(QByteArray, text);
+        const QList<QByteArray> members{
+            R"("aFirst": 1E+2)",
+            R"("nested": {"when" :  [1, 2.50, -0],
+                  "note": "\u00e9\n"})",
+            R"("repeat": {"every": "day"})",
+            R"("big": 123456789012345678901234567890)",
+            R"("zLast": null)",
+            R"("k\u0065y": "escaped key")",
+        };
+        const QByteArray document = "[\n  {\"text\": " + text + ", " + members.join(",\n ") +
+                                    R"(, "id": "0B7E5D4C-3A2F-4E1D-9C8B-7A6F5E4D3C2B"},
+  {"text": "둘째", "zLast": false}
+]
+)";
+        QTemporaryDir dir;
+        TodoFile file(dir.path(), &TestPlatform::fileMover());
+        write(file.path(), document);
+        QList<Todo> todos = file.load().todos;
+        QCOMPARE(todos.size(), 2);
+        for (int round = 0; round < 2; ++round) {
+            todos[0].done = !todos[0].done;
+            todos[1].text += u'!';
+            QVERIFY(file.save(todos));
+            const QByteArray saved = TestFiles::readAll(file.path());
+            for (const QByteArray& member : members)
+                QVERIFY2(saved.contains(member), member.constData());
+            QVERIFY(saved.contains(R"("zLast": false)"));
+            TodoFile again(dir.path(), &TestPlatform::fileMover());
+            const auto reread = again.load();
+            QVERIFY(!reread.notice);
+            QCOMPARE(reread.todos.size(), 2);
+            QCOMPARE(reread.todos[0].done, todos[0].done);
+        }
+    }
+
+    void outsideChangeIsReadOnce()
+    {
+        QTemporaryDir dir;
+        TodoFile file(dir.path(), &TestPlatform::fileMover());
+        QVERIFY(file.save(texts({QStringLiteral("우리")})));
+        QVERIFY(!file.readIfChanged(true));
+        // The same bytes written again (times changed, content not) are no change.
+        write(file.path(), TestFiles::readAll(file.path()));
+        QVERIFY(!file.readIfChanged(true));
+
+        write(file.path(), encodeTodoList(texts({QStringLiteral("그들의 것")})));
+        const auto outside = file.readIfChanged(true);
+        QVERIFY(outside && outside->complete);
+        QCOMPARE(textsOf(outside->todos), QStringList{QStringLiteral("그들의 것")});
+        QVERIFY(!file.readIfChanged(true));
+    }
+
+    void damagedOutsideChangeIsMovedAsideOnlyBeforeASave()
+    {
+        QTemporaryDir dir;
+        TodoFile file(dir.path(), &TestPlatform::fileMover());
+        QVERIFY(file.save(texts({QStringLiteral("우리")})));
+        const QByteArray damaged = R"([{"text":"읽힘"},42])";
+        write(file.path(), damaged);
+        // From the watch it may be a write still under way.
+        QVERIFY(!file.readIfChanged(false));
+        QVERIFY(brokenFiles(dir.path()).isEmpty());
+
+        const auto outside = file.readIfChanged(true);
+        QVERIFY(outside && !outside->complete);
+        QCOMPARE(textsOf(outside->todos), QStringList{QStringLiteral("읽힘")});
+        QCOMPARE(brokenFiles(dir.path()), QStringList{outside->brokenName});
+        QCOMPARE(TestFiles::readAll(dir.filePath(outside->brokenName)), damaged);
+
+        // Without a way to move it, nothing is written over it.
+        TodoFile unmovable(dir.path());
+        QVERIFY(unmovable.save(texts({QStringLiteral("우리")})));
+        write(unmovable.path(), damaged);
+        QVERIFY(!unmovable.readIfChanged(true));
+        QVERIFY(unmovable.blocked() && unmovable.blockedNotice());
+        QVERIFY(!unmovable.save(texts({QStringLiteral("우리")})));
+        QCOMPARE(TestFiles::readAll(unmovable.path()), damaged);
+    }
+
     void writeFailedClearsOnNextGoodSave()
     {
         QTemporaryDir dir;

@@ -78,7 +78,7 @@ void compareReaders(const QByteArray& bytes, const QDateTime& before)
         check(a->createdAt == b->createdAt || (a->createdAt >= before && b->createdAt >= before));
         check(sameText(a->text, b->text) && a->done == b->done && a->doneAt == b->doneAt &&
               a->remindAt == b->remindAt && sameGuide(a->guide, b->guide) &&
-              a->guideState == b->guideState);
+              a->guideState == b->guideState && a->unknown == b->unknown);
     }
 }
 

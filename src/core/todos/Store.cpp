@@ -1,7 +1,7 @@
 #include "core/todos/Store.h"
 
 #include "core/AppInfo.h"
-#include "core/time/Scheduler.h"
+#include "core/time/Calendar.h"
 #include "core/time/TimeList.h"
 #include "core/todos/IsoDate.h"
 #include "core/todos/Settings.h"
@@ -81,6 +81,7 @@ Store::Store(Folder folder, QSettings* settings, const StoreParts& parts, QObjec
     , m_dir(std::move(folder.path))
     , m_file(m_dir, parts.mover, m_clock)
     , m_settings(settings)
+    , m_watch(m_file.path())
 {
     // A failure here shows up in the file's own load and save results.
     PrivateFolder::prepare(m_dir);
@@ -98,11 +99,13 @@ Store::Store(Folder folder, QSettings* settings, const StoreParts& parts, QObjec
     m_todos = std::move(loaded.todos);
     m_fileNotice = std::move(loaded.notice);
     m_saveFailed = m_file.writeFailed();
-}
-
-void Store::setEnqueue(std::function<void(const QUuid&)> enqueue)
-{
-    m_enqueue = std::move(enqueue);
+    // A list the load could not write is not in the file yet.
+    if (m_saveFailed)
+        m_unsaved = TodoMerge::changesAgainst(m_todos, {});
+    if (!m_file.blocked()) {
+        connect(&m_watch, &FileWatch::changed, this, &Store::takeOutsideChanges);
+        m_watch.rearm();
+    }
 }
 
 void Store::enqueuePending()
@@ -118,6 +121,11 @@ void Store::enqueuePending()
 void Store::setTodos(const QList<Todo>& todos)
 {
     const bool changed = todos != m_todos;
+    if (changed) {
+        const TodoMerge::Changes changes = TodoMerge::changesAgainst(todos, m_todos);
+        for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+            noteChange(it.key(), it.value());
+    }
     m_todos = todos;
     saveList(changed);
 }
@@ -249,8 +257,51 @@ bool Store::usesCLI() const
 
 void Store::save()
 {
-    m_file.save(m_todos);
+    if (mergeOutsideChanges(true))
+        emit todosChanged();
+    if (m_file.save(m_todos))
+        m_unsaved.clear();
+    if (!m_file.blocked())
+        m_watch.rearm();
     setSaveFailed(m_file.writeFailed());
+}
+
+void Store::takeOutsideChanges()
+{
+    const bool changed = mergeOutsideChanges(false);
+    // Changes a failed save left behind go into the file with theirs.
+    if (!m_unsaved.isEmpty() && !m_file.blocked())
+        save();
+    else if (!m_file.blocked())
+        m_watch.rearm();
+    if (changed)
+        emit todosChanged();
+}
+
+bool Store::mergeOutsideChanges(bool beforeSave)
+{
+    const std::optional<TodoFile::OutsideChange> outside = m_file.readIfChanged(beforeSave);
+    if (!outside) {
+        if (m_file.blocked() && m_file.blockedNotice())
+            setFileNotice(m_file.blockedNotice());
+        return false;
+    }
+    const TodoMerge::Result merged =
+        TodoMerge::merge(m_todos, m_unsaved, outside->todos, outside->complete);
+    QString notice = QStringLiteral("다른 곳에서 할 일 파일을 바꿔서 그 내용을 목록에 합쳤어요.");
+    if (merged.keptTwice > 0)
+        notice += QStringLiteral(" 양쪽에서 고친 할 일 %1개는 두 내용을 모두 남겨 뒀어요.")
+                      .arg(merged.keptTwice);
+    if (!outside->complete)
+        notice += QStringLiteral(" 읽지 못한 부분이 있는 파일은 %1에 남겨 뒀어요.")
+                      .arg(outside->brokenName);
+    // Against the file as it is now: what is still ours alone to write.
+    m_unsaved = outside->complete ? TodoMerge::changesAgainst(merged.todos, outside->todos)
+                                  : TodoMerge::changesAgainst(merged.todos, {});
+    const bool changed = merged.todos != m_todos;
+    m_todos = merged.todos;
+    setFileNotice(notice);
+    return changed;
 }
 
 void Store::add(const QString& text, bool withAI, const std::optional<QDateTime>& remindAt)
@@ -266,6 +317,7 @@ void Store::add(const QString& text, bool withAI, const std::optional<QDateTime>
     const bool wantsGuide = withAI && usesCLI();
     if (wantsGuide)
         todo.guideState = GuideState::pending;
+    noteChange(todo.id, std::nullopt);
     m_todos.prepend(todo);
     saveList(true);
     if (wantsGuide)
@@ -277,6 +329,7 @@ void Store::toggle(const QUuid& id)
     const qsizetype i = indexOf(id);
     if (i < 0)
         return;
+    noteChange(m_todos.at(i).id, m_todos.at(i));
     Todo& todo = m_todos[i];
     todo.done = !todo.done;
     todo.doneAt = todo.done ? std::optional(now()) : std::nullopt;
@@ -301,18 +354,30 @@ void Store::edit(const QUuid& id, const QString& text, const std::optional<QDate
         todo.guideState = GuideState::none;
     }
     todo.remindAt = todo.done ? std::nullopt : instant(remindAt);
+    if (todo != before)
+        noteChange(before.id, before);
     saveList(todo != before);
 }
 
 void Store::remove(const QUuid& id)
 {
-    const auto removed = m_todos.removeIf([&id](const Todo& t) { return t.id == id; });
+    const auto removed = m_todos.removeIf([this, &id](const Todo& t) {
+        if (t.id != id)
+            return false;
+        noteChange(t.id, t);
+        return true;
+    });
     saveList(removed > 0);
 }
 
 void Store::clearDone()
 {
-    const auto removed = m_todos.removeIf([](const Todo& t) { return t.done; });
+    const auto removed = m_todos.removeIf([this](const Todo& t) {
+        if (!t.done)
+            return false;
+        noteChange(t.id, t);
+        return true;
+    });
     saveList(removed > 0);
 }
 
@@ -322,6 +387,7 @@ void Store::regenerate(const QUuid& id)
         return;
     const qsizetype i = indexOf(id);
     if (i >= 0) {
+        noteChange(id, m_todos.at(i));
         Todo& todo = m_todos[i];
         todo.guideState = GuideState::pending;
         todo.guide.reset();
@@ -343,8 +409,10 @@ void Store::schedule(const QSet<QUuid>& ids, const std::optional<QDateTime>& at)
     if (std::none_of(m_todos.cbegin(), m_todos.cend(), changes))
         return;
     for (Todo& todo : m_todos) {
-        if (changes(todo))
+        if (changes(todo)) {
+            noteChange(todo.id, todo);
             todo.remindAt = when;
+        }
     }
     saveList(true);
 }
@@ -375,6 +443,8 @@ void Store::replaceTodo(const Todo& todo)
     if (i < 0)
         return;
     const bool changed = m_todos.at(i) != todo;
+    if (changed)
+        noteChange(todo.id, m_todos.at(i));
     m_todos[i] = todo;
     saveList(changed);
 }
@@ -394,10 +464,15 @@ void Store::saveList(bool changed)
         emit todosChanged();
 }
 
+void Store::noteChange(const QUuid& id, const std::optional<Todo>& before)
+{
+    if (!m_unsaved.contains(id))
+        m_unsaved.insert(id, before);
+}
+
 void Store::enqueueGuide(const QUuid& id)
 {
-    if (m_enqueue)
-        m_enqueue(id);
+    emit guideRequested(id);
 }
 
 qsizetype Store::indexOf(const QUuid& id) const
@@ -409,15 +484,7 @@ qsizetype Store::indexOf(const QUuid& id) const
 
 std::optional<QDateTime> Store::nextReminder(const QDateTime& after) const
 {
-    // The next daily time counts only while a to-do waits for one.
-    std::optional<QDateTime> next;
-    const auto active = [](const Todo& todo) { return !todo.done && !todo.remindAt; };
-    if (std::any_of(m_todos.cbegin(), m_todos.cend(), active))
-        next = Scheduler::nextSlot(TimeList::parse(m_timesText).value_or(QList<TimeList::Time>()),
-                                   after);
-    for (const Todo& todo : m_todos) {
-        if (!todo.done && todo.remindAt && (!next || *todo.remindAt < *next))
-            next = todo.remindAt;
-    }
-    return next;
+    return Calendar::nextDue(m_todos,
+                             TimeList::parse(m_timesText).value_or(QList<TimeList::Time>()), after,
+                             Calendar::Slots::whileActive);
 }

@@ -2,8 +2,10 @@
 
 #include "core/connect/Provider.h"
 #include "core/time/Clock.h"
+#include "core/todos/FileWatch.h"
 #include "core/todos/Todo.h"
 #include "core/todos/TodoFile.h"
+#include "core/todos/TodoMerge.h"
 
 #include <QDateTime>
 #include <QList>
@@ -43,9 +45,7 @@ public:
     Store(const QString& base, QSettings* settings, const StoreParts& parts = {},
           QObject* parent = nullptr);
 
-    // Where new and re-requested guides are handed; set once by whoever owns the queue.
-    void setEnqueue(std::function<void(const QUuid&)> enqueue);
-    // Hands every open pending to-do to the queue, unless the file is blocked.
+    // Asks again for the guide of every open pending to-do, unless the file is blocked.
     void enqueuePending();
 
     const QList<Todo>& todos() const { return m_todos; }
@@ -84,6 +84,9 @@ public:
     const TodoFile& file() const { return m_file; }
 
     void save();
+    // Reads the file when something else changed it and merges it into the list; the watch
+    // calls it as soon as such a change has settled, and every save first.
+    void takeOutsideChanges();
     void add(const QString& text, bool withAI, const std::optional<QDateTime>& remindAt);
     void toggle(const QUuid& id);
     void edit(const QUuid& id, const QString& text, const std::optional<QDateTime>& remindAt);
@@ -98,6 +101,8 @@ public:
     std::optional<QDateTime> nextReminder(const QDateTime& after) const;
 
 signals:
+    // A to-do's guide is pending and wants writing, once the to-do is on disk.
+    void guideRequested(const QUuid& id);
     void todosChanged();
     void saveFailedChanged();
     void fileNoticeChanged();
@@ -121,13 +126,19 @@ private:
     void saveList(bool changed);
     void enqueueGuide(const QUuid& id);
     qsizetype indexOf(const QUuid& id) const;
+    // Remembers how the file had this to-do before its first change since the file last held
+    // the list: what a merge with somebody else's changes needs.
+    void noteChange(const QUuid& id, const std::optional<Todo>& before);
+    // True when the list changed.
+    bool mergeOutsideChanges(bool beforeSave);
 
     Clock m_clock;
     QString m_dir;
     TodoFile m_file;
     QSettings* m_settings;
-    std::function<void(const QUuid&)> m_enqueue;
     QList<Todo> m_todos;
+    TodoMerge::Changes m_unsaved;
+    FileWatch m_watch;
     bool m_saveFailed = false;
     std::optional<QString> m_fileNotice;
     QString m_timesText;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QUuid>
 
@@ -14,6 +16,16 @@ std::optional<GuideState> guideStateFromString(const QString& text);
 std::string_view guideStateUtf8(GuideState state);
 std::optional<GuideState> guideStateFromUtf8(std::string_view text);
 
+// A member of a to-do object that this version does not read (a later version's), kept so
+// that every save gives it back as the file had it: the key as written between its quotes
+// (escapes kept), the value's JSON text.
+struct UnknownMember {
+    QByteArray key;
+    QByteArray value;
+
+    bool operator==(const UnknownMember&) const = default;
+};
+
 // One to-do. Dates are UTC; the file keeps whole seconds.
 struct Todo {
     QUuid id;
@@ -24,6 +36,8 @@ struct Todo {
     std::optional<QDateTime> remindAt;
     std::optional<QString> guide;
     GuideState guideState = GuideState::none;
+    // Sorted by key, each key once.
+    QList<UnknownMember> unknown;
 
     bool operator==(const Todo&) const = default;
 };

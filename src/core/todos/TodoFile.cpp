@@ -82,6 +82,19 @@ bool writeWithQt(const QString& path, const QByteArray& bytes)
     return file.commit();
 }
 
+// A damaged file that could not be set aside: nothing is written over it.
+QString damagedNotice()
+{
+    return QStringLiteral("할 일 파일을 읽지 못해 원본 보호를 위해 저장을 중단했습니다. "
+                          "%1을 다시 실행하십시오.")
+        .arg(AppInfo::name());
+}
+
+size_t contentHash(const QByteArray& bytes)
+{
+    return qHashBits(bytes.constData(), size_t(bytes.size()));
+}
+
 QString brokenFileName(const QDateTime& now)
 {
     const QString tag = QUuid::createUuid().toString(QUuid::WithoutBraces).left(4).toUpper();
@@ -123,6 +136,7 @@ TodoFile::LoadResult TodoFile::load()
     Salvaged salvaged = salvage(data);
     if (salvaged.intact) {
         m_fileIsGood = true;
+        m_seen = look(&*data);
         return {salvaged.todos, std::nullopt};
     }
 
@@ -130,10 +144,7 @@ TodoFile::LoadResult TodoFile::load()
     const QString brokenPath = info.absolutePath() + u'/' + brokenName;
     if (!m_mover || !m_mover->moveWithoutReplacing(m_path, brokenPath)) {
         m_blocked = true;
-        return {salvaged.todos,
-                QStringLiteral("할 일 파일을 읽지 못해 원본 보호를 위해 저장을 중단했습니다. "
-                               "%1을 다시 실행하십시오.")
-                    .arg(AppInfo::name())};
+        return {salvaged.todos, damagedNotice()};
     }
     // The damaged file still holds the to-dos; a file of an older version may be open to all.
     QFile::setPermissions(brokenPath, privateFile);
@@ -163,9 +174,57 @@ bool TodoFile::save(const QList<Todo>& todos)
     backupIfNeeded();
     if (!writeAtomically(m_path, document))
         return false;
+    m_seen = look(&document);
     m_fileIsGood = true;
     m_writeFailed = false;
     return true;
+}
+
+std::optional<TodoFile::Seen> TodoFile::look(const QByteArray* content) const
+{
+    const QFileInfo info(m_path);
+    if (!info.isFile())
+        return std::nullopt;
+    return Seen{info.size(), info.lastModified(), info.metadataChangeTime(),
+                content ? contentHash(*content) : 0};
+}
+
+std::optional<TodoFile::OutsideChange> TodoFile::readIfChanged(bool moveDamagedAside)
+{
+    if (m_blocked)
+        return std::nullopt;
+    // A file that is gone is written again by the next save.
+    std::optional<Seen> now = look(nullptr);
+    if (!now || (m_seen && m_seen->sameFileAs(*now)))
+        return std::nullopt;
+    const std::optional<QByteArray> data = readFile(m_path);
+    if (!data)
+        return std::nullopt;
+    now->hash = contentHash(*data);
+    // Touched, or written again with the same bytes.
+    if (m_seen && m_seen->hash == now->hash && m_seen->size == data->size()) {
+        m_seen = now;
+        return std::nullopt;
+    }
+    Salvaged salvaged = salvage(data);
+    if (salvaged.intact) {
+        m_seen = now;
+        m_fileIsGood = true;
+        return OutsideChange{std::move(salvaged.todos), true, {}};
+    }
+    if (!moveDamagedAside)
+        return std::nullopt;
+    const QString brokenName = brokenFileName(m_clock());
+    const QString brokenPath = QFileInfo(m_path).absolutePath() + u'/' + brokenName;
+    if (!m_mover || !m_mover->moveWithoutReplacing(m_path, brokenPath)) {
+        m_blocked = true;
+        m_blockedNotice = damagedNotice();
+        return std::nullopt;
+    }
+    QFile::setPermissions(brokenPath, privateFile);
+    m_seen.reset();
+    m_fileIsGood = false;
+    return OutsideChange{std::move(salvaged.todos), false, brokenName};
 }
 
 bool TodoFile::writeAtomically(const QString& path, const QByteArray& bytes) const

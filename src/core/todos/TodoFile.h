@@ -4,6 +4,7 @@
 #include "core/todos/Todo.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -29,12 +30,41 @@ public:
     LoadResult load();
     bool save(const QList<Todo>& todos);
 
+    // The file as something else left it, when it is no longer what this app last read or
+    // wrote (told by its size and times, then by its content).
+    struct OutsideChange {
+        QList<Todo> todos;
+        // False when some elements could not be read: the file was moved to `brokenName`.
+        bool complete = true;
+        QString brokenName;
+    };
+    // A damaged file is moved aside only when `moveDamagedAside` (before a save, which would
+    // overwrite it); otherwise it is taken as a write still under way and nothing is returned.
+    // A damaged file that cannot be moved blocks saving, with `notice` telling so.
+    std::optional<OutsideChange> readIfChanged(bool moveDamagedAside);
+
     QString path() const { return m_path; }
     QString backupPath() const { return m_backupPath; }
     bool blocked() const { return m_blocked; }
     bool writeFailed() const { return m_writeFailed; }
 
+    // What blocked saving after load (none otherwise).
+    std::optional<QString> blockedNotice() const { return m_blockedNotice; }
+
 private:
+    // How the file looked when this app last read or wrote it.
+    struct Seen {
+        qint64 size = -1;
+        QDateTime modified;
+        QDateTime changed;
+        size_t hash = 0;
+        bool sameFileAs(const Seen& other) const
+        {
+            return size == other.size && modified == other.modified && changed == other.changed;
+        }
+    };
+    std::optional<Seen> look(const QByteArray* content) const;
+
     void backupIfNeeded();
     bool writeAtomically(const QString& path, const QByteArray& bytes) const;
 
@@ -44,6 +74,8 @@ private:
     QString m_backupPath;
     // The file on disk is one this app read intact or wrote itself: the backup copies it.
     bool m_fileIsGood = false;
+    std::optional<Seen> m_seen;
+    std::optional<QString> m_blockedNotice;
     bool m_blocked = false;
     bool m_writeFailed = false;
 };

@@ -8,7 +8,9 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace TodoJson {
 
@@ -38,7 +40,29 @@ template <typename Fields> std::optional<Todo> decodeTodoFields(const Fields& fi
     todo.guide = fields.guide();
     const std::optional<GuideState> state = fields.guideState();
     todo.guideState = state ? *state : (todo.guide ? GuideState::ready : GuideState::none);
+    todo.unknown = fields.unknown();
     return todo;
+}
+
+// The keys this version reads; every other member of a to-do is kept as the file had it.
+constexpr std::array<std::string_view, 8> knownKeys{"createdAt",  "done", "doneAt",   "guide",
+                                                    "guideState", "id",   "remindAt", "text"};
+
+bool isKnownKey(std::string_view key)
+{
+    return std::find(knownKeys.begin(), knownKeys.end(), key) != knownKeys.end();
+}
+
+// Sorted by key with each key once, the last one winning as for the known keys.
+void addUnknown(QList<UnknownMember>& members, UnknownMember member)
+{
+    const auto at =
+        std::lower_bound(members.begin(), members.end(), member.key,
+                         [](const UnknownMember& m, const QByteArray& key) { return m.key < key; });
+    if (at != members.end() && at->key == member.key)
+        *at = std::move(member);
+    else
+        members.insert(at, std::move(member));
 }
 
 // One to-do object as Qt's parser gives it; a wrong type counts as a missing key.
@@ -70,6 +94,14 @@ public:
     {
         const auto text = string(u"guideState");
         return text ? guideStateFromString(*text) : std::nullopt;
+    }
+    // Found afterwards in the source text (Source), which Qt's parser keeps none of.
+    QList<UnknownMember> unknown() const { return {}; }
+    bool hasUnknown() const
+    {
+        const QStringList keys = m_object.keys();
+        return std::any_of(keys.begin(), keys.end(),
+                           [](const QString& key) { return !isKnownKey(key.toStdString()); });
     }
 
 private:
@@ -182,19 +214,66 @@ char* writeRaw(char* out, std::string_view text)
     return out + text.size();
 }
 
-char* writeStringMember(char* out, std::string_view keyPart, QStringView value)
+// The members of one indented object in ascending key order: each known member is started
+// with start(), and the unknown ones that sort before it are written first.
+class Members {
+public:
+    Members(char*& out, const QList<UnknownMember>& unknown)
+        : m_out(out)
+        , m_unknown(unknown)
+    {
+    }
+
+    void start(std::string_view key)
+    {
+        writeUnknownBefore(key);
+        begin(key);
+    }
+    void finish() { writeUnknownBefore({}); }
+
+private:
+    void begin(std::string_view key)
+    {
+        m_out = writeRaw(m_out, m_first ? "\n        \"" : ",\n        \"");
+        m_first = false;
+        m_out = writeRaw(m_out, key);
+        m_out = writeRaw(m_out, "\": ");
+    }
+    // Empty: all that are left.
+    void writeUnknownBefore(std::string_view key)
+    {
+        for (; m_next < m_unknown.size(); ++m_next) {
+            const UnknownMember& member = m_unknown[m_next];
+            const std::string_view name(member.key.constData(), std::size_t(member.key.size()));
+            if (!key.empty() && name >= key)
+                return;
+            begin(name);
+            m_out = writeRaw(m_out, std::string_view(member.value.constData(),
+                                                     std::size_t(member.value.size())));
+        }
+    }
+
+    char*& m_out;
+    const QList<UnknownMember>& m_unknown;
+    qsizetype m_next = 0;
+    bool m_first = true;
+};
+
+char* writeString(char* out, QStringView value)
 {
-    out = writeRaw(out, keyPart);
+    *out++ = '"';
     out = writeEscaped(out, value);
-    return writeRaw(out, "\",\n");
+    *out++ = '"';
+    return out;
 }
 
-bool writeDateMember(char*& out, std::string_view keyPart, const QDateTime& date)
+bool writeDate(char*& out, const QDateTime& date)
 {
-    out = writeRaw(out, keyPart);
+    *out++ = '"';
     if (!IsoDate::write(out, date))
         return false;
-    out = writeRaw(out + IsoDate::writtenLength, "\",\n");
+    out += IsoDate::writtenLength;
+    *out++ = '"';
     return true;
 }
 
@@ -203,30 +282,49 @@ qsizetype sizeBound(const Todo& todo)
 {
     constexpr qsizetype fixed = 384; // about 290 with every optional key
     constexpr qsizetype perUnit = 6;
-    return fixed + perUnit * (todo.text.size() + (todo.guide ? todo.guide->size() : 0));
+    qsizetype bound = fixed + perUnit * (todo.text.size() + (todo.guide ? todo.guide->size() : 0));
+    for (const UnknownMember& member : todo.unknown)
+        bound += member.key.size() + member.value.size() + 16;
+    return bound;
 }
 
 // The indented form of one to-do object, keys in ascending order.
 bool writeTodo(char*& out, const Todo& todo)
 {
-    out = writeRaw(out, "    {\n");
-    if (!writeDateMember(out, "        \"createdAt\": \"", todo.createdAt))
+    out = writeRaw(out, "    {");
+    Members members(out, todo.unknown);
+    members.start("createdAt");
+    if (!writeDate(out, todo.createdAt))
         return false;
-    out = writeRaw(out, todo.done ? "        \"done\": true,\n" : "        \"done\": false,\n");
-    if (todo.doneAt && !writeDateMember(out, "        \"doneAt\": \"", *todo.doneAt))
-        return false;
-    if (todo.guide)
-        out = writeStringMember(out, "        \"guide\": \"", *todo.guide);
-    out = writeRaw(out, "        \"guideState\": \"");
+    members.start("done");
+    out = writeRaw(out, todo.done ? "true" : "false");
+    if (todo.doneAt) {
+        members.start("doneAt");
+        if (!writeDate(out, *todo.doneAt))
+            return false;
+    }
+    if (todo.guide) {
+        members.start("guide");
+        out = writeString(out, *todo.guide);
+    }
+    members.start("guideState");
+    *out++ = '"';
     out = writeRaw(out, guideStateUtf8(todo.guideState));
-    out = writeRaw(out, "\",\n        \"id\": \"");
+    *out++ = '"';
+    members.start("id");
+    *out++ = '"';
     writeId(out, todo.id);
-    out = writeRaw(out + idLength, "\",\n");
-    if (todo.remindAt && !writeDateMember(out, "        \"remindAt\": \"", *todo.remindAt))
-        return false;
-    out = writeRaw(out, "        \"text\": \"");
-    out = writeEscaped(out, todo.text);
-    out = writeRaw(out, "\"\n    }");
+    out += idLength;
+    *out++ = '"';
+    if (todo.remindAt) {
+        members.start("remindAt");
+        if (!writeDate(out, *todo.remindAt))
+            return false;
+    }
+    members.start("text");
+    out = writeString(out, todo.text);
+    members.finish();
+    out = writeRaw(out, "\n    }");
     return true;
 }
 
@@ -253,8 +351,15 @@ public:
                 m_guide = member.value;
             else if (key == "guideState")
                 m_guideState = member.value;
+            else
+                m_hasUnknown = true;
         }
     }
+
+    // Whether the object has members this version does not read; their source text is found
+    // afterwards (Source), since simdjson keeps none.
+    bool hasUnknown() const { return m_hasUnknown; }
+    QList<UnknownMember> unknown() const { return {}; }
 
     std::optional<QString> text() const { return qString(m_text); }
     std::optional<QUuid> id() const
@@ -310,6 +415,111 @@ private:
     }
 
     Value m_text, m_id, m_createdAt, m_done, m_doneAt, m_remindAt, m_guide, m_guideState;
+    bool m_hasUnknown = false;
+};
+
+// Walks a document simdjson has already checked, to find the source text of members.
+class Source {
+public:
+    explicit Source(QByteArrayView json)
+        : m_p(json.data())
+        , m_end(json.data() + json.size())
+    {
+    }
+
+    // Gives the to-dos at the indices `pending` (ascending) their unknown members, as written.
+    void attach(Elements& elements, const QList<qsizetype>& pending)
+    {
+        space();
+        ++m_p; // [
+        qsizetype next = 0;
+        for (qsizetype index = 0;; ++index) {
+            space();
+            if (*m_p == ']')
+                return;
+            if (next < pending.size() && pending[next] == index) {
+                elements[index]->unknown = unknownMembers();
+                ++next;
+            } else
+                value();
+            separator();
+        }
+    }
+
+private:
+    QList<UnknownMember> unknownMembers()
+    {
+        QList<UnknownMember> found;
+        ++m_p; // {
+        for (;;) {
+            space();
+            if (*m_p == '}') {
+                ++m_p;
+                return found;
+            }
+            const std::string_view key = string();
+            space();
+            ++m_p; // :
+            space();
+            const std::string_view text = value();
+            if (!isKnownKey(unescaped(key)))
+                addUnknown(found, {QByteArray(key.data(), qsizetype(key.size())),
+                                   QByteArray(text.data(), qsizetype(text.size()))});
+            separator();
+        }
+    }
+    // Escaped keys are rare enough for Qt's parser to undo them.
+    std::string unescaped(std::string_view key) const
+    {
+        if (key.find('\\') == std::string_view::npos)
+            return std::string(key);
+        const QByteArray json = "[\"" + QByteArray(key.data(), qsizetype(key.size())) + "\"]";
+        return QJsonDocument::fromJson(json).array().first().toString().toStdString();
+    }
+    void space()
+    {
+        while (m_p < m_end && (*m_p == ' ' || *m_p == '\t' || *m_p == '\n' || *m_p == '\r'))
+            ++m_p;
+    }
+    void separator()
+    {
+        space();
+        if (m_p < m_end && *m_p == ',')
+            ++m_p;
+    }
+    // What stands between the quotes.
+    std::string_view string()
+    {
+        const char* start = ++m_p;
+        while (*m_p != '"')
+            m_p += *m_p == '\\' ? 2 : 1;
+        return {start, std::size_t(m_p++ - start)};
+    }
+    std::string_view value()
+    {
+        const char* start = m_p;
+        if (*m_p == '"') {
+            string();
+        } else if (*m_p == '{' || *m_p == '[') {
+            int depth = 0;
+            do {
+                if (*m_p == '"') {
+                    string();
+                    continue;
+                }
+                depth += *m_p == '{' || *m_p == '[' ? 1 : *m_p == '}' || *m_p == ']' ? -1 : 0;
+                ++m_p;
+            } while (depth > 0);
+        } else {
+            while (m_p < m_end && *m_p != ',' && *m_p != '}' && *m_p != ']' && *m_p != ' ' &&
+                   *m_p != '\t' && *m_p != '\n' && *m_p != '\r')
+                ++m_p;
+        }
+        return {start, std::size_t(m_p - start)};
+    }
+
+    const char* m_p;
+    const char* const m_end;
 };
 
 QByteArrayView withoutByteOrderMark(const QByteArray& data)
@@ -406,13 +616,20 @@ std::optional<Elements> readListFast(const QByteArray& data)
         return std::nullopt;
     Elements elements;
     elements.reserve(qsizetype(array.size()));
+    QList<qsizetype> pending;
     for (const simdjson::dom::element element : array) {
         simdjson::dom::object object;
-        if (element.get_object().get(object) != simdjson::SUCCESS)
+        if (element.get_object().get(object) != simdjson::SUCCESS) {
             elements.append(std::nullopt);
-        else
-            elements.append(decodeTodoFields(FastFields(object)));
+            continue;
+        }
+        const FastFields fields(object);
+        elements.append(decodeTodoFields(fields));
+        if (elements.last() && fields.hasUnknown())
+            pending.append(elements.size() - 1);
     }
+    if (!pending.isEmpty())
+        Source(json).attach(elements, pending);
     return elements;
 }
 
@@ -426,8 +643,14 @@ std::optional<Elements> readListQt(const QByteArray& data)
     const QJsonArray array = document.array();
     Elements elements;
     elements.reserve(array.size());
-    for (const QJsonValue& value : array)
+    QList<qsizetype> pending;
+    for (const QJsonValue& value : array) {
         elements.append(decodeTodo(value));
+        if (elements.last() && JsonFields(value.toObject()).hasUnknown())
+            pending.append(elements.size() - 1);
+    }
+    if (!pending.isEmpty())
+        Source(withoutByteOrderMark(data)).attach(elements, pending);
     return elements;
 }
 
@@ -454,6 +677,11 @@ QJsonObject encodeTodo(const Todo& todo)
     if (todo.guide)
         object.insert(u"guide", *todo.guide);
     object.insert(u"guideState", guideStateString(todo.guideState));
+    for (const UnknownMember& member : todo.unknown) {
+        const QJsonArray pair =
+            QJsonDocument::fromJson("[\"" + member.key + "\"," + member.value + ']').array();
+        object.insert(pair.at(0).toString(), pair.at(1));
+    }
     return object;
 }
 
