@@ -108,11 +108,6 @@ Store::Store(Folder folder, QSettings* settings, const StoreParts& parts, QObjec
     }
 }
 
-void Store::setEnqueue(std::function<void(const QUuid&)> enqueue)
-{
-    m_enqueue = std::move(enqueue);
-}
-
 void Store::enqueuePending()
 {
     if (m_file.blocked())
@@ -508,8 +503,7 @@ void Store::noteChange(const QUuid& id, const std::optional<Todo>& before)
 
 void Store::enqueueGuide(const QUuid& id)
 {
-    if (m_enqueue)
-        m_enqueue(id);
+    emit guideRequested(id);
 }
 
 qsizetype Store::indexOf(const QUuid& id) const
