@@ -198,10 +198,7 @@ SingleInstance::~SingleInstance()
 
 QString SingleInstance::directory() const
 {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime))
-        return runtime + QStringLiteral("/ramong");
-    return m_lockDirectory;
+    return PrivateFolder::runtimeFolder().value_or(m_lockDirectory);
 }
 
 bool SingleInstance::ownSocketFolder() const
