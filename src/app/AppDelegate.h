@@ -70,6 +70,10 @@ private:
     void openLinks(const QStringList& arguments);
     void createTray();
     void registerLoginItemOnce();
+    // Ctrl+Q in the window quits, through the quit guard.
+    void addQuitKey(QWidget* window);
+    // Stores what the composer holds, so a quit does not lose it.
+    void keepDraft();
     PopupWindow* popup();
     void closePopup();
     MainView* createMainView(QWidget* parent);

@@ -58,6 +58,10 @@ Composer::Composer(Store* store, MinuteClock* clock, QWidget* parent)
     column->addWidget(m_inputRow);
 
     m_preview->setToolTip(QStringLiteral("끄면 시간 표현도 원문 그대로 저장합니다."));
+    // A click switches them and leaves the cursor in the field, so Return still adds what is
+    // typed; Tab reaches them for the keyboard.
+    m_preview->setFocusPolicy(Qt::TabFocus);
+    m_aiSwitch->setFocusPolicy(Qt::TabFocus);
     column->addWidget(m_preview, 0, Qt::AlignLeading);
     column->addWidget(m_aiSwitch, 0, Qt::AlignLeading);
     m_connectAI->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -94,6 +98,16 @@ void Composer::focusInput()
     m_field->setFocus(Qt::OtherFocusReason);
     if (emptyDraft())
         m_aiSwitch->setChecked(true);
+}
+
+QString Composer::draft() const
+{
+    return m_field->text();
+}
+
+void Composer::setDraft(const QString& draft)
+{
+    m_field->setText(draft);
 }
 
 bool Composer::emptyDraft() const

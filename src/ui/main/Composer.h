@@ -21,6 +21,9 @@ public:
 
     ComposerField* field() const { return m_field; }
     bool withAI() const { return m_withAI; }
+    // What is typed and not yet added; the app keeps it over a quit.
+    QString draft() const;
+    void setDraft(const QString& draft);
     // Focuses the field; an entry not yet started asks for a guide again.
     void focusInput();
     // The controls in the order Tab visits them.
