@@ -237,7 +237,8 @@ private slots:
         Popup p;
         Store& store = p.openWithCli();
         QList<QUuid> queued;
-        store.setEnqueue([&queued](const QUuid& id) { queued.append(id); });
+        QObject::connect(&store, &Store::guideRequested,
+                         [&queued](const QUuid& id) { queued.append(id); });
         p.show(store);
         typeInto(p.field(), u"10분 뒤 전화하기"_s);
         QCheckBox* box = switchText == u"에 알림"
