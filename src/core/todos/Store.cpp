@@ -1,7 +1,7 @@
 #include "core/todos/Store.h"
 
 #include "core/AppInfo.h"
-#include "core/time/Scheduler.h"
+#include "core/time/Calendar.h"
 #include "core/time/TimeList.h"
 #include "core/todos/IsoDate.h"
 #include "core/todos/Settings.h"
@@ -106,11 +106,6 @@ Store::Store(Folder folder, QSettings* settings, const StoreParts& parts, QObjec
         connect(&m_watch, &FileWatch::changed, this, &Store::takeOutsideChanges);
         m_watch.rearm();
     }
-}
-
-void Store::setEnqueue(std::function<void(const QUuid&)> enqueue)
-{
-    m_enqueue = std::move(enqueue);
 }
 
 void Store::enqueuePending()
@@ -309,7 +304,8 @@ bool Store::mergeOutsideChanges(bool beforeSave)
     return changed;
 }
 
-void Store::add(const QString& text, bool withAI, const std::optional<QDateTime>& remindAt)
+void Store::add(const QString& text, bool withAI, const std::optional<QDateTime>& remindAt,
+                const std::optional<QString>& repeat)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
@@ -319,6 +315,8 @@ void Store::add(const QString& text, bool withAI, const std::optional<QDateTime>
     todo.text = trimmed;
     todo.createdAt = now();
     todo.remindAt = instant(remindAt);
+    if (todo.remindAt)
+        todo.repeat = repeat;
     const bool wantsGuide = withAI && usesCLI();
     if (wantsGuide)
         todo.guideState = GuideState::pending;
@@ -336,6 +334,13 @@ void Store::toggle(const QUuid& id)
         return;
     noteChange(m_todos.at(i).id, m_todos.at(i));
     Todo& todo = m_todos[i];
+    // Done early (before the occurrence) skips that occurrence too.
+    const QDateTime after = todo.remindAt ? std::max(now(), *todo.remindAt) : now();
+    if (const auto next = todo.done ? std::nullopt : Calendar::nextOccurrence(todo, after)) {
+        todo.remindAt = instant(next);
+        saveList(true);
+        return;
+    }
     todo.done = !todo.done;
     todo.doneAt = todo.done ? std::optional(now()) : std::nullopt;
     todo.remindAt.reset();
@@ -343,6 +348,14 @@ void Store::toggle(const QUuid& id)
 }
 
 void Store::edit(const QUuid& id, const QString& text, const std::optional<QDateTime>& remindAt)
+{
+    const qsizetype i = indexOf(id);
+    if (i >= 0)
+        edit(id, text, remindAt, m_todos.at(i).repeat);
+}
+
+void Store::edit(const QUuid& id, const QString& text, const std::optional<QDateTime>& remindAt,
+                 const std::optional<QString>& repeat)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
@@ -359,9 +372,20 @@ void Store::edit(const QUuid& id, const QString& text, const std::optional<QDate
         todo.guideState = GuideState::none;
     }
     todo.remindAt = todo.done ? std::nullopt : instant(remindAt);
+    todo.repeat = todo.remindAt ? repeat : std::nullopt;
     if (todo != before)
         noteChange(before.id, before);
     saveList(todo != before);
+}
+
+void Store::setRepeat(const QUuid& id, const std::optional<QString>& repeat)
+{
+    const qsizetype i = indexOf(id);
+    if (i < 0 || m_todos.at(i).repeat == repeat)
+        return;
+    noteChange(m_todos.at(i).id, m_todos.at(i));
+    m_todos[i].repeat = repeat;
+    saveList(true);
 }
 
 void Store::remove(const QUuid& id)
@@ -406,10 +430,10 @@ void Store::schedule(const QSet<QUuid>& ids, const std::optional<QDateTime>& at)
     if (ids.isEmpty())
         return;
     const std::optional<QDateTime> when = instant(at);
-    // Only remindAt is touched, so comparing it is the same as comparing whole lists, and
-    // changing the list in place spares a copy of it.
+    // Only remindAt (and, with it cleared, the repeat) is touched, so comparing them is the
+    // same as comparing whole lists, and changing the list in place spares a copy of it.
     const auto changes = [&](const Todo& t) {
-        return !t.done && t.remindAt != when && ids.contains(t.id);
+        return !t.done && (t.remindAt != when || (!when && t.repeat)) && ids.contains(t.id);
     };
     if (std::none_of(m_todos.cbegin(), m_todos.cend(), changes))
         return;
@@ -417,6 +441,8 @@ void Store::schedule(const QSet<QUuid>& ids, const std::optional<QDateTime>& at)
         if (changes(todo)) {
             noteChange(todo.id, todo);
             todo.remindAt = when;
+            if (!when)
+                todo.repeat.reset(); // a repeat lives on its reminder
         }
     }
     saveList(true);
@@ -477,8 +503,7 @@ void Store::noteChange(const QUuid& id, const std::optional<Todo>& before)
 
 void Store::enqueueGuide(const QUuid& id)
 {
-    if (m_enqueue)
-        m_enqueue(id);
+    emit guideRequested(id);
 }
 
 qsizetype Store::indexOf(const QUuid& id) const
@@ -490,15 +515,7 @@ qsizetype Store::indexOf(const QUuid& id) const
 
 std::optional<QDateTime> Store::nextReminder(const QDateTime& after) const
 {
-    // The next daily time counts only while a to-do waits for one.
-    std::optional<QDateTime> next;
-    const auto active = [](const Todo& todo) { return !todo.done && !todo.remindAt; };
-    if (std::any_of(m_todos.cbegin(), m_todos.cend(), active))
-        next = Scheduler::nextSlot(TimeList::parse(m_timesText).value_or(QList<TimeList::Time>()),
-                                   after);
-    for (const Todo& todo : m_todos) {
-        if (!todo.done && todo.remindAt && (!next || *todo.remindAt < *next))
-            next = todo.remindAt;
-    }
-    return next;
+    return Calendar::nextDue(m_todos,
+                             TimeList::parse(m_timesText).value_or(QList<TimeList::Time>()), after,
+                             Calendar::Slots::whileActive);
 }

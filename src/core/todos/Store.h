@@ -45,9 +45,7 @@ public:
     Store(const QString& base, QSettings* settings, const StoreParts& parts = {},
           QObject* parent = nullptr);
 
-    // Where new and re-requested guides are handed; set once by whoever owns the queue.
-    void setEnqueue(std::function<void(const QUuid&)> enqueue);
-    // Hands every open pending to-do to the queue, unless the file is blocked.
+    // Asks again for the guide of every open pending to-do, unless the file is blocked.
     void enqueuePending();
 
     const QList<Todo>& todos() const { return m_todos; }
@@ -89,9 +87,18 @@ public:
     // Reads the file when something else changed it and merges it into the list; the watch
     // calls it as soon as such a change has settled, and every save first.
     void takeOutsideChanges();
-    void add(const QString& text, bool withAI, const std::optional<QDateTime>& remindAt);
+    // `repeat` (an RRULE) is kept only with a reminder, which is then its first occurrence.
+    void add(const QString& text, bool withAI, const std::optional<QDateTime>& remindAt,
+             const std::optional<QString>& repeat = std::nullopt);
+    // An open repeating to-do is done for this occurrence only: it stays open, its reminder at
+    // the next occurrence.
     void toggle(const QUuid& id);
+    // Keeps the repeat while a reminder stays.
     void edit(const QUuid& id, const QString& text, const std::optional<QDateTime>& remindAt);
+    void edit(const QUuid& id, const QString& text, const std::optional<QDateTime>& remindAt,
+              const std::optional<QString>& repeat);
+    // Ends ("반복 끄기", nothing) or sets the repeat; the reminder stays where it is.
+    void setRepeat(const QUuid& id, const std::optional<QString>& repeat);
     void remove(const QUuid& id); // "delete"
     void clearDone();
     void regenerate(const QUuid& id);
@@ -103,6 +110,8 @@ public:
     std::optional<QDateTime> nextReminder(const QDateTime& after) const;
 
 signals:
+    // A to-do's guide is pending and wants writing, once the to-do is on disk.
+    void guideRequested(const QUuid& id);
     void todosChanged();
     void saveFailedChanged();
     void fileNoticeChanged();
@@ -136,7 +145,6 @@ private:
     QString m_dir;
     TodoFile m_file;
     QSettings* m_settings;
-    std::function<void(const QUuid&)> m_enqueue;
     QList<Todo> m_todos;
     TodoMerge::Changes m_unsaved;
     FileWatch m_watch;
