@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the format gate, the normal build, the ASan+UBSan
 # build, the TSan build of the threaded parts, a short fuzz run of every parser and the Debian
-# package, built, installed and removed again. A stage
-# that fails does not stop the later ones; the command fails at the end if any did, and its
-# last lines say which stages failed and which tests were skipped, and why.
+# package, built, installed and removed again. A stage that fails does not stop the later
+# ones; the command fails at the end if any did, and its last lines say which stages failed
+# and which tests were skipped, and why.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
