@@ -6,9 +6,11 @@
 #include "ListFixture.h"
 #include "ScreenShot.h"
 #include "core/time/QuickReminder.h"
+#include "core/time/Recurrence.h"
 #include "core/todos/Store.h"
 #include "core/todos/TodoJson.h"
 #include "ui/common/Theme.h"
+#include "ui/todos/Contrast.h"
 #include "ui/todos/TodoActions.h"
 #include "ui/todos/TodoEditor.h"
 #include "ui/todos/TodoListModel.h"
@@ -19,6 +21,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
@@ -31,6 +34,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QToolTip>
 #include <QUrlQuery>
 
@@ -113,6 +117,7 @@ private slots:
     void editorWarnsBeforeDroppingTheGuide();
     void editorSwitchingTheReminderOffClearsIt();
     void editorOfADoneTodoHasNoReminder();
+    void repeatInTheMenuAndTheEditor();
 
     void clicksOnTheLine();
     void webButtonOpensTheChat();
@@ -230,8 +235,10 @@ void TestTodoList::regenerateTurnsTheBadgeToTheSpinner()
     auto* box = qobject_cast<GuideBox*>(f.view->rowWidget(todo.id));
     QVERIFY(box);
     QVERIFY(box->text().contains(u"AI 도구가 응답하지 않았습니다."_s));
-    QCOMPARE(box->palette().color(box->foregroundRole()),
-             Theme::color(Theme::Color::orange, f.view->palette()));
+    // Orange, dark enough to read on the box.
+    const QColor ink = box->palette().color(box->foregroundRole());
+    QCOMPARE(ink.hslHue(), Theme::color(Theme::Color::orange, f.view->palette()).hslHue());
+    QVERIFY(Contrast::ratio(ink, GuideBox::fill(f.view->palette())) >= 4.5);
 
     itemNamed(f.view->openMenu(todo.id), u"처리 방법 다시 만들기"_s)->trigger();
     QCOMPARE(f.store->todo(todo.id)->guideState, GuideState::pending);
@@ -579,6 +586,51 @@ void TestTodoList::editorSwitchingTheReminderOffClearsIt()
     editor->save();
     QTRY_VERIFY(!f.view->rowWidget(scheduled.id));
     QVERIFY(!f.store->todo(scheduled.id)->remindAt);
+}
+
+// A repeating to-do: its menu ends the repeat, and its editor shows and changes it.
+void TestTodoList::repeatInTheMenuAndTheEditor()
+{
+    Todo weekly = makeTodo(u"회의"_s, false, GuideState::none, inHours(30));
+    const QDateTime local = weekly.remindAt->toLocalTime();
+    const Recurrence monday = Recurrence::weekly({local.date().dayOfWeek()})
+                                  .at(local.time().hour(), local.time().minute());
+    weekly.repeat = monday.rule();
+    Todo daily = weekly;
+    daily.id = QUuid::createUuid();
+    daily.text = u"약"_s;
+    Fixture f({weekly, daily});
+
+    QMenu* menu = f.view->openMenu(weekly.id);
+    QVERIFY(itemNamed(menu, u"반복 끄기"_s));
+    itemNamed(menu, u"반복 끄기"_s)->trigger();
+    QVERIFY(!f.store->todo(weekly.id)->repeat);
+    QCOMPARE(f.store->todo(weekly.id)->remindAt, weekly.remindAt);
+    menu = f.view->openMenu(weekly.id);
+    QVERIFY(!itemNamed(menu, u"반복 끄기"_s));
+    menu->close();
+
+    // The editor starts on the weekly choice with the reminder's weekday ticked.
+    f.view->editTodo(daily.id);
+    auto* editor = qobject_cast<TodoEditor*>(f.view->rowWidget(daily.id));
+    QVERIFY(editor);
+    auto* kind = editor->findChild<QComboBox*>();
+    QVERIFY(kind);
+    QCOMPARE(kind->currentText(), u"매주"_s);
+    QStringList ticked;
+    for (QToolButton* day : editor->findChildren<QToolButton*>())
+        if (day->isChecked())
+            ticked << day->accessibleName();
+    QCOMPARE(ticked, QStringList{weekdayName(local.date().dayOfWeek())});
+    kind->setCurrentText(u"매일"_s);
+    editor->save();
+    QTRY_VERIFY(!f.view->rowWidget(daily.id));
+    const Todo saved = *f.store->todo(daily.id);
+    QCOMPARE(saved.repeat,
+             Recurrence::daily().at(local.time().hour(), local.time().minute()).rule());
+    // The first occurrence from the chosen moment on: the same minute.
+    QCOMPARE(saved.remindAt->toLocalTime().time().minute(), local.time().minute());
+    QVERIFY(*saved.remindAt <= *weekly.remindAt);
 }
 
 void TestTodoList::editorOfADoneTodoHasNoReminder()
