@@ -70,6 +70,8 @@ private:
     void openLinks(const QStringList& arguments);
     void createTray();
     void registerLoginItemOnce();
+    // Ends the event loop, also while an alert holds one of its own.
+    void leave();
     // Ctrl+Q in the window quits, through the quit guard.
     void addQuitKey(QWidget* window);
     // Stores what the composer holds, so a quit does not lose it.

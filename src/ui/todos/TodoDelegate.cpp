@@ -151,7 +151,8 @@ TodoDelegate::Geometry TodoDelegate::geometry(const QRect& rowRect, const QModel
         // The label's width only matters for painting and clicks, not for the row's height.
         const QString label =
             heightOnly ? QString()
-                       : QuickReminder::label(*row.todo.remindAt, QDateTime::currentDateTimeUtc());
+                       : QuickReminder::reminderLabel(*row.todo.remindAt, row.todo.repeat,
+                                                      QDateTime::currentDateTimeUtc());
         // A little slack: the painter's shaping of mixed Hangul and digits can run a pixel over.
         const int width = callout.height() + 4 + callout.horizontalAdvance(label) + 4;
         g.reminder = QRect(textLeft, bottom + 4, std::min(width, textWidth), callout.height());
@@ -365,7 +366,8 @@ void TodoDelegate::paintTodo(QPainter* p, const QStyleOptionViewItem& option,
         p->drawPixmap(g.reminder.topLeft(), symbol(Icons::Symbol::clock, tint, callout.height()));
         p->setFont(fonts().callout);
         p->setPen(tint);
-        const QString label = QuickReminder::label(*todo.remindAt, QDateTime::currentDateTimeUtc());
+        const QString label = QuickReminder::reminderLabel(*todo.remindAt, todo.repeat,
+                                                           QDateTime::currentDateTimeUtc());
         p->drawText(g.reminder.adjusted(callout.height() + 4, 0, 0, 0),
                     Qt::AlignLeft | Qt::AlignVCenter, label);
     }
