@@ -121,6 +121,16 @@ SyncOutcome syncOnce(const QString& dataDir, const QUrl& server, DavClient& clie
     next.collection = state.collection;
     next.entries = plan.settled;
     QString firstError;
+    // A request that did not go through keeps the old base of its to-do, so that the next
+    // round merges it again; 412 means it changed on the server meanwhile. Once the server
+    // cannot be reached, the rest waits for the next round instead of a time-out each.
+    auto keepOld = [&](const QString& uid, const DavReply& reply, const QString& refusal) {
+        if (state.entries.contains(uid))
+            next.entries.insert(uid, state.entries.value(uid));
+        if (reply.status != 412 && firstError.isEmpty())
+            firstError = reply.error.isEmpty() ? refusal.arg(reply.status) : reply.error;
+    };
+    bool unreachable = false;
     for (const SyncPlan::Put& put : plan.puts) {
         const QUrl target =
             put.href.isEmpty() ? CalDav::newResource(collection, put.uid) : QUrl(put.href);
@@ -129,39 +139,28 @@ SyncOutcome syncOnce(const QString& dataDir, const QUrl& server, DavClient& clie
             headers.append(qMakePair(QByteArray("If-None-Match"), QByteArray("*")));
         else if (!put.ifMatch.isEmpty())
             headers.append(qMakePair(QByteArray("If-Match"), put.ifMatch.toUtf8()));
-        const DavReply reply = client.send("PUT", target, put.body, headers);
+        const DavReply reply =
+            unreachable ? DavReply{} : client.send("PUT", target, put.body, headers);
+        unreachable |= reply.status == 0;
         if (reply.ok()) {
             next.entries.insert(put.uid, {target.toString(QUrl::FullyEncoded),
                                           QString::fromUtf8(reply.etag), put.body});
             ++outcome.uploaded;
-            continue;
+        } else {
+            keepOld(put.uid, reply, QStringLiteral("서버가 저장을 거절했어요 (HTTP %1)"));
         }
-        // 412: it changed on the server meanwhile; the old base stays and the next round
-        // merges again.
-        if (state.entries.contains(put.uid))
-            next.entries.insert(put.uid, state.entries.value(put.uid));
-        if (reply.status != 412 && firstError.isEmpty())
-            firstError =
-                reply.error.isEmpty()
-                    ? QStringLiteral("서버가 저장을 거절했어요 (HTTP %1)").arg(reply.status)
-                    : reply.error;
     }
     for (const SyncPlan::Remove& remove : plan.removes) {
         DavClient::Headers headers;
         if (!remove.ifMatch.isEmpty())
             headers.append(qMakePair(QByteArray("If-Match"), remove.ifMatch.toUtf8()));
-        const DavReply reply = client.send("DELETE", QUrl(remove.href), {}, headers);
-        if (reply.ok() || reply.status == 404) {
+        const DavReply reply =
+            unreachable ? DavReply{} : client.send("DELETE", QUrl(remove.href), {}, headers);
+        unreachable |= reply.status == 0;
+        if (reply.ok() || reply.status == 404)
             ++outcome.removed;
-            continue;
-        }
-        if (state.entries.contains(remove.uid))
-            next.entries.insert(remove.uid, state.entries.value(remove.uid));
-        if (reply.status != 412 && firstError.isEmpty())
-            firstError =
-                reply.error.isEmpty()
-                    ? QStringLiteral("서버가 삭제를 거절했어요 (HTTP %1)").arg(reply.status)
-                    : reply.error;
+        else
+            keepOld(remove.uid, reply, QStringLiteral("서버가 삭제를 거절했어요 (HTTP %1)"));
     }
     if (!mover.replace(statePath, next.encode()))
         return failed(QStringLiteral("동기화 상태를 저장하지 못했어요"));
