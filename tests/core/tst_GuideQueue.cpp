@@ -59,7 +59,7 @@ struct Rig {
                                         StoreParts{nullptr, [] {
                                                        return QDateTime::fromString(
                                                            u"2025-03-29T12:00:00Z"_s, Qt::ISODate);
-                                                   }});
+                                                   }, {}});
         newQueue(limit);
         store->enqueuePending();
     }
