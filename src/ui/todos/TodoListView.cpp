@@ -439,7 +439,9 @@ void TodoListView::currentChanged(const QModelIndex& current, const QModelIndex&
 void TodoListView::showEvent(QShowEvent* event)
 {
     QListView::showEvent(event);
-    relayout(); // with the rows in sight measured
+    // Rows come into sight for the first time, or at another width.
+    if (measureShown())
+        relayout();
     updateSpinner();
 }
 
