@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QDir>
 #include <QPointer>
 #include <QSessionManager>
 #include <QTimer>
@@ -36,6 +37,14 @@ bool has(const QStringList& arguments, QStringView option)
     return arguments.contains(option);
 }
 
+// The app's folder in the session's runtime folder, where a rescue copy of the list can go
+// when the disk is full; empty without a runtime folder.
+QString runtimeFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return QDir::isAbsolutePath(runtime) ? runtime + QStringLiteral("/ramong") : QString();
+}
+
 } // namespace
 
 AppDelegate::AppDelegate(ProcessLauncher& launcher, const FileMover& mover)
@@ -45,7 +54,8 @@ AppDelegate::AppDelegate(ProcessLauncher& launcher, const FileMover& mover)
                                       [](Provider provider, const QString& path) {
                                           return acceptsTrusted(provider, path,
                                                                 &TrustedPath::isTrustedFile);
-                                      }})
+                                      },
+                                      runtimeFolder()})
     , m_queue(&m_store, launcher)
     , m_onboarding(
           &m_store, [&launcher](Provider provider) { return detectPath(launcher, provider); },
@@ -109,6 +119,22 @@ void AppDelegate::startServices(const QStringList& arguments)
         showOnboarding();
     applyOptions(arguments, true);
     openLinks(arguments);
+    offerRescueCopies();
+}
+
+void AppDelegate::offerRescueCopies()
+{
+    // Left by a termination while saves failed; asked at every start until taken.
+    for (const QString& path : m_store.rescueCopies()) {
+        const bool take = m_desktop.ask(
+            nullptr, {QStringLiteral("지난번에 저장하지 못한 할 일이 남아 있어요."),
+                      QStringLiteral("종료할 때 할 일 파일에 쓰지 못한 목록을 %1에 남겨 뒀어요. "
+                                     "지금 목록에 합칠까요?")
+                          .arg(path),
+                      QStringLiteral("합치기"), QStringLiteral("나중에"), false});
+        if (take)
+            m_store.takeRescueCopy(path);
+    }
 }
 
 void AppDelegate::handOff(const QStringList& arguments)

@@ -70,6 +70,8 @@ private:
     void openLinks(const QStringList& arguments);
     void createTray();
     void registerLoginItemOnce();
+    // Rescue copies of the list a former run wrote at exit: the user decides whether to merge.
+    void offerRescueCopies();
     PopupWindow* popup();
     void closePopup();
     MainView* createMainView(QWidget* parent);

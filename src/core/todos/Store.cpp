@@ -79,6 +79,7 @@ Store::Store(Folder folder, QSettings* settings, const StoreParts& parts, QObjec
     : QObject(parent)
     , m_clock(parts.clock ? parts.clock : systemClock())
     , m_dir(std::move(folder.path))
+    , m_runtimeFolder(parts.runtimeFolder)
     , m_file(m_dir, parts.mover, m_clock)
     , m_settings(settings)
     , m_watch(m_file.path())
@@ -269,6 +270,36 @@ void Store::save()
     if (!m_file.blocked())
         m_watch.rearm();
     setSaveFailed(m_file.writeFailed());
+}
+
+QStringList Store::rescueFolders() const
+{
+    const QString settingsFile = m_settings->fileName();
+    return {settingsFile.isEmpty() ? QString() : QFileInfo(settingsFile).absolutePath(),
+            m_runtimeFolder};
+}
+
+std::optional<QString> Store::writeRescueCopy() const
+{
+    return m_file.writeRescue(m_todos, rescueFolders());
+}
+
+QStringList Store::rescueCopies() const
+{
+    return TodoFile::rescueCopies(rescueFolders());
+}
+
+bool Store::takeRescueCopy(const QString& path)
+{
+    const std::optional<QList<Todo>> rescued = TodoFile::readTodos(path);
+    if (!rescued)
+        return false;
+    const TodoMerge::Result merged =
+        TodoMerge::merge(*rescued, TodoMerge::changesAgainst(*rescued, m_todos), m_todos, true);
+    setTodos(merged.todos);
+    if (!m_saveFailed && !m_file.blocked())
+        QFile::remove(path);
+    return true;
 }
 
 void Store::takeOutsideChanges()

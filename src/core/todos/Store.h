@@ -30,6 +30,9 @@ struct StoreParts {
     // Whether the settings' tool path may run: the settings file is outside input, which a
     // hand edit or another program can change. A path it refuses counts as no tool at all.
     std::function<bool(Provider provider, const QString& path)> toolCheck;
+    // Where a copy of the list goes when the data folder cannot take it at exit, after the
+    // settings' folder: the app's folder in the session's runtime folder. None when empty.
+    QString runtimeFolder;
 };
 
 // The one source of truth of the running app: the to-dos and the user's settings.
@@ -86,6 +89,14 @@ public:
     const TodoFile& file() const { return m_file; }
 
     void save();
+    // For an exit that cannot wait while saves fail: a copy of the list beside the settings or
+    // in the runtime folder, offered at the next start. Its path, or nothing.
+    std::optional<QString> writeRescueCopy() const;
+    // Copies an earlier run left, oldest first.
+    QStringList rescueCopies() const;
+    // Merges a rescue copy into the list (its to-dos win, as the newer state of this app) and
+    // saves; the copy goes once the file holds it. False when it could not be read.
+    bool takeRescueCopy(const QString& path);
     // Reads the file when something else changed it and merges it into the list; the watch
     // calls it as soon as such a change has settled, and every save first.
     void takeOutsideChanges();
@@ -132,8 +143,11 @@ private:
     // True when the list changed.
     bool mergeOutsideChanges(bool beforeSave);
 
+    QStringList rescueFolders() const;
+
     Clock m_clock;
     QString m_dir;
+    QString m_runtimeFolder;
     TodoFile m_file;
     QSettings* m_settings;
     std::function<void(const QUuid&)> m_enqueue;

@@ -3,8 +3,10 @@
 #include "core/AppInfo.h"
 #include "core/todos/TodoJson.h"
 #include "platform/FileMover.h"
+#include "platform/PrivateFolder.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -42,6 +44,7 @@ std::optional<QByteArray> readFile(const QString& path)
 struct Salvaged {
     QList<Todo> todos;
     bool intact = false;
+    bool isList = false; // a JSON array, whole or not
 };
 
 // Every readable to-do in file order; intact only for an array with no unreadable element.
@@ -52,7 +55,7 @@ Salvaged salvage(const std::optional<QByteArray>& data)
     const std::optional<TodoJson::Elements> elements = TodoJson::readList(*data);
     if (!elements)
         return {};
-    Salvaged result{{}, true};
+    Salvaged result{{}, true, true};
     result.todos.reserve(elements->size());
     for (const std::optional<Todo>& todo : *elements) {
         if (todo)
@@ -178,6 +181,44 @@ bool TodoFile::save(const QList<Todo>& todos)
     m_fileIsGood = true;
     m_writeFailed = false;
     return true;
+}
+
+std::optional<QString> TodoFile::writeRescue(const QList<Todo>& todos,
+                                             const QStringList& folders) const
+{
+    QByteArray document;
+    if (!TodoJson::writeList(todos, document))
+        return std::nullopt;
+    const QString name =
+        QStringLiteral("todos.rescue-%1.json").arg(QString::number(m_clock().toSecsSinceEpoch()));
+    for (const QString& folder : folders) {
+        const QString path = folder + u'/' + name;
+        if (!folder.isEmpty() && PrivateFolder::prepare(folder) && writeAtomically(path, document))
+            return path;
+    }
+    return std::nullopt;
+}
+
+QStringList TodoFile::rescueCopies(const QStringList& folders)
+{
+    QStringList copies;
+    for (const QString& folder : folders) {
+        if (folder.isEmpty())
+            continue;
+        const QDir dir(folder);
+        for (const QString& name :
+             dir.entryList({QStringLiteral("todos.rescue-*.json")}, QDir::Files, QDir::Name))
+            copies.append(dir.filePath(name));
+    }
+    return copies;
+}
+
+std::optional<QList<Todo>> TodoFile::readTodos(const QString& path)
+{
+    Salvaged salvaged = salvage(readFile(path));
+    if (!salvaged.isList)
+        return std::nullopt;
+    return std::move(salvaged.todos);
 }
 
 std::optional<TodoFile::Seen> TodoFile::look(const QByteArray* content) const

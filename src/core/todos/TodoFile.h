@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -47,6 +48,14 @@ public:
     QString backupPath() const { return m_backupPath; }
     bool blocked() const { return m_blocked; }
     bool writeFailed() const { return m_writeFailed; }
+
+    // A copy of `todos` in the first of `folders` that takes it, named todos.rescue-{seconds}
+    // .json, for when the file itself cannot be written; its path, or nothing.
+    std::optional<QString> writeRescue(const QList<Todo>& todos, const QStringList& folders) const;
+    // Rescue copies in `folders`, oldest first.
+    static QStringList rescueCopies(const QStringList& folders);
+    // The to-dos a file holds that can be read; nothing when it is no to-do list at all.
+    static std::optional<QList<Todo>> readTodos(const QString& path);
 
     // What blocked saving after load (none otherwise).
     std::optional<QString> blockedNotice() const { return m_blockedNotice; }
