@@ -30,8 +30,6 @@
 
 namespace {
 
-const QString autoLaunchDefaultedKey = QStringLiteral("autoLaunchDefaulted");
-
 bool has(const QStringList& arguments, QStringView option)
 {
     return arguments.contains(option);
@@ -195,10 +193,10 @@ void AppDelegate::createTray()
 void AppDelegate::registerLoginItemOnce()
 {
     // Tried once per user, whether or not it worked; later it is the settings view's switch.
-    if (m_settings.value(autoLaunchDefaultedKey, false).toBool())
+    if (m_store.autoLaunchDefaulted())
         return;
     m_desktop.setStartsAtLogin(true);
-    m_settings.setValue(autoLaunchDefaultedKey, true);
+    m_store.setAutoLaunchDefaulted(true);
 }
 
 void AppDelegate::updateBadge()

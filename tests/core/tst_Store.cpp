@@ -858,7 +858,7 @@ private slots:
         Fixture f;
         QVERIFY(QDir().mkpath(f.filePath())); // a folder where the file should be
         Store& store = f.open();
-        QVERIFY(store.file().blocked());
+        QVERIFY(store.blocked());
         QVERIFY(store.fileNotice());
         QSignalSpy noticeChanged(&store, &Store::fileNoticeChanged);
 

@@ -86,7 +86,9 @@ public:
     // The moment by the clock the store was given.
     QDateTime now() const { return m_clock(); }
     QString dir() const { return m_dir; }
-    const TodoFile& file() const { return m_file; }
+    // Writing stopped for the rest of the run: the file could not be read or a damaged file
+    // could not be set aside (fileNotice says which); every control that changes the list is off.
+    bool blocked() const { return m_file.blocked(); }
 
     void save();
     // For an exit that cannot wait while saves fail: a copy of the list beside the settings or

@@ -61,7 +61,7 @@ void SaveNotice::refresh()
         m_message->setText(*notice);
     m_message->setVisible(failed || notice);
     m_retry->setVisible(failed);
-    m_dismiss->setVisible(!failed && notice && !m_store->file().blocked());
+    m_dismiss->setVisible(!failed && notice && !m_store->blocked());
 }
 
 void SaveNotice::changeEvent(QEvent* event)
