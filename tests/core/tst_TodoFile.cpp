@@ -16,6 +16,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QDateTime utc(const char* text)
@@ -238,22 +240,76 @@ private slots:
 
     void unreadableFileBlocks()
     {
-        // A folder where the file should be: opening it fails even for root.
+        // A folder where the file should be: opening it fails even for root, and the notice
+        // says what is in the way.
         QTemporaryDir dir;
         TodoFile file(dir.path(), &TestPlatform::fileMover());
         QVERIFY(QDir().mkdir(file.path()));
         write(file.backupPath(), encodeTodoList(texts({QStringLiteral("백업")})));
         const auto result = file.load();
         QVERIFY(result.todos.isEmpty());
-        QCOMPARE(result.notice,
-                 QStringLiteral(
-                     "할 일 파일을 열 수 없어 저장을 중단했습니다. 파일 접근 권한을 확인한 뒤 ") +
-                     AppInfo::name() + QStringLiteral("을 다시 실행하십시오."));
+        QCOMPARE(result.notice, QStringLiteral("할 일 파일 자리(%1)에 폴더가 있어서 저장을 "
+                                               "중단했습니다. 그 폴더를 옮긴 뒤 %2을 다시 "
+                                               "실행하십시오.")
+                                    .arg(file.path(), AppInfo::name()));
         QVERIFY(file.blocked());
         QVERIFY(!file.save(texts({QStringLiteral("새 할 일")})));
         QVERIFY(!file.writeFailed());
         QVERIFY(QFileInfo(file.path()).isDir());
         QVERIFY(brokenFiles(dir.path()).isEmpty());
+    }
+
+    void failedSaveNamesTheCause_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("problem"); // %1: the file, %2: its folder
+        QTest::newRow("folder in the file's place")
+            << QStringLiteral("folder") << QStringLiteral("할 일 파일 자리(%1)에 폴더가 있어요.");
+        QTest::newRow("no folder")
+            << QStringLiteral("gone") << QStringLiteral("할 일 폴더(%2)가 없어요.");
+        QTest::newRow("read-only file")
+            << QStringLiteral("read-only") << QStringLiteral("할 일 파일(%1)이 읽기 전용이에요.");
+        QTest::newRow("full disk")
+            << QStringLiteral("full") << QStringLiteral("디스크에 남은 공간이 없어요.");
+    }
+    void failedSaveNamesTheCause()
+    {
+        QFETCH(QString, cause);
+        QFETCH(QString, problem);
+        if (cause == u"read-only" && ::geteuid() == 0)
+            QSKIP("root writes a read-only file anyway");
+        SmallDisk disk(256 * 1024);
+        if (cause == u"full" && !disk.mounted())
+            QSKIP("needs root to mount a small file system");
+        QTemporaryDir base;
+        const QString dir = cause == u"full" ? disk.path() : base.filePath(QStringLiteral("Ruk"));
+        QVERIFY(QDir().mkpath(dir));
+        TodoFile file(dir, &TestPlatform::fileMover());
+        const QByteArray original = encodeTodoList(texts({QStringLiteral("그대로")}));
+        write(file.path(), original);
+        QCOMPARE(file.load().todos.size(), 1);
+        if (cause == u"folder") {
+            QVERIFY(QFile::remove(file.path()));
+            QVERIFY(QDir().mkdir(file.path()));
+        } else if (cause == u"gone") {
+            QVERIFY(QDir(dir).removeRecursively());
+        } else if (cause == u"read-only") {
+            QVERIFY(QFile::setPermissions(file.path(), QFile::ReadOwner));
+        } else {
+            QVERIFY(disk.fill());
+        }
+        QVERIFY(!file.save(texts({QStringLiteral("새것")})));
+        QCOMPARE(file.saveProblem().value_or(QString()),
+                 QString(problem).replace(u"%1"_s, file.path()).replace(u"%2"_s, dir));
+        if (cause == u"read-only" || cause == u"full")
+            QCOMPARE(TestFiles::readAll(file.path()), original);
+        if (cause == u"full")
+            disk.release();
+        if (cause != u"gone" && cause != u"folder") {
+            QFile::setPermissions(file.path(), QFile::ReadOwner | QFile::WriteOwner);
+            QVERIFY(file.save(texts({QStringLiteral("새것")})));
+            QVERIFY(!file.saveProblem());
+        }
     }
 
     void damagedFileThatCannotMoveBlocks()

@@ -54,9 +54,8 @@ void keepSettingsPrivate(const QSettings& settings)
     const QString file = settings.fileName();
     if (file.isEmpty())
         return;
-    const QString folder = QFileInfo(file).absolutePath();
-    if (!QFileInfo::exists(folder))
-        PrivateFolder::prepare(folder);
+    // An existing folder is closed too: an older version made it open to all.
+    PrivateFolder::prepare(QFileInfo(file).absolutePath());
     QFile created(file);
     if (!created.exists())
         created.open(QIODevice::WriteOnly | QIODevice::NewOnly);
@@ -100,6 +99,7 @@ Store::Store(Folder folder, QSettings* settings, const StoreParts& parts, QObjec
     m_todos = std::move(loaded.todos);
     m_fileNotice = std::move(loaded.notice);
     m_saveFailed = m_file.writeFailed();
+    m_saveProblem = m_file.saveProblem();
     // A list the load could not write is not in the file yet.
     if (m_saveFailed)
         m_unsaved = TodoMerge::changesAgainst(m_todos, {});
@@ -487,9 +487,11 @@ void Store::replaceTodo(const Todo& todo)
 
 void Store::setSaveFailed(bool failed)
 {
-    if (failed == m_saveFailed)
+    const std::optional<QString> problem = failed ? m_file.saveProblem() : std::nullopt;
+    if (failed == m_saveFailed && problem == m_saveProblem)
         return;
     m_saveFailed = failed;
+    m_saveProblem = problem;
     emit saveFailedChanged();
 }
 

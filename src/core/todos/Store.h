@@ -56,6 +56,8 @@ public:
     const QList<Todo>& todos() const { return m_todos; }
     void setTodos(const QList<Todo>& todos);
     bool saveFailed() const { return m_saveFailed; }
+    // Why saving failed, where that can be told; saveFailedChanged announces it too.
+    std::optional<QString> saveProblem() const { return m_saveProblem; }
     std::optional<QString> fileNotice() const { return m_fileNotice; }
     void setFileNotice(const std::optional<QString>& notice);
     QString timesText() const { return m_timesText; }
@@ -157,6 +159,7 @@ private:
     TodoMerge::Changes m_unsaved;
     FileWatch m_watch;
     bool m_saveFailed = false;
+    std::optional<QString> m_saveProblem;
     std::optional<QString> m_fileNotice;
     QString m_timesText;
     Provider m_provider = Provider::none;

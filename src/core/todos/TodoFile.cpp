@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
+#include <QStorageInfo>
 
 #include <cstring>
 
@@ -117,6 +118,9 @@ TodoFile::TodoFile(const QString& dir, const FileMover* mover, Clock clock)
 
 TodoFile::LoadResult TodoFile::load()
 {
+    // A backup of an older version may be open to all until the next day's is written.
+    if (QFileInfo::exists(m_backupPath))
+        QFile::setPermissions(m_backupPath, privateFile);
     const QFileInfo info(m_path);
     if (!info.exists()) {
         const QList<Todo> restored = salvage(readFile(m_backupPath)).todos;
@@ -130,6 +134,11 @@ TodoFile::LoadResult TodoFile::load()
     const std::optional<QByteArray> data = readFile(m_path);
     if (!data) {
         m_blocked = true;
+        if (info.isDir())
+            return {{},
+                    QStringLiteral("할 일 파일 자리(%1)에 폴더가 있어서 저장을 중단했습니다. "
+                                   "그 폴더를 옮긴 뒤 %2을 다시 실행하십시오.")
+                        .arg(m_path, AppInfo::name())};
         return {{},
                 QStringLiteral("할 일 파일을 열 수 없어 저장을 중단했습니다. 파일 접근 권한을 "
                                "확인한 뒤 %1을 다시 실행하십시오.")
@@ -175,8 +184,14 @@ bool TodoFile::save(const QList<Todo>& todos)
     if (!TodoJson::writeList(todos, document))
         return false;
     backupIfNeeded();
-    if (!writeAtomically(m_path, document))
+    // A file made read-only is not replaced behind its owner's back, as Qt's writer refused it.
+    const QFileInfo target(m_path);
+    if ((target.exists() && !target.isDir() && !target.isWritable()) ||
+        !writeAtomically(m_path, document)) {
+        m_saveProblem = diagnose(document.size());
         return false;
+    }
+    m_saveProblem.reset();
     m_seen = look(&document);
     m_fileIsGood = true;
     m_writeFailed = false;
@@ -219,6 +234,27 @@ std::optional<QList<Todo>> TodoFile::readTodos(const QString& path)
     if (!salvaged.isList)
         return std::nullopt;
     return std::move(salvaged.todos);
+}
+
+std::optional<QString> TodoFile::diagnose(qsizetype bytes) const
+{
+    const QFileInfo file(m_path);
+    const QFileInfo folder(file.absolutePath());
+    if (file.isDir())
+        return QStringLiteral("할 일 파일 자리(%1)에 폴더가 있어요.").arg(m_path);
+    if (!folder.isDir())
+        return QStringLiteral("할 일 폴더(%1)가 없어요.").arg(folder.filePath());
+    if (file.exists() && !file.isWritable())
+        return QStringLiteral("할 일 파일(%1)이 읽기 전용이에요.").arg(m_path);
+    const QStorageInfo disk(folder.filePath());
+    if (disk.isValid() && disk.isReadOnly())
+        return QStringLiteral("할 일 폴더가 있는 디스크가 읽기 전용이에요.");
+    if (!folder.isWritable())
+        return QStringLiteral("할 일 폴더(%1)에 쓸 권한이 없어요.").arg(folder.filePath());
+    // The new file and the backup take room beside the old one.
+    if (disk.isValid() && disk.bytesAvailable() < bytes + 65536)
+        return QStringLiteral("디스크에 남은 공간이 없어요.");
+    return std::nullopt;
 }
 
 std::optional<TodoFile::Seen> TodoFile::look(const QByteArray* content) const

@@ -48,6 +48,9 @@ public:
     QString backupPath() const { return m_backupPath; }
     bool blocked() const { return m_blocked; }
     bool writeFailed() const { return m_writeFailed; }
+    // Why the last save failed, where it can be told (a folder in the file's place, a
+    // read-only file, a full disk); nothing after a good save.
+    std::optional<QString> saveProblem() const { return m_saveProblem; }
 
     // A copy of `todos` in the first of `folders` that takes it, named todos.rescue-{seconds}
     // .json, for when the file itself cannot be written; its path, or nothing.
@@ -75,6 +78,7 @@ private:
     std::optional<Seen> look(const QByteArray* content) const;
 
     void backupIfNeeded();
+    std::optional<QString> diagnose(qsizetype bytes) const;
     bool writeAtomically(const QString& path, const QByteArray& bytes) const;
 
     const FileMover* m_mover;
@@ -85,6 +89,7 @@ private:
     bool m_fileIsGood = false;
     std::optional<Seen> m_seen;
     std::optional<QString> m_blockedNotice;
+    std::optional<QString> m_saveProblem;
     bool m_blocked = false;
     bool m_writeFailed = false;
 };

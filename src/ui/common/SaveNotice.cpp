@@ -56,7 +56,8 @@ void SaveNotice::refresh()
     const std::optional<QString> notice = m_store->fileNotice();
     if (failed)
         m_message->setText(
-            QStringLiteral("저장에 실패했습니다. 앱을 닫기 전에 다시 시도하십시오."));
+            QStringLiteral("저장에 실패했습니다. 앱을 닫기 전에 다시 시도하십시오.") +
+            (m_store->saveProblem() ? u' ' + *m_store->saveProblem() : QString()));
     else if (notice)
         m_message->setText(*notice);
     m_message->setVisible(failed || notice);
