@@ -61,6 +61,18 @@ BENCHMARK_CAPTURE(quickReminderParse, absolute, u"오후 3시 반 회의"_s);
 BENCHMARK_CAPTURE(quickReminderParse, dayWord, u"모레 오전 10:30 병원"_s);
 BENCHMARK_CAPTURE(quickReminderParse, passed, u"9시 운동"_s);
 BENCHMARK_CAPTURE(quickReminderParse, noPhrase, u"장보기 목록 정리"_s);
+BENCHMARK_CAPTURE(quickReminderParse, period, u"저녁 8시 운동"_s);
+BENCHMARK_CAPTURE(quickReminderParse, nativeHour, u"오후 세시반 회의"_s);
+BENCHMARK_CAPTURE(quickReminderParse, minutesBefore, u"네 시 십오 분 전 출발"_s);
+BENCHMARK_CAPTURE(quickReminderParse, english, u"3:30pm 회의"_s);
+BENCHMARK_CAPTURE(quickReminderParse, relativeWords, u"한 시간 반 뒤 전화"_s);
+BENCHMARK_CAPTURE(quickReminderParse, relativeDays, u"3일 뒤 반납"_s);
+BENCHMARK_CAPTURE(quickReminderParse, weekday, u"다음 주 월요일 9시 보고"_s);
+BENCHMARK_CAPTURE(quickReminderParse, date, u"12월 31일 오후 6시 송년회"_s);
+BENCHMARK_CAPTURE(quickReminderParse, dayOnly, u"금요일까지 보고서"_s);
+BENCHMARK_CAPTURE(quickReminderParse, repeatWeekly, u"매주 월·수·금 아침 7시 운동"_s);
+BENCHMARK_CAPTURE(quickReminderParse, repeatMonthly, u"매월 25일 월세"_s);
+BENCHMARK_CAPTURE(quickReminderParse, numberWord, u"세 시간 동안 공부"_s);
 BENCHMARK(quickReminderLabel);
 
 int main(int argc, char** argv)

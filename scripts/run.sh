@@ -2,7 +2,7 @@
 # Sets up, builds the app alone, installs it into ~/.local and starts it in the tray.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh runtime build
 prefix="$HOME/.local"
 # A build of its own without tests and benchmarks: only what the app needs is compiled.
 cmake -S . -B build/app -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUK_TESTS=OFF \

@@ -3,7 +3,7 @@
 # build/normal/screenshots/*.png (not committed). Look at them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/deps.sh
+bash scripts/deps.sh runtime build test
 bash scripts/build.sh normal
 out="$PWD/build/normal/screenshots"
 rm -rf "$out" && mkdir -p "$out"

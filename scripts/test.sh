@@ -1,41 +1,60 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the normal build, then the ASan+UBSan build,
-# the TSan build of the threaded parts, a short fuzz run of every parser and the format gate.
+# Sets up, builds and runs every test: the format gate, the normal build, the ASan+UBSan
+# build, the TSan build of the threaded parts and a short fuzz run of every parser. A stage
+# that fails does not stop the later ones; the command fails at the end if any did, and its
+# last lines say which stages failed and which tests were skipped, and why.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-stage() { printf '\n=== %s\n' "$*"; }
-
-stage "dependencies (scripts/deps.sh)"
-bash scripts/deps.sh
+# The same locale for every run, whatever the login set: xdotool types Hangul only in a
+# UTF-8 one, and a login without LANG has none. C.UTF-8 is built into Debian's C library.
+export LC_ALL=C.UTF-8
 
 jobs=$(nproc)
+failed=()
+stage() { printf '\n=== %s\n' "$1"; "${@:2}" || failed+=("$1"); }
+
+# Each test that skipped functions appends them here (tests/run-test.sh).
+export RUK_SKIP_LOG=$PWD/build/skipped.txt
+mkdir -p build
+: >"$RUK_SKIP_LOG"
 run_ctest() {
   bash scripts/with-desktop.sh ctest --test-dir "build/$1" --output-on-failure -j "$jobs" --timeout 600 "${@:2}"
 }
 
-stage "normal build and every test (build/normal)"
-bash scripts/build.sh normal
-run_ctest normal
+normal() { bash scripts/build.sh normal && RUK_SKIP_STAGE=normal run_ctest normal; }
+asan() {
+  bash scripts/build.sh asan &&
+    ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+      RUK_SKIP_STAGE=asan run_ctest asan -LE real-tools
+}
+tsan() {
+  # Only the threaded tests run here, so only they are built.
+  cmake --preset tsan >/dev/null
+  local threaded
+  mapfile -t threaded < <(ctest --test-dir build/tsan -N -L threaded | sed -n 's/^ *Test *#[0-9]*: *//p')
+  bash scripts/build.sh tsan --target "${threaded[@]}" &&
+    TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" RUK_SKIP_STAGE=tsan \
+      run_ctest tsan -L threaded
+}
+fuzz() { bash scripts/build.sh fuzz --target fuzz_all && bash scripts/fuzz.sh "${RUK_FUZZ_SECONDS:-20}"; }
 
-stage "AddressSanitizer + UndefinedBehaviorSanitizer build, tests without the real tools (build/asan)"
-bash scripts/build.sh asan
-ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  run_ctest asan -LE real-tools
+printf '=== dependencies (scripts/deps.sh)\n'
+bash scripts/deps.sh
+stage "format gate (clang-format)" bash scripts/format.sh --check
+stage "normal build and every test (build/normal)" normal
+stage "AddressSanitizer + UndefinedBehaviorSanitizer build, tests without the real tools (build/asan)" asan
+stage "ThreadSanitizer build, threaded tests (build/tsan)" tsan
+stage "fuzz targets, ${RUK_FUZZ_SECONDS:-20} s each (build/fuzz)" fuzz
 
-stage "ThreadSanitizer build, threaded tests (build/tsan)"
-# Only the threaded tests run here, so only they are built.
-cmake --preset tsan >/dev/null
-mapfile -t threaded < <(ctest --test-dir build/tsan -N -L threaded | sed -n 's/^ *Test *#[0-9]*: *//p')
-bash scripts/build.sh tsan --target "${threaded[@]}"
-TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" run_ctest tsan -L threaded
-
-stage "fuzz targets, ${RUK_FUZZ_SECONDS:-20} s each (build/fuzz)"
-# Only the fuzz targets (the foreach list of tests/fuzz/CMakeLists.txt) are built here.
-read -ra targets < <(sed -n 's/^foreach(name IN ITEMS \(.*\))$/\1/p' tests/fuzz/CMakeLists.txt)
-bash scripts/build.sh fuzz --target "${targets[@]}"
-bash scripts/fuzz.sh "${RUK_FUZZ_SECONDS:-20}"
-
-stage "format gate (clang-format)"
-bash scripts/format.sh --check
+printf '\n'
+if [ -s "$RUK_SKIP_LOG" ]; then
+  echo "skipped $(sort -u "$RUK_SKIP_LOG" | wc -l): $(sort -u "$RUK_SKIP_LOG" | paste -sd ';' | sed 's/;/; /g')"
+else
+  echo "skipped: nothing"
+fi
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "failed stages: $(printf '%s; ' "${failed[@]}" | sed 's/; $//')" >&2
+  exit 1
+fi
 echo "all test stages passed"

@@ -16,6 +16,12 @@ while [ $# -gt 0 ]; do
   esac
 done
 here=$(cd "$(dirname "$0")" && pwd)
+# xdotool types only the ASCII part of "10분 뒤 전화하기" outside a UTF-8 locale, and a login
+# without LANG has none. C.UTF-8 is built into Debian's C library: nothing to generate.
+[ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
+# Tests that change the whole session (an input method on its bus, a tray watcher) do so
+# only inside this throw-away desktop, never in the developer's own.
+export RUK_DESKTOP_INNER=1
 
 display=""
 for n in $(seq 90 140); do

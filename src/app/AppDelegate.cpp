@@ -21,14 +21,17 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QDir>
-#include <QPointer>
 #include <QSessionManager>
+#include <QShortcut>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
+
+// The composer's entry not yet added when the app last quit.
+const QString draftKey = QStringLiteral("draft");
 
 bool has(const QStringList& arguments, QStringView option)
 {
@@ -64,15 +67,10 @@ AppDelegate::AppDelegate(ProcessLauncher& launcher, const FileMover& mover)
     , m_connectLink(&m_onboarding, &m_dialogs, &TrustedPath::isTrustedFile)
     , m_desktop(launcher)
 {
-    // The queue may go before the store at exit, so the store holds it weakly.
     m_onboarding.setClipboard([](const QString& text) {
         QClipboard* clipboard = QGuiApplication::clipboard();
         clipboard->clear();
         clipboard->setText(text);
-    });
-    m_store.setEnqueue([queue = QPointer(&m_queue)](const QUuid& id) {
-        if (queue)
-            queue->enqueue(id);
     });
 }
 
@@ -99,6 +97,8 @@ void AppDelegate::startServices(const QStringList& arguments)
     connect(&m_store, &Store::todosChanged, this, &AppDelegate::updateBadge, Qt::QueuedConnection);
     // The mark follows the desktop's switch between a light and a dark scheme.
     qApp->installEventFilter(this);
+    // Every way out (the quit guard, a signal, the session's end) passes here.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &AppDelegate::keepDraft);
 
     m_hotKey = HotKey::create();
     connect(m_hotKey.get(), &HotKey::pressed, this, &AppDelegate::showPopover);
@@ -233,6 +233,8 @@ PopupWindow* AppDelegate::popup()
         // before the popup goes, as the panel itself would on closing.
         connect(m_popup.get(), &PopupWindow::shown, view, &MainView::focusInput);
         connect(m_popup.get(), &PopupWindow::closed, view, &MainView::commitSettings);
+        view->setDraft(m_settings.value(draftKey).toString());
+        addQuitKey(m_popup.get());
     }
     return m_popup.get();
 }
@@ -282,6 +284,10 @@ void AppDelegate::showReminder(const std::optional<QSet<QUuid>>& ids)
             [this](QWidget* parent) { return createReminderView(parent); },
             Qt::WindowStaysOnTopHint);
         m_reminderWindow->setMinimumSize(ReminderView::minimumContentSize);
+        // It comes up while the person may be typing elsewhere; a Space or Return meant for
+        // that program must not close it, since the to-dos' own reminders are already spent.
+        m_reminderWindow->guardKeys();
+        addQuitKey(m_reminderWindow.get());
         WindowPlacement::keepAboveOnAllWorkspaces(m_reminderWindow.get());
     }
     m_reminderWindow->present();
@@ -292,17 +298,43 @@ void AppDelegate::showOnboarding()
 {
     if (!m_onboardingWindow) {
         m_onboardingWindow = std::make_unique<ViewWindow>(
-            AppInfo::name() + QStringLiteral(" 시작하기"), OnboardingView::fixedSize,
-            [this](QWidget* parent) { return createOnboardingView(parent); });
-        m_onboardingWindow->setFixedSize(OnboardingView::fixedSize);
+            AppInfo::name() + QStringLiteral(" 시작하기"), OnboardingView::fullSize,
+            [this](QWidget* parent) { return createOnboardingView(parent); },
+            ViewWindow::fixedSizeFlags);
+        addQuitKey(m_onboardingWindow.get());
     }
+    // A 1024×600 netbook screen is shorter than the window: it keeps its bottom bar with "완료"
+    // on the screen, and the sections above scroll.
+    m_onboardingWindow->setFixedSize(
+        OnboardingView::fittedSize(m_onboardingWindow->availableHeightForContent()));
     m_onboardingWindow->present();
     WindowPlacement::activate(m_onboardingWindow.get());
 }
 
+void AppDelegate::addQuitKey(QWidget* window)
+{
+    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), window);
+    connect(quit, &QShortcut::activated, this, &AppDelegate::requestQuit);
+}
+
+void AppDelegate::keepDraft()
+{
+    // Without a popup this run, the last run's entry is still the one stored.
+    if (!m_popup)
+        return;
+    const QString draft = static_cast<MainView*>(m_popup->content())->draft();
+    if (draft.trimmed().isEmpty())
+        m_settings.remove(draftKey);
+    else
+        m_settings.setValue(draftKey, draft);
+    m_settings.sync();
+}
+
 void AppDelegate::requestQuit()
 {
-    QWidget* parent = m_popup && m_popup->isVisible() ? m_popup.get() : nullptr;
+    // The question stands on the window the person is in, so that window does not close
+    // under it.
+    QWidget* parent = QApplication::activeWindow();
     if (QuitGuard::mayQuit(m_store, m_desktop, parent))
         QCoreApplication::quit();
 }

@@ -72,6 +72,10 @@ private:
     void registerLoginItemOnce();
     // Rescue copies of the list a former run wrote at exit: the user decides whether to merge.
     void offerRescueCopies();
+    // Ctrl+Q in the window quits, through the quit guard.
+    void addQuitKey(QWidget* window);
+    // Stores what the composer holds, so a quit does not lose it.
+    void keepDraft();
     PopupWindow* popup();
     void closePopup();
     MainView* createMainView(QWidget* parent);

@@ -1,5 +1,6 @@
 #include "app/AppDesktop.h"
 
+#include "app/FrontAlert.h"
 #include "core/tools/LoginTerminal.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/Workspace.h"
@@ -13,6 +14,7 @@
 AppDesktop::AppDesktop(const ProcessLauncher& launcher)
     : m_launcher(launcher)
     , m_workspace(Workspace::create())
+    , m_loginItem({}, AppInfo::name())
 {
 }
 
@@ -39,6 +41,7 @@ void AppDesktop::openLoginTerminal(Provider provider, const QString& path)
     box.setText(alert->message + QStringLiteral("\n\n") + alert->informativeText);
     box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     box.setStandardButtons(QMessageBox::Ok);
+    FrontAlert::prepare(box);
     box.exec();
 }
 
@@ -50,4 +53,13 @@ bool AppDesktop::startsAtLogin() const
 bool AppDesktop::setStartsAtLogin(bool on)
 {
     return m_loginItem.setEnabled(on);
+}
+
+bool AppDesktop::ask(QWidget* parent, const Question& question)
+{
+    QMessageBox box(parent);
+    Desktop::prepareQuestion(box, question);
+    FrontAlert::prepare(box);
+    box.exec();
+    return Desktop::acceptedQuestion(box);
 }

@@ -20,6 +20,7 @@ public:
     void openLoginTerminal(Provider provider, const QString& path) override;
     bool startsAtLogin() const override;
     bool setStartsAtLogin(bool on) override;
+    bool ask(QWidget* parent, const Question& question) override;
 
 private:
     const ProcessLauncher& m_launcher;

@@ -1,5 +1,6 @@
 #include "app/ConnectLinkDialogs.h"
 
+#include "app/FrontAlert.h"
 #include "core/AppInfo.h"
 
 #include <QFontMetrics>
@@ -74,6 +75,8 @@ bool ConnectLinkDialogs::confirm(const QString& message, const QString& informat
     QPushButton* connect = box.addButton(QStringLiteral("연결"), QMessageBox::AcceptRole);
     box.addButton(QStringLiteral("취소"), QMessageBox::RejectRole);
     box.setDefaultButton(connect);
+    // The link comes from outside, maybe while the person types elsewhere: "연결" runs a tool.
+    FrontAlert::prepare(box, FrontAlert::Keys::guarded);
     box.exec();
     return box.clickedButton() == connect;
 }
@@ -82,5 +85,6 @@ void ConnectLinkDialogs::notFound(const QString& message, const QString& informa
 {
     QMessageBox box(QMessageBox::Information, AppInfo::name(), message, QMessageBox::Ok);
     setPlainTexts(box, informativeText);
+    FrontAlert::prepare(box, FrontAlert::Keys::guarded);
     box.exec();
 }

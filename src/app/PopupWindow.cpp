@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -15,7 +16,12 @@ constexpr int gap = 4;
 } // namespace
 
 PopupWindow::PopupWindow(Kind kind, QWidget* parent)
-    : QWidget(parent, kind == Kind::popup ? Qt::Tool | Qt::FramelessWindowHint : Qt::Window)
+    : QWidget(parent, kind == Kind::popup
+                          ? Qt::Tool | Qt::FramelessWindowHint
+                          // Fixed in size: no maximise button.
+                          : Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                                Qt::WindowCloseButtonHint)
     , m_kind(kind)
 {
     setWindowTitle(AppInfo::name());
@@ -45,6 +51,15 @@ void PopupWindow::popUp(const QRect& anchor)
     activateWindow();
 }
 
+bool PopupWindow::ownsWindow(const QWindow* window) const
+{
+    for (; window; window = window->transientParent()) {
+        if (window == windowHandle())
+            return true;
+    }
+    return false;
+}
+
 bool PopupWindow::justClosed() const
 {
     return m_sinceClosed.isValid() && m_sinceClosed.elapsed() < reopenGuardMs;
@@ -70,9 +85,10 @@ void PopupWindow::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && m_kind == Kind::popup && isVisible() &&
         !isActiveWindow()) {
-        // A dialog of our own (a question from the main view) takes the focus without
-        // leaving the popup; only a window of another application or the desktop closes it.
-        if (!QGuiApplication::focusWindow())
+        // A dialog or menu of the popup's own takes the focus without leaving it. Anything
+        // else closes it, a window of the app included (a reminder coming up): no later
+        // change of the focus would tell the popup to go.
+        if (!ownsWindow(QGuiApplication::focusWindow()))
             hide();
     }
 }

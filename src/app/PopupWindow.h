@@ -46,6 +46,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The popup itself, or a dialog or menu that stands on it.
+    bool ownsWindow(const QWindow* window) const;
+
     Kind m_kind;
     QWidget* m_content = nullptr;
     QElapsedTimer m_sinceClosed;

@@ -1,5 +1,6 @@
 #include "app/RunningAlert.h"
 
+#include "app/FrontAlert.h"
 #include "app/TestHooks.h"
 #include "core/AppInfo.h"
 
@@ -29,6 +30,7 @@ bool exec()
     QPushButton* dismiss = box.addButton(QStringLiteral("닫기"), QMessageBox::RejectRole);
     box.setDefaultButton(open);
     box.setEscapeButton(dismiss);
+    FrontAlert::prepare(box);
     TestHooks::watchAlert(box);
     box.exec();
     return box.clickedButton() == open;

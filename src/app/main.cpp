@@ -10,6 +10,7 @@
 #include "platform/linux/DescriptorLimit.h"
 #include "platform/linux/SingleInstance.h"
 #include "platform/linux/TerminationSignals.h"
+#include "ui/common/Icons.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -90,6 +91,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     session.reset();
     app.setQuitOnLastWindowClosed(false);
+    // The title bars, the task switcher and the headers show the icon the menu entry has.
+    app.setWindowIcon(Icons::appIcon());
     // The interface is Korean whatever the system language, Qt's own buttons included.
     QTranslator qtTexts;
     const auto loadQtTexts = [&app, &qtTexts] {

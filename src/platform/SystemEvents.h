@@ -8,7 +8,8 @@
 
 // Where the system's time zone is read from; tests point it at a folder of their own.
 struct ZoneSources {
-    // The folder holding the zone files: a replaced /etc/localtime link shows only here.
+    // The folder holding the zone files, watched only while the first of them is missing, to
+    // see it appear.
     QString folder = QStringLiteral("/etc");
     QStringList files = {QStringLiteral("/etc/localtime"), QStringLiteral("/etc/timezone")};
     // Also listen to the session manager and the time daemon on the system bus.

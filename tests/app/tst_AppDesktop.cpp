@@ -48,6 +48,20 @@ private slots:
         QVERIFY2(shown.contains(u"sh '"_s + runtime), qPrintable(shown));
         QVERIFY(selectable);
     }
+
+    // Session settings list the autostart entry by its name: the app's, not its folder's.
+    void theLoginEntryBearsTheAppsName()
+    {
+        QTemporaryDir config;
+        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+        const std::unique_ptr<ProcessLauncher> launcher = ProcessLauncher::create();
+        AppDesktop desktop(*launcher);
+        QVERIFY(desktop.setStartsAtLogin(true));
+        QFile entry(config.filePath(u"autostart/ramong.desktop"_s));
+        QVERIFY(entry.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(entry.readAll()).split(u'\n');
+        QVERIFY2(lines.contains(u"Name=라몽"_s), qPrintable(lines.join(u'|')));
+    }
 };
 
 QTEST_MAIN(TestAppDesktop)

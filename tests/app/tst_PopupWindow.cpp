@@ -58,6 +58,30 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!popup.justClosed(), 2 * PopupWindow::reopenGuardMs);
     }
 
+    // The focus going to its own dialog keeps the popup; going to another window of the app
+    // (a reminder coming up) closes it, as a click elsewhere would have found it stuck open.
+    void closesWhenTheFocusLeavesForAnythingButItsOwnDialog()
+    {
+        PopupWindow popup(PopupWindow::Kind::popup);
+        popup.popUp(QRect(100, 0, 20, 20));
+        QVERIFY(QTest::qWaitForWindowActive(&popup));
+
+        QWidget dialog(&popup, Qt::Dialog);
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QVERIFY(popup.isVisible());
+        dialog.hide();
+        popup.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&popup));
+
+        QWidget reminder;
+        reminder.show();
+        reminder.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&reminder));
+        QTRY_VERIFY(!popup.isVisible());
+    }
+
     void framelessToolUnlessThereIsNoTray()
     {
         const PopupWindow popup(PopupWindow::Kind::popup);

@@ -63,15 +63,11 @@ struct Rig {
         newQueue(limit);
         store->enqueuePending();
     }
-    // Wired the way the app does it: the store's hand-off does nothing once the queue is gone.
+    // The queue takes its store's requests itself, as in the app.
     void newQueue(double limit = 240)
     {
         queue = std::make_unique<GuideQueue>(store.get(), TestPlatform::launcher());
         queue->setTimeLimit(limit);
-        store->setEnqueue([q = QPointer(queue.get())](const QUuid& id) {
-            if (q)
-                q->enqueue(id);
-        });
     }
 
     QUuid add(const QString& text)

@@ -1,3 +1,4 @@
+#include "core/time/Calendar.h"
 #include "core/time/LocalTime.h"
 #include "core/time/Scheduler.h"
 #include "core/todos/Store.h"
@@ -79,13 +80,14 @@ struct Fixture {
     {
         if (!settings.contains(u"timesText"_s))
             settings.setValue(u"timesText"_s, timesText);
-        store = std::make_unique<Store>(base, &settings);
+        StoreParts parts;
+        parts.clock = [this] { return realClock ? QDateTime::currentDateTimeUtc() : now; };
+        store = std::make_unique<Store>(base, &settings, parts);
         timer = dynamic_cast<ManualTimer*>(wallTimer.get());
         auto systemEvents = SystemEvents::create({base + u"/etc"_s, {}, false});
         events = systemEvents.get();
         scheduler =
             std::make_unique<Scheduler>(*store, std::move(wallTimer), std::move(systemEvents));
-        scheduler->setClock([this] { return now; });
         QObject::connect(scheduler.get(), &Scheduler::onFire, scheduler.get(),
                          [this](const QSet<QUuid>& ids) { fired << ids; });
     }
@@ -130,6 +132,8 @@ struct Fixture {
     SystemEvents* events = nullptr;
     std::unique_ptr<Scheduler> scheduler;
     QDateTime now;
+    // The system's clock instead of `now`, for the test of the real timer.
+    bool realClock = false;
     QList<QSet<QUuid>> fired;
 };
 
@@ -181,7 +185,7 @@ private slots:
         setZone(zone);
         QStringList got;
         for (const QDateTime& slot :
-             Scheduler::slotsAround(*TimeList::parse(times), utc(around), adjacentDay))
+             Calendar::slotsAround(*TimeList::parse(times), utc(around), adjacentDay))
             got << slot.toUTC().toString(Qt::ISODate);
         QCOMPARE(got, expected);
     }
@@ -471,11 +475,12 @@ private slots:
         QVERIFY(QFile::link(u"/usr/share/zoneinfo/Europe/Berlin"_s, localtime));
         QSettings settings(dir.filePath(u"settings.ini"_s), QSettings::IniFormat);
         settings.setValue(u"timesText"_s, u"9:00"_s);
-        Store store(dir.path(), &settings);
+        const QDateTime now = utc(u"2025-03-29T06:00:00Z"_s); // 7:00 in Berlin, 15:00 in Seoul
+        StoreParts parts;
+        parts.clock = [now] { return now; };
+        Store store(dir.path(), &settings, parts);
         Scheduler scheduler(store, std::make_unique<ManualTimer>(),
                             SystemEvents::create({etc, {localtime}, false}));
-        const QDateTime now = utc(u"2025-03-29T06:00:00Z"_s); // 7:00 in Berlin, 15:00 in Seoul
-        scheduler.setClock([now] { return now; });
         scheduler.start();
         QCOMPARE(scheduler.armedFor(), utc(u"2025-03-29T08:00:00Z"_s));
 
@@ -491,7 +496,7 @@ private slots:
     {
         QTemporaryDir dir;
         Fixture f(dir.path(), QString(), WallClockTimer::create());
-        f.scheduler->setClock([] { return QDateTime::currentDateTimeUtc(); });
+        f.realClock = true;
         const QDateTime now = QDateTime::currentDateTimeUtc();
         const QDateTime at = QDateTime::fromSecsSinceEpoch(now.toSecsSinceEpoch() + 2, Qt::UTC);
         const QUuid id = f.add(u"soon"_s, now, at);

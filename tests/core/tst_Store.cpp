@@ -127,7 +127,8 @@ struct Fixture {
         settings = freshSettings();
         store = std::make_unique<Store>(tmp.path(), settings.get(),
                                         StoreParts{nullptr, [this] { return now; }});
-        store->setEnqueue([this](const QUuid& id) { enqueued.append(id); });
+        QObject::connect(store.get(), &Store::guideRequested,
+                         [this](const QUuid& id) { enqueued.append(id); });
         return *store;
     }
     Store& openWithCli()
@@ -400,10 +401,8 @@ private slots:
         Store& store = f.open();
         // The queue is handed the id only once the new to-do is on disk.
         QStringList onDiskAtEnqueue;
-        store.setEnqueue([&](const QUuid& id) {
-            f.enqueued.append(id);
-            onDiskAtEnqueue = textsOf(f.onDisk());
-        });
+        QObject::connect(&store, &Store::guideRequested,
+                         [&] { onDiskAtEnqueue = textsOf(f.onDisk()); });
 
         store.add(u"보고서 쓰기"_s, withAI, std::nullopt);
 

@@ -63,6 +63,8 @@ private:
         if (window.isEmpty())
             return false;
         xdotool({u"windowfocus"_s, u"--sync"_s, window});
+        // A question that comes up on its own takes no key in its first second.
+        QTest::qWait(1300);
         xdotool({u"key"_s, key});
         return true;
     }

@@ -452,7 +452,9 @@ private slots:
         QVERIFY2(state.contains(u"_NET_WM_STATE_ABOVE"_s), qPrintable(state));
         QVERIFY2(state.contains(u"4294967295"_s), qPrintable(state));
 
-        // "확인" is the window's default button.
+        // "확인" is the window's default button, once the first second, in which the window
+        // takes no key, is over.
+        QTest::qWait(1300);
         press(window, u"Return"_s);
         QTRY_VERIFY_WITH_TIMEOUT(windows(app->processId(), u"^라몽$"_s, reminderSize).isEmpty(),
                                  5000);
@@ -558,6 +560,8 @@ private slots:
             },
             10000));
         screenshot(u"9-link-confirmation"_s);
+        // A question that comes up on its own takes no key in its first second.
+        QTest::qWait(1300);
         press(confirm, u"Return"_s);
         QTRY_COMPARE_WITH_TIMEOUT(
             QSettings(settingsFile(), QSettings::IniFormat).value(u"provider"_s).toString(),

@@ -1,4 +1,6 @@
+#include "core/time/LocalTime.h"
 #include "core/time/QuickReminder.h"
+#include "core/time/Recurrence.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +18,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 // The first four bytes pick "now": with the top bit set, within two days of a clock change,
 // otherwise anywhere in 2024-2026. The rest is the typed text (UTF-8). A reminder always lies
-// after now, at most 9999 hours ahead, and leaves a task text.
+// after now, no later than the year 9999 (the longest amount is 9999 weeks, a written year has
+// four digits), and leaves a task text; a repeat is a rule
+// the app reads back, and its first reminder falls on a day the rule names.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     uint32_t seed = 0;
@@ -34,10 +38,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto reminder = QuickReminder::parse(text, now);
     if (!reminder)
         return 0;
-    if (!reminder->date.isValid() || reminder->date <= now ||
-        now.secsTo(reminder->date) > 9999LL * 3600 || reminder->text.isEmpty())
+    if (!reminder->date.isValid() || reminder->date <= now || reminder->date.date().year() > 9999 ||
+        reminder->text.isEmpty())
         std::abort();
-    if (QuickReminder::label(reminder->date, now).isEmpty())
+    if (QuickReminder::label(reminder->date, now).isEmpty() || reminder->preview(now).isEmpty())
         std::abort();
+    if (!reminder->repeat.isEmpty()) {
+        const auto recurrence = Recurrence::fromRule(reminder->repeat);
+        if (!recurrence || recurrence->rule() != reminder->repeat ||
+            !recurrence->occursOn(LocalTime::dayOf(reminder->date)))
+            std::abort();
+    }
     return 0;
 }

@@ -1,7 +1,10 @@
 #include "platform/SystemEvents.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -9,6 +12,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -82,6 +86,39 @@ private slots:
         QCOMPARE(offsetsSeen.size(), reported ? 1 : 0);
     }
 
+    // The folder changes all day for other files; watching it would wake the app for each.
+    void onlyTheZoneFilesAreWatched()
+    {
+        QTemporaryDir etc;
+        const QString localtime = etc.filePath(QStringLiteral("localtime"));
+        const QString zoneFile = etc.filePath(QStringLiteral("timezone"));
+        QVERIFY(QFile::link(zoneinfo + QStringLiteral("Europe/Berlin"), localtime));
+        writeFile(zoneFile, "Europe/Berlin\n");
+        const auto before = watchedInodes();
+        const auto events = SystemEvents::create({etc.path(), {localtime, zoneFile}, false});
+        const auto watched = watchedInodes() - before;
+        QVERIFY(!watched.contains(inodeOf(etc.path(), false)));
+        QVERIFY(watched.contains(inodeOf(localtime, false)));
+        QVERIFY(watched.contains(inodeOf(localtime, true)));
+        QVERIFY(watched.contains(inodeOf(zoneFile, true)));
+    }
+
+    // Without the zone link the folder is watched for it to appear, and once it is there, no
+    // longer.
+    void aMissingZoneLinkIsSeenWhenItAppears()
+    {
+        QTemporaryDir etc;
+        const QString localtime = etc.filePath(QStringLiteral("localtime"));
+        const auto before = watchedInodes();
+        const auto events = SystemEvents::create({etc.path(), {localtime}, false});
+        QSignalSpy spy(events.get(), &SystemEvents::timeZoneChanged);
+        QVERIFY((watchedInodes() - before).contains(inodeOf(etc.path(), false)));
+        writeFile(etc.filePath(QStringLiteral("group.1234")), "x\n");
+        QVERIFY(QFile::link(zoneinfo + QStringLiteral("Asia/Seoul"), localtime));
+        QTRY_COMPARE(spy.count(), 1);
+        QVERIFY(!(watchedInodes() - before).contains(inodeOf(etc.path(), false)));
+    }
+
     void zoneChangeAfterAnEarlierOneIsSeenToo()
     {
         QTemporaryDir etc;
@@ -123,6 +160,37 @@ private slots:
     }
 
 private:
+    // The inodes every inotify descriptor of this process watches, from /proc/self/fdinfo.
+    static QSet<quint64> watchedInodes()
+    {
+        QSet<quint64> inodes;
+        const QDir fds(QStringLiteral("/proc/self/fd"));
+        for (const QString& fd : fds.entryList(QDir::Files | QDir::System)) {
+            if (!QFileInfo(fds.filePath(fd)).symLinkTarget().contains(u"inotify"))
+                continue;
+            QFile info(QStringLiteral("/proc/self/fdinfo/") + fd);
+            if (!info.open(QIODevice::ReadOnly))
+                continue;
+            for (const QByteArray& line : info.readAll().split('\n')) {
+                const qsizetype at = line.indexOf(" ino:");
+                if (!line.startsWith("inotify") || at < 0)
+                    continue;
+                const QByteArray hex = line.mid(at + 5, line.indexOf(' ', at + 5) - at - 5);
+                inodes.insert(hex.toULongLong(nullptr, 16));
+            }
+        }
+        return inodes;
+    }
+
+    static quint64 inodeOf(const QString& path, bool follow)
+    {
+        struct stat st {};
+        const QByteArray name = QFile::encodeName(path);
+        if ((follow ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) != 0)
+            return 0;
+        return quint64(st.st_ino);
+    }
+
     static void writeFile(const QString& path, const QByteArray& text)
     {
         QFile file(path);

@@ -1,5 +1,3 @@
 target_link_libraries(${name} PRIVATE Qt6::Widgets PkgConfig::XCB)
 # The pointer of the shared display clicks the icon.
 set_tests_properties(${name} PROPERTIES RESOURCE_LOCK x11-keyboard)
-# Without the display or bus it needs, every case skips: CTest says so too.
-set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "SKIP   : [A-Za-z]+::initTestCase")

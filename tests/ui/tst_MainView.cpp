@@ -153,6 +153,21 @@ private slots:
         QVERIFY(!preview->isVisibleTo(p.view.get()));
     }
 
+    // The preview of a day without a time uses the user's first daily time; a repeat says so.
+    void previewUsesTheDailyTimesAndNamesTheRepeat()
+    {
+        Popup p;
+        p.settings.setValue(u"timesText"_s, u"7:30,20:00"_s);
+        p.show();
+        typeInto(p.field(), u"내일 회의"_s);
+        QVERIFY(p.preview());
+        QCOMPARE(p.preview()->text(), u"내일 07:30에 알림"_s);
+        p.field()->clear();
+        typeInto(p.field(), u"매주 월요일 10시 회의"_s);
+        QVERIFY(p.preview());
+        QCOMPARE(p.preview()->text(), u"매주 월요일 10:00에 알림"_s);
+    }
+
     void entryWithoutAReminder_data()
     {
         QTest::addColumn<QString>("typed");
@@ -208,6 +223,46 @@ private slots:
         QVERIFY(store.todos().first().remindAt);
     }
 
+    // A check box switched with the mouse leaves the cursor in the field: Return adds what is
+    // typed as the switch now says, and a typed blank goes into the text.
+    void clickedSwitchesKeepTheFocusInTheField_data()
+    {
+        QTest::addColumn<QString>("switchText");
+        QTest::newRow("time phrase preview") << u"에 알림"_s;
+        QTest::newRow("AI guide") << u"AI 처리 방법 붙이기"_s;
+    }
+    void clickedSwitchesKeepTheFocusInTheField()
+    {
+        QFETCH(QString, switchText);
+        Popup p;
+        Store& store = p.openWithCli();
+        QList<QUuid> queued;
+        QObject::connect(&store, &Store::guideRequested,
+                         [&queued](const QUuid& id) { queued.append(id); });
+        p.show(store);
+        typeInto(p.field(), u"10분 뒤 전화하기"_s);
+        QCheckBox* box = switchText == u"에 알림"
+                             ? p.preview()
+                             : buttonNamed<QCheckBox>(*p.view, u"AI 처리 방법 붙이기"_s);
+        QVERIFY(box && box->isChecked());
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        QVERIFY(!box->isChecked());
+        QCOMPARE(QApplication::focusWidget(), p.field());
+        typeInto(p.field(), u" "_s);
+        QVERIFY(!box->isChecked());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(store.todos().size(), 1);
+        const Todo added = store.todos().first();
+        if (switchText == u"에 알림") {
+            QCOMPARE(added.text, u"10분 뒤 전화하기"_s);
+            QVERIFY(!added.remindAt);
+        } else {
+            QCOMPARE(added.text, u"전화하기"_s);
+            QVERIFY(added.remindAt);
+            QVERIFY(queued.isEmpty());
+        }
+    }
+
     void aiLineFollowsTheProvider_data()
     {
         QTest::addColumn<Provider>("provider");
@@ -248,7 +303,8 @@ private slots:
         Popup p;
         Store& store = p.openWithCli();
         QList<QUuid> queued;
-        store.setEnqueue([&queued](const QUuid& id) { queued.append(id); });
+        QObject::connect(&store, &Store::guideRequested,
+                         [&queued](const QUuid& id) { queued.append(id); });
         MainView& view = p.show(store);
         auto* ai = buttonNamed<QCheckBox>(view, u"AI 처리 방법 붙이기"_s);
         QVERIFY(ai->isChecked());
@@ -359,9 +415,15 @@ private slots:
         QCOMPARE(textsOf(store.todos()), QStringList{u"회의"_s});
 
         QVERIFY(QFile::remove(p.dataDir()) && QDir().mkpath(p.dataDir()));
-        buttonNamed(view, u"다시 저장"_s)->click();
+        // A click takes the focus to the button; once the retry worked it goes back to where
+        // it was, not to the control after the banner.
+        QCOMPARE(QApplication::focusWidget(), p.field());
+        auto* retry = buttonNamed(view, u"다시 저장"_s);
+        retry->setFocus(Qt::MouseFocusReason);
+        QTest::mouseClick(retry, Qt::LeftButton);
         QVERIFY(!store.saveFailed());
         QVERIFY(!p.showsButton(u"다시 저장"_s));
+        QCOMPARE(QApplication::focusWidget(), p.field());
     }
 
     void subtitleTellsTheNextReminder_data()

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStyle>
@@ -279,7 +281,15 @@ private slots:
         release();
         QTRY_VERIFY_WITH_TIMEOUT(!m_model->autoRunning(), 20000);
         QVERIFY(!box->isVisibleTo(&*m_view));
-        QVERIFY(showsText(&*m_view, u"✅ Claude Code에 연결됐어요!"_s));
+        // The mark is drawn, not a colour emoji that shows as an empty box without its font.
+        QVERIFY(showsText(&*m_view, u"Claude Code에 연결됐어요!"_s));
+        const auto marks = m_view->findChildren<QLabel*>();
+        QVERIFY(std::any_of(marks.begin(), marks.end(), [&](const QLabel* label) {
+            return label->accessibleName() == u"연결됨"_s && label->isVisibleTo(&*m_view) &&
+                   !label->pixmap().isNull();
+        }));
+        for (const QLabel* label : marks)
+            QVERIFY2(!label->text().contains(QChar(0x2705)), qPrintable(label->text()));
         QCOMPARE(row(Provider::claude)->state(), ConnState::ok(claude));
     }
 
@@ -316,16 +326,18 @@ private slots:
         QVERIFY(!m_store->onboarded());
         QCOMPARE(done.size(), 0);
 
-        // Return on a focused button presses that button, elsewhere "완료".
+        // Return is "완료" wherever the focus is: a button clicked before (the login
+        // button would open a second terminal) is not pressed again.
         m_view->show();
+        m_view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&*m_view));
         QPushButton* copy = buttonNamed(&*m_view, u"프롬프트 복사"_s);
-        copy->setFocus();
-        QTest::keyClick(&*m_view, Qt::Key_Return);
+        QTest::mouseClick(copy, Qt::LeftButton);
+        copy->setFocus(Qt::MouseFocusReason);
         QVERIFY(buttonNamed(&*m_view, u"복사됨 ✓"_s));
-        QVERIFY(!m_store->onboarded());
-
-        buttonNamed(&*m_view, u"완료"_s)->setFocus();
-        QTest::keyClick(&*m_view, Qt::Key_Return);
+        m_copied.clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(m_copied.isEmpty());
         QVERIFY(m_store->onboarded());
         QCOMPARE(done.size(), 1);
         QVERIFY(QSettings(root() + u"/settings.ini"_s, QSettings::IniFormat)
@@ -442,6 +454,27 @@ private slots:
         m_view->findChild<QToolButton*>()->click(); // the prompt folds away again
         buttonNamed(&*m_view, u"Claude"_s)->setFocus(Qt::TabFocusReason);
         ScreenShot::save(&*m_view, u"onboarding-focus-picker"_s);
+    }
+
+    // On a 1024×600 screen the window is shorter than its content: the sections scroll and
+    // the bottom bar with "완료" stays in the window.
+    void aShortScreenScrollsTheSectionsAndKeepsDone()
+    {
+        const QSize fitted = OnboardingView::fittedSize(600 - 32);
+        QVERIFY(fitted.height() < OnboardingView::fullSize.height());
+        QCOMPARE(OnboardingView::fittedSize(900), OnboardingView::fullSize);
+        m_view->resize(fitted);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&*m_view));
+        QCOMPARE(m_view->height(), fitted.height());
+        QPushButton* done = buttonNamed(&*m_view, u"완료"_s);
+        const QRect shown(done->mapTo(&*m_view, QPoint()), done->size());
+        QVERIFY2(m_view->rect().contains(shown), qPrintable(u"%1,%2 %3x%4"_s.arg(shown.x())
+                                                                .arg(shown.y())
+                                                                .arg(shown.width())
+                                                                .arg(shown.height())));
+        auto* scroll = m_view->findChild<QScrollArea*>();
+        QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
     }
 
     void longMessagesKeepToTwoRows()

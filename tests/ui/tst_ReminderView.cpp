@@ -304,8 +304,19 @@ private slots:
         ScreenShot::save(&*m_view, u"reminder-blocked"_s);
     }
 
+    void returnPressesConfirm_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("as opened") << u"confirm"_s;
+        // A click on the list or the snooze button moves the focus there; Return is still
+        // the window's "확인" and changes no to-do.
+        QTest::newRow("clicked list") << u"list"_s;
+        QTest::newRow("snooze button") << u"snooze"_s;
+    }
+
     void returnPressesConfirm()
     {
+        QFETCH(QString, focus);
         const QList<QUuid> ids = add({u"하나"_s, u"둘"_s});
         m_list->setIds({ids[0], ids[1]});
         m_view->show();
@@ -314,15 +325,19 @@ private slots:
         const QList<Todo> before = m_store->todos();
         QSignalSpy closed(&*m_view, &ReminderView::closeRequested);
 
+        if (focus == u"list") {
+            auto* rows = m_view->findChild<TodoListView*>();
+            const QRect first = rows->visualRect(rows->model()->index(0, 0));
+            // On the text, away from the tick box and the badges at the row's ends.
+            QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                              QPoint(first.center().x(), first.top() + 12));
+            QCOMPARE(QApplication::focusWidget(), rows);
+        } else if (focus == u"snooze") {
+            snoozeButton()->setFocus(Qt::TabFocusReason);
+        }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(closed.size(), 1);
         QCOMPARE(m_store->todos(), before);
-
-        // Return on the focused snooze button snoozes instead.
-        snoozeButton()->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(snoozeButton(), Qt::Key_Return);
-        QCOMPARE(closed.size(), 2);
-        QCOMPARE(m_store->scheduledTodos().size(), 2);
     }
 
     void theFocusGoesRoundInOrder()

@@ -1,12 +1,10 @@
 #include "core/time/Scheduler.h"
 
-#include "core/time/LocalTime.h"
+#include "core/time/Calendar.h"
 #include "core/todos/IsoDate.h"
 #include "core/todos/Store.h"
 #include "platform/SystemEvents.h"
 #include "platform/WallClockTimer.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -24,35 +22,6 @@ QString slotText(const QDateTime& slot)
     return slot.toUTC().toString(Qt::ISODate);
 }
 
-std::optional<QDateTime> firstAfter(const QList<QDateTime>& candidates, const QDateTime& now)
-{
-    std::optional<QDateTime> best;
-    for (const QDateTime& t : candidates) {
-        if (t > now && (!best || t < *best))
-            best = t;
-    }
-    return best;
-}
-
-std::optional<QDateTime> earlier(const std::optional<QDateTime>& a,
-                                 const std::optional<QDateTime>& b)
-{
-    if (!a || !b)
-        return a ? a : b;
-    return std::min(*a, *b);
-}
-
-// The head of the store's scheduledTodos, found without copying and sorting the list.
-std::optional<QDateTime> firstOwnReminder(const Store& store)
-{
-    std::optional<QDateTime> first;
-    for (const Todo& todo : store.todos()) {
-        if (!todo.done && todo.remindAt && (!first || *todo.remindAt < *first))
-            first = todo.remindAt;
-    }
-    return first;
-}
-
 } // namespace
 
 Scheduler::Scheduler(Store& store, std::unique_ptr<WallClockTimer> timer,
@@ -61,49 +30,20 @@ Scheduler::Scheduler(Store& store, std::unique_ptr<WallClockTimer> timer,
     , m_store(store)
     , m_timer(std::move(timer))
     , m_events(std::move(events))
-    , m_clock([&store] { return store.now(); })
 {
     connect(m_timer.get(), &WallClockTimer::timeout, this, &Scheduler::refresh);
 }
 
 Scheduler::~Scheduler() = default;
 
-void Scheduler::setClock(Clock clock)
+QDateTime Scheduler::now() const
 {
-    m_clock = std::move(clock);
-}
-
-QList<QDateTime> Scheduler::slotsAround(const QList<TimeList::Time>& times, const QDateTime& around,
-                                        int adjacentDay)
-{
-    const QDate day = LocalTime::dayOf(around);
-    QList<QDate> days{day};
-    if (const QDate other = day.addDays(adjacentDay); other.isValid())
-        days << other;
-    QList<QDateTime> result;
-    for (const QDate& d : std::as_const(days)) {
-        for (const TimeList::Time& time : times) {
-            if (const std::optional<QDateTime> slot = LocalTime::at(d, time.h, time.m))
-                result << *slot;
-        }
-    }
-    return result;
-}
-
-std::optional<QDateTime> Scheduler::nextSlot(const QList<TimeList::Time>& times,
-                                             const QDateTime& after)
-{
-    return firstAfter(slotsAround(times, after, +1), after);
+    return m_store.now();
 }
 
 std::optional<QDateTime> Scheduler::lastSlot(const QDateTime& now) const
 {
-    std::optional<QDateTime> best;
-    for (const QDateTime& t : slotsAround(dailyTimes(m_store), now, -1)) {
-        if (t <= now && (!best || t > *best))
-            best = t;
-    }
-    return best;
+    return Calendar::lastSlot(dailyTimes(m_store), now);
 }
 
 bool Scheduler::claim(const QDateTime& slot, const QDateTime& now)
@@ -158,7 +98,7 @@ void Scheduler::refresh()
     const QDateTime at = now();
     check(at);
     const std::optional<QDateTime> next =
-        earlier(nextSlot(dailyTimes(m_store), at), firstOwnReminder(m_store));
+        Calendar::nextDue(m_store.todos(), dailyTimes(m_store), at, Calendar::Slots::always);
     if (next)
         m_timer->arm(*next);
 }

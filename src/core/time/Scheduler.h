@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/time/Clock.h"
 #include "core/time/TimeList.h"
 
 #include <QDateTime>
@@ -22,16 +21,11 @@ class WallClockTimer;
 class Scheduler : public QObject {
     Q_OBJECT
 public:
-    using Clock = ::Clock;
-
     // With the platform's services, owned from here on. Without events, a wake, a clock change
     // or a time-zone change is noticed only at the next armed moment.
     Scheduler(Store& store, std::unique_ptr<WallClockTimer> timer,
               std::unique_ptr<SystemEvents> events, QObject* parent = nullptr);
     ~Scheduler() override;
-
-    // Where "now" comes from; the store's clock unless a test sets another.
-    void setClock(Clock clock);
 
     // Subscribes and arms; does nothing at all while the to-do file is blocked.
     void start();
@@ -44,14 +38,6 @@ public:
     // The moment the timer is armed for, if any.
     std::optional<QDateTime> armedFor() const;
 
-    // The slots: each time placed on the local day of `around` and on the day `adjacentDay`
-    // (±1) away, as UTC instants, unsorted. Not named "slots", which is a Qt keyword.
-    static QList<QDateTime> slotsAround(const QList<TimeList::Time>& times, const QDateTime& around,
-                                        int adjacentDay);
-    // The first daily time after `after`: today's or tomorrow's.
-    static std::optional<QDateTime> nextSlot(const QList<TimeList::Time>& times,
-                                             const QDateTime& after);
-
     static constexpr qint64 grace = 4 * 3600;
 
 signals:
@@ -62,11 +48,11 @@ signals:
 private:
     bool claim(const QDateTime& slot, const QDateTime& now);
     std::optional<QDateTime> lastSlot(const QDateTime& now) const;
-    QDateTime now() const { return m_clock(); }
+    // The store's clock: one "now" for the store, its file and the reminders.
+    QDateTime now() const;
 
     Store& m_store;
     std::unique_ptr<WallClockTimer> m_timer;
     std::unique_ptr<SystemEvents> m_events;
-    Clock m_clock;
     bool m_started = false;
 };

@@ -1,7 +1,7 @@
 #include "core/todos/Store.h"
 
 #include "core/AppInfo.h"
-#include "core/time/Scheduler.h"
+#include "core/time/Calendar.h"
 #include "core/time/TimeList.h"
 #include "core/todos/IsoDate.h"
 #include "core/todos/Settings.h"
@@ -107,11 +107,6 @@ Store::Store(Folder folder, QSettings* settings, const StoreParts& parts, QObjec
         connect(&m_watch, &FileWatch::changed, this, &Store::takeOutsideChanges);
         m_watch.rearm();
     }
-}
-
-void Store::setEnqueue(std::function<void(const QUuid&)> enqueue)
-{
-    m_enqueue = std::move(enqueue);
 }
 
 void Store::enqueuePending()
@@ -510,8 +505,7 @@ void Store::noteChange(const QUuid& id, const std::optional<Todo>& before)
 
 void Store::enqueueGuide(const QUuid& id)
 {
-    if (m_enqueue)
-        m_enqueue(id);
+    emit guideRequested(id);
 }
 
 qsizetype Store::indexOf(const QUuid& id) const
@@ -523,15 +517,7 @@ qsizetype Store::indexOf(const QUuid& id) const
 
 std::optional<QDateTime> Store::nextReminder(const QDateTime& after) const
 {
-    // The next daily time counts only while a to-do waits for one.
-    std::optional<QDateTime> next;
-    const auto active = [](const Todo& todo) { return !todo.done && !todo.remindAt; };
-    if (std::any_of(m_todos.cbegin(), m_todos.cend(), active))
-        next = Scheduler::nextSlot(TimeList::parse(m_timesText).value_or(QList<TimeList::Time>()),
-                                   after);
-    for (const Todo& todo : m_todos) {
-        if (!todo.done && todo.remindAt && (!next || *todo.remindAt < *next))
-            next = todo.remindAt;
-    }
-    return next;
+    return Calendar::nextDue(m_todos,
+                             TimeList::parse(m_timesText).value_or(QList<TimeList::Time>()), after,
+                             Calendar::Slots::whileActive);
 }

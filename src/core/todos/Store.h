@@ -48,9 +48,7 @@ public:
     Store(const QString& base, QSettings* settings, const StoreParts& parts = {},
           QObject* parent = nullptr);
 
-    // Where new and re-requested guides are handed; set once by whoever owns the queue.
-    void setEnqueue(std::function<void(const QUuid&)> enqueue);
-    // Hands every open pending to-do to the queue, unless the file is blocked.
+    // Asks again for the guide of every open pending to-do, unless the file is blocked.
     void enqueuePending();
 
     const QList<Todo>& todos() const { return m_todos; }
@@ -118,6 +116,8 @@ public:
     std::optional<QDateTime> nextReminder(const QDateTime& after) const;
 
 signals:
+    // A to-do's guide is pending and wants writing, once the to-do is on disk.
+    void guideRequested(const QUuid& id);
     void todosChanged();
     void saveFailedChanged();
     void fileNoticeChanged();
@@ -154,7 +154,6 @@ private:
     QString m_runtimeFolder;
     TodoFile m_file;
     QSettings* m_settings;
-    std::function<void(const QUuid&)> m_enqueue;
     QList<Todo> m_todos;
     TodoMerge::Changes m_unsaved;
     FileWatch m_watch;

@@ -54,6 +54,9 @@ GuideQueue::GuideQueue(Store* store, ProcessLauncher& launcher, QObject* parent)
     , m_store(store)
     , m_shared(std::make_shared<Shared>(launcher))
 {
+    // Gone with either side, so the store never hands work to a queue that went first.
+    if (store)
+        connect(store, &Store::guideRequested, this, &GuideQueue::enqueue);
 }
 
 GuideQueue::~GuideQueue()

@@ -22,8 +22,8 @@ class Store;
 class GuideQueue : public QObject {
     Q_OBJECT
 public:
-    // The store is read and written only on the main thread, through queued hops. The
-    // launcher starts the tools and must outlive the worker.
+    // The store is read and written only on the main thread, through queued hops; the queue
+    // takes the guides it asks for. The launcher starts the tools and must outlive the worker.
     GuideQueue(Store* store, ProcessLauncher& launcher, QObject* parent = nullptr);
     // Never waits for a running tool: the worker is left to finish it and then ends
     // without touching the store or this object.

@@ -43,9 +43,8 @@ QString entryString(const QString& value)
     return escaped;
 }
 
-QByteArray entry()
+QByteArray entry(const QString& name)
 {
-    const QString name = QGuiApplication::applicationDisplayName();
     const QString exec = entryString(execArgument(QCoreApplication::applicationFilePath()));
     return (u"[Desktop Entry]\n"
             "Type=Application\n"
@@ -80,7 +79,8 @@ bool hidden(QFile& file)
 
 } // namespace
 
-LoginItem::LoginItem(QString configHome)
+LoginItem::LoginItem(QString configHome, QString name)
+    : m_name(name.isEmpty() ? QGuiApplication::applicationDisplayName() : std::move(name))
 {
     if (configHome.isEmpty())
         configHome = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
@@ -99,7 +99,7 @@ bool LoginItem::setEnabled(bool on)
 {
     if (!on)
         return !QFileInfo::exists(m_path) || QFile::remove(m_path);
-    const QByteArray text = entry();
+    const QByteArray text = entry(m_name);
     // A path the desktop could not run back is refused rather than written half-right.
     if (QCoreApplication::applicationFilePath().contains(u'\n'))
         return false;

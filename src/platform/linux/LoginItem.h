@@ -6,8 +6,9 @@
 class LoginItem {
 public:
     // The autostart folder below `configHome`; empty means the user's ($XDG_CONFIG_HOME,
-    // by default ~/.config).
-    explicit LoginItem(QString configHome = {});
+    // by default ~/.config). `name` is what session settings list the entry as; empty means
+    // the application's display name.
+    explicit LoginItem(QString configHome = {}, QString name = {});
 
     // What the file says now, whoever wrote it: it exists and is not marked hidden.
     bool enabled() const;
@@ -17,4 +18,5 @@ public:
 
 private:
     QString m_path;
+    QString m_name;
 };

@@ -1,6 +1,8 @@
 #include "platform/ProcessLauncher.h"
 
 #include "platform/linux/LoginShell.h"
+#include "platform/linux/PipeHolders.h"
+#include "platform/linux/Reapers.h"
 
 #include <QScopeGuard>
 
@@ -13,11 +15,6 @@
 #include <mutex>
 #include <vector>
 
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -31,7 +28,6 @@ extern char** environ;
 
 namespace {
 
-constexpr std::chrono::milliseconds killGrace{1000};
 // Without a pidfd the exit is noticed by polling at this interval.
 constexpr int exitPollMs = 5;
 
@@ -107,148 +103,6 @@ bool drain(int fd, QByteArray& into)
     }
 }
 
-// What every child of one launcher shares with its reapers, which may outlive the launcher.
-// Running children leave before they are reaped, so signalling an entry under the lock never
-// reaches a reused process id.
-struct State {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<pid_t> running;
-    bool ending = false; // endRunning() has begun: nothing starts any more
-    int abandoned = 0;   // timed-out children still in their grace period
-};
-
-void signalRunning(const State& state, int signal)
-{
-    for (const pid_t pid : state.running)
-        ::kill(-pid, signal);
-}
-
-void leave(State& state, pid_t pid)
-{
-    {
-        const std::lock_guard lock(state.mutex);
-        std::erase(state.running, pid);
-    }
-    state.changed.notify_all();
-}
-
-// The pipes' identities, which outlive our ends of them while a helper holds the others.
-std::vector<ino_t> pipeInodes(std::initializer_list<int> fds)
-{
-    std::vector<ino_t> inodes;
-    for (const int fd : fds) {
-        struct stat info {};
-        if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISFIFO(info.st_mode))
-            inodes.push_back(info.st_ino);
-    }
-    return inodes;
-}
-
-// Whether the process holds one of the pipes, as /proc names them ("pipe:[inode]").
-bool holdsPipe(const char* pid, const std::vector<ino_t>& inodes)
-{
-    const std::string folder = std::string("/proc/") + pid + "/fd";
-    DIR* fds = ::opendir(folder.c_str());
-    if (!fds)
-        return false;
-    bool holds = false;
-    while (const dirent* entry = ::readdir(fds)) {
-        char target[64] = {};
-        const std::string link = folder + '/' + entry->d_name;
-        if (::readlink(link.c_str(), target, sizeof target - 1) <= 0)
-            continue;
-        unsigned long inode = 0;
-        if (std::sscanf(target, "pipe:[%lu]", &inode) == 1 &&
-            std::find(inodes.begin(), inodes.end(), ino_t(inode)) != inodes.end()) {
-            holds = true;
-            break;
-        }
-    }
-    ::closedir(fds);
-    return holds;
-}
-
-// A helper that left the child's group (setsid) escapes a signal to the group; while it
-// holds a pipe of ours it is still part of the run, so it is found by the pipe and killed.
-void killPipeHolders(const std::vector<ino_t>& inodes)
-{
-    if (inodes.empty())
-        return;
-    DIR* proc = ::opendir("/proc");
-    if (!proc)
-        return;
-    const pid_t self = ::getpid();
-    while (const dirent* entry = ::readdir(proc)) {
-        char* end = nullptr;
-        const long pid = std::strtol(entry->d_name, &end, 10);
-        if (pid <= 0 || *end != '\0' || pid == self)
-            continue;
-        if (holdsPipe(entry->d_name, inodes))
-            ::kill(pid_t(pid), SIGKILL);
-    }
-    ::closedir(proc);
-}
-
-struct Reaper {
-    std::shared_ptr<State> state;
-    pid_t pid;
-    std::function<void()> afterReaped;
-    std::vector<ino_t> pipes;
-};
-
-// Kills what is left of the group and reaps the leader, then lets waitForAbandoned() go on.
-void finish(Reaper* reaper)
-{
-    ::kill(-reaper->pid, SIGKILL);
-    killPipeHolders(reaper->pipes);
-    int status = 0;
-    while (::waitpid(reaper->pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (reaper->afterReaped)
-        reaper->afterReaped();
-    const std::shared_ptr<State> state = std::move(reaper->state);
-    delete reaper;
-    {
-        const std::lock_guard lock(state->mutex);
-        --state->abandoned;
-    }
-    state->changed.notify_all();
-}
-
-// Gives the group its grace period, then finishes it. The leader stays unreaped until after
-// the SIGKILL, so its group id cannot have been reused meanwhile.
-void* reap(void* argument)
-{
-    timespec grace{0, 0};
-    grace.tv_sec = killGrace.count() / 1000;
-    grace.tv_nsec = (killGrace.count() % 1000) * 1'000'000;
-    while (::nanosleep(&grace, &grace) < 0 && errno == EINTR) {
-    }
-    finish(static_cast<Reaper*>(argument));
-    return nullptr;
-}
-
-void abandonGroup(const std::shared_ptr<State>& state, pid_t pid, std::function<void()> afterReaped,
-                  std::vector<ino_t> pipes = {})
-{
-    ::kill(-pid, SIGTERM);
-    auto* reaper = new Reaper{state, pid, std::move(afterReaped), std::move(pipes)};
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
-    pthread_t thread;
-    {
-        const std::lock_guard lock(state->mutex);
-        ++state->abandoned;
-    }
-    const int failed = pthread_create(&thread, &attributes, &reap, reaper);
-    pthread_attr_destroy(&attributes);
-    // No thread to wait out the grace period: end the tool now rather than leave a zombie.
-    if (failed != 0)
-        finish(reaper);
-}
-
 // Whether the child has ended, without reaping it (see reap()).
 bool hasExited(pid_t pid)
 {
@@ -308,8 +162,8 @@ using PipeEnds = Pipe;
 // The pipes to the child, its exit descriptor and its place among the running children.
 class LinuxProcess final : public LaunchedProcess {
 public:
-    LinuxProcess(std::shared_ptr<State> state, pid_t pid, PipeEnds input, PipeEnds output,
-                 PipeEnds error)
+    LinuxProcess(std::shared_ptr<Reapers::ChildState> state, pid_t pid, PipeEnds input,
+                 PipeEnds output, PipeEnds error)
         : m_state(std::move(state))
         , m_pid(pid)
         , m_input(input.write)
@@ -333,8 +187,8 @@ public:
         closePipes();
         // Only a child neither reaped nor abandoned, which a caller would not leave behind.
         if (m_pid > 0) {
-            leave(*m_state, m_pid);
-            abandonGroup(m_state, m_pid, nullptr);
+            Reapers::leave(*m_state, m_pid);
+            Reapers::abandonGroup(m_state, m_pid, nullptr);
         }
     }
     LinuxProcess(const LinuxProcess&) = delete;
@@ -406,7 +260,7 @@ public:
     int reap() override
     {
         closeFd(m_pidfd);
-        leave(*m_state, m_pid);
+        Reapers::leave(*m_state, m_pid);
         int waitStatus = 0;
         while (::waitpid(m_pid, &waitStatus, 0) < 0 && errno == EINTR) {
         }
@@ -416,18 +270,18 @@ public:
 
     void abandon(std::function<void()> afterReaped) override
     {
-        std::vector<ino_t> pipes = pipeInodes({m_input, m_output, m_error});
+        std::vector<ino_t> pipes = PipeHolders::inodes({m_input, m_output, m_error});
         closePipes();
-        leave(*m_state, m_pid);
-        abandonGroup(m_state, m_pid, std::move(afterReaped), std::move(pipes));
+        Reapers::leave(*m_state, m_pid);
+        Reapers::abandonGroup(m_state, m_pid, std::move(afterReaped), std::move(pipes));
         m_pid = -1;
     }
 
     void endGroup() override
     {
-        const std::vector<ino_t> pipes = pipeInodes({m_input, m_output, m_error});
+        const std::vector<ino_t> pipes = PipeHolders::inodes({m_input, m_output, m_error});
         ::kill(-m_pid, SIGKILL);
-        killPipeHolders(pipes);
+        PipeHolders::kill(pipes);
         closeFd(m_input);
         closeFd(m_output);
         closeFd(m_error);
@@ -456,7 +310,7 @@ private:
         closeFd(m_pidfd);
     }
 
-    std::shared_ptr<State> m_state;
+    std::shared_ptr<Reapers::ChildState> m_state;
     pid_t m_pid;
     int m_input;
     int m_output;
@@ -553,17 +407,18 @@ public:
 
     void endRunning() override
     {
-        State& state = *m_state;
+        Reapers::ChildState& state = *m_state;
         std::unique_lock lock(state.mutex);
         state.ending = true;
-        signalRunning(state, SIGTERM);
-        if (!state.changed.wait_for(lock, killGrace, [&] { return state.running.empty(); }))
-            signalRunning(state, SIGKILL);
+        Reapers::signalRunning(state, SIGTERM);
+        if (!state.changed.wait_for(lock, Reapers::killGrace,
+                                    [&] { return state.running.empty(); }))
+            Reapers::signalRunning(state, SIGKILL);
     }
 
     void waitForAbandoned() override
     {
-        State& state = *m_state;
+        Reapers::ChildState& state = *m_state;
         std::unique_lock lock(state.mutex);
         state.changed.wait(lock, [&] { return state.abandoned == 0; });
     }
@@ -571,7 +426,7 @@ public:
     QString loginShell() const override { return LoginShell::path(); }
 
 private:
-    std::shared_ptr<State> m_state = std::make_shared<State>();
+    std::shared_ptr<Reapers::ChildState> m_state = std::make_shared<Reapers::ChildState>();
 };
 
 } // namespace

@@ -5,7 +5,6 @@
 #include <QDBusConnection>
 #include <QFile>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QSocketNotifier>
 #include <QVariantMap>
 
@@ -13,6 +12,7 @@
 #include <cstdint>
 #include <ctime>
 #include <limits>
+#include <sys/inotify.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -63,10 +63,13 @@ public:
 
     ~LinuxSystemEvents() override
     {
-        // The notifier must let go of the descriptor before it is closed.
+        // The notifiers must let go of the descriptors before they are closed.
         delete m_clockNotifier;
+        delete m_zoneNotifier;
         if (m_clockFd >= 0)
             close(m_clockFd);
+        if (m_inotify >= 0)
+            close(m_inotify);
     }
 
 private:
@@ -98,36 +101,85 @@ private:
         return timerfd_settime(m_clockFd, flags, &never, nullptr) == 0;
     }
 
+    // Watches the zone files themselves, never their folder: /etc changes all day for other
+    // reasons (lock files of user tools, package updates), and each change would wake the app.
+    // A replaced link or file shows as an event on the old one; the folder is watched only
+    // while the zone link is missing, to see it appear.
     void watchZone()
     {
         m_signature = zoneSignature();
-        m_watcher = new QFileSystemWatcher(this);
+        m_inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (m_inotify < 0)
+            return;
         rewatch();
-        connect(m_watcher, &QFileSystemWatcher::directoryChanged, this,
-                [this] { zoneMayHaveChanged(); });
-        connect(m_watcher, &QFileSystemWatcher::fileChanged, this,
-                [this] { zoneMayHaveChanged(); });
+        m_zoneNotifier = new QSocketNotifier(m_inotify, QSocketNotifier::Read, this);
+        connect(m_zoneNotifier, &QSocketNotifier::activated, this, [this] { readZoneEvents(); });
     }
 
-    // A replaced file drops out of the watcher; watch the new one again.
+    // Each zone file as a link (a new link renamed over it) and as what it points to (tzdata
+    // rewritten); the watches of files that went away are dropped.
     void rewatch()
     {
-        QStringList paths;
-        if (QFileInfo(m_zone.folder).isDir())
-            paths << m_zone.folder;
-        for (const QString& file : m_zone.files) {
-            if (QFileInfo::exists(file))
-                paths << file;
+        constexpr uint32_t fileEvents = IN_CLOSE_WRITE | IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF;
+        QList<int> watches;
+        const auto add = [&](const QString& path, uint32_t mask) {
+            const int wd = inotify_add_watch(m_inotify, QFile::encodeName(path).constData(), mask);
+            if (wd >= 0)
+                watches << wd;
+            return wd >= 0;
+        };
+        bool linkMissing = false;
+        for (qsizetype i = 0; i < m_zone.files.size(); ++i) {
+            const QString& file = m_zone.files.at(i);
+            const bool watched = add(file, fileEvents | IN_DONT_FOLLOW);
+            if (watched && QFileInfo(file).isSymLink())
+                add(file, fileEvents);
+            linkMissing = linkMissing || (i == 0 && !watched);
         }
-        const QStringList watched = m_watcher->files() + m_watcher->directories();
-        for (const QString& path : paths) {
-            if (!watched.contains(path))
-                m_watcher->addPath(path);
+        m_folderWatch = -1;
+        if (linkMissing && add(m_zone.folder, IN_CREATE | IN_MOVED_TO | IN_ONLYDIR))
+            m_folderWatch = watches.last();
+        for (int wd : std::as_const(m_watches)) {
+            if (!watches.contains(wd))
+                inotify_rm_watch(m_inotify, wd);
         }
+        m_watches = watches;
     }
 
-    // The link targets and contents of the zone files: the folder also changes for
-    // unrelated files, which must not count as a new zone.
+    void readZoneEvents()
+    {
+        alignas(inotify_event) char buffer[4096];
+        bool relevant = false;
+        for (;;) {
+            const ssize_t n = read(m_inotify, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += ssize_t(sizeof(inotify_event) + event->len);
+                if (event->mask & IN_IGNORED)
+                    continue; // a watch this object dropped, or one whose file went away
+                if (event->wd != m_folderWatch || isZoneFileName(event->name))
+                    relevant = true;
+            }
+        }
+        if (relevant)
+            zoneMayHaveChanged();
+    }
+
+    // Only the names of the zone files count; anything else in the folder is not even read.
+    bool isZoneFileName(const char* name) const
+    {
+        const QString text = QFile::decodeName(name);
+        for (const QString& file : m_zone.files) {
+            if (QFileInfo(file).fileName() == text)
+                return true;
+        }
+        return false;
+    }
+
+    // The link targets and contents of the zone files: a rewritten file with the same zone, or a
+    // link put back as it was, is no new zone.
     QByteArray zoneSignature() const
     {
         QCryptographicHash hash(QCryptographicHash::Sha256);
@@ -186,7 +238,10 @@ private:
     ZoneSources m_zone;
     int m_clockFd;
     QSocketNotifier* m_clockNotifier = nullptr;
-    QFileSystemWatcher* m_watcher = nullptr;
+    int m_inotify = -1;
+    QSocketNotifier* m_zoneNotifier = nullptr;
+    QList<int> m_watches;
+    int m_folderWatch = -1;
     QByteArray m_signature;
 };
 

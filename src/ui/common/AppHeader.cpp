@@ -1,7 +1,7 @@
 #include "ui/common/AppHeader.h"
 
 #include "core/AppInfo.h"
-#include "ui/common/Mark.h"
+#include "ui/common/Icons.h"
 #include "ui/common/Theme.h"
 
 #include <QApplication>
@@ -17,14 +17,7 @@ constexpr int iconSize = 44;
 
 QPixmap appIcon(const QWidget* widget)
 {
-    const qreal ratio = widget->devicePixelRatioF();
-    const QIcon icon = QApplication::windowIcon();
-    if (!icon.isNull())
-        return icon.pixmap(QSize(iconSize, iconSize), ratio);
-    QPixmap mark = QPixmap::fromImage(
-        Mark::image(int(iconSize * ratio), Theme::color(Theme::Color::tint, widget->palette())));
-    mark.setDevicePixelRatio(ratio);
-    return mark;
+    return Icons::appIcon().pixmap(QSize(iconSize, iconSize), widget->devicePixelRatioF());
 }
 
 } // namespace

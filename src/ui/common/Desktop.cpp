@@ -8,6 +8,13 @@
 bool Desktop::ask(QWidget* parent, const Question& question)
 {
     QMessageBox box(parent);
+    prepareQuestion(box, question);
+    box.exec();
+    return acceptedQuestion(box);
+}
+
+void Desktop::prepareQuestion(QMessageBox& box, const Question& question)
+{
     box.setWindowTitle(AppInfo::name());
     box.setIcon(question.destructive ? QMessageBox::Warning : QMessageBox::Question);
     box.setTextFormat(Qt::PlainText);
@@ -19,6 +26,13 @@ bool Desktop::ask(QWidget* parent, const Question& question)
     QPushButton* reject = box.addButton(question.rejectText, QMessageBox::RejectRole);
     box.setDefaultButton(question.destructive ? reject : accept);
     box.setEscapeButton(reject);
-    box.exec();
-    return box.clickedButton() == accept;
+}
+
+bool Desktop::acceptedQuestion(const QMessageBox& box)
+{
+    QAbstractButton* answer = box.clickedButton();
+    if (!answer)
+        return false;
+    const QMessageBox::ButtonRole role = box.buttonRole(answer);
+    return role == QMessageBox::AcceptRole || role == QMessageBox::DestructiveRole;
 }

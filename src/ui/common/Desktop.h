@@ -5,6 +5,7 @@
 #include <QString>
 #include <QUrl>
 
+class QMessageBox;
 class QWidget;
 
 // A question with two answers, asked modally.
@@ -32,4 +33,9 @@ public:
     virtual bool setStartsAtLogin(bool on) = 0;
     // Asks modally with a message box; true for the accepting answer.
     virtual bool ask(QWidget* parent, const Question& question);
+
+protected:
+    // The message box of a question, ready to be shown, and whether its answer accepts.
+    static void prepareQuestion(QMessageBox& box, const Question& question);
+    static bool acceptedQuestion(const QMessageBox& box);
 };

@@ -120,4 +120,10 @@ QIcon icon(Symbol symbol, const QColor& color)
     return QIcon(new SymbolEngine(symbol, color));
 }
 
+QIcon appIcon()
+{
+    loadDrawings();
+    return QIcon(QStringLiteral(":/icons/ramong.svg"));
+}
+
 } // namespace Icons

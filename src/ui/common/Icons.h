@@ -33,5 +33,8 @@ enum class Symbol {
 QPixmap pixmap(Symbol symbol, const QColor& color, int size, qreal devicePixelRatio = 1.0);
 // An icon that paints the symbol in `color` at whatever size a widget asks for.
 QIcon icon(Symbol symbol, const QColor& color);
+// The app's own icon in its colours, as the desktop entry shows it: every window's icon and
+// the headers' picture.
+QIcon appIcon();
 
 } // namespace Icons

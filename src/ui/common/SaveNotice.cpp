@@ -4,6 +4,7 @@
 #include "ui/common/Icons.h"
 #include "ui/common/Theme.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,13 +33,28 @@ SaveNotice::SaveNotice(Store* store, QWidget* parent)
     m_dismiss->setCursor(Qt::PointingHandCursor);
     row->addWidget(m_dismiss, 0, Qt::AlignTop);
 
-    connect(m_retry, &QPushButton::clicked, m_store, &Store::save);
+    connect(m_retry, &QPushButton::clicked, this, &SaveNotice::retry);
+    // A click gives the button the focus; a retry that works hides it, and the focus goes
+    // back where the person was rather than to whatever follows the banner.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (now == m_retry && old != m_retry)
+            m_focusBefore = old;
+    });
     connect(m_dismiss, &QPushButton::clicked, m_store,
             [store] { store->setFileNotice(std::nullopt); });
     connect(m_store, &Store::saveFailedChanged, this, &SaveNotice::refresh);
     connect(m_store, &Store::fileNoticeChanged, this, &SaveNotice::refresh);
     connect(m_store, &Store::todosChanged, this, &SaveNotice::refresh);
     refresh();
+}
+
+void SaveNotice::retry()
+{
+    const bool focused = m_retry->hasFocus();
+    m_store->save();
+    if (focused && m_retry->isHidden() && m_focusBefore && m_focusBefore->isVisible() &&
+        m_focusBefore->isEnabled())
+        m_focusBefore->setFocus(Qt::OtherFocusReason);
 }
 
 void SaveNotice::refresh()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -19,10 +20,12 @@ protected:
 
 private:
     void refresh();
+    void retry();
 
     Store* m_store;
     QLabel* m_icon;
     QLabel* m_message;
     QPushButton* m_retry;
     QPushButton* m_dismiss;
+    QPointer<QWidget> m_focusBefore;
 };

@@ -1,6 +1,7 @@
 #include "ui/main/Composer.h"
 
 #include "core/time/QuickReminder.h"
+#include "core/time/Recurrence.h"
 #include "core/todos/Store.h"
 #include "ui/common/EditMenu.h"
 #include "ui/common/Icons.h"
@@ -57,6 +58,10 @@ Composer::Composer(Store* store, MinuteClock* clock, QWidget* parent)
     column->addWidget(m_inputRow);
 
     m_preview->setToolTip(QStringLiteral("끄면 시간 표현도 원문 그대로 저장합니다."));
+    // A click switches them and leaves the cursor in the field, so Return still adds what is
+    // typed; Tab reaches them for the keyboard.
+    m_preview->setFocusPolicy(Qt::TabFocus);
+    m_aiSwitch->setFocusPolicy(Qt::TabFocus);
     column->addWidget(m_preview, 0, Qt::AlignLeading);
     column->addWidget(m_aiSwitch, 0, Qt::AlignLeading);
     m_connectAI->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -95,9 +100,24 @@ void Composer::focusInput()
         m_aiSwitch->setChecked(true);
 }
 
+QString Composer::draft() const
+{
+    return m_field->text();
+}
+
+void Composer::setDraft(const QString& draft)
+{
+    m_field->setText(draft);
+}
+
 bool Composer::emptyDraft() const
 {
     return m_field->text().trimmed().isEmpty();
+}
+
+QList<TimeList::Time> Composer::dailyTimes() const
+{
+    return TimeList::parse(m_store->timesText()).value_or(QList<TimeList::Time>());
 }
 
 void Composer::add()
@@ -109,7 +129,8 @@ void Composer::add()
     // Parsed at the moment of submission, so "10분 뒤" counts from now, not from the preview's
     // minute.
     if (!m_ignoreTime) {
-        if (const auto quick = QuickReminder::parse(text, QDateTime::currentDateTimeUtc())) {
+        if (const auto quick =
+                QuickReminder::parse(text, QDateTime::currentDateTimeUtc(), dailyTimes())) {
             text = quick->text;
             remindAt = quick->date;
         }
@@ -139,11 +160,13 @@ void Composer::refreshAddButton()
 void Composer::refreshPreview()
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    const auto quick = QuickReminder::parse(m_field->text(), now);
+    const auto quick = QuickReminder::parse(m_field->text(), now, dailyTimes());
     m_preview->setVisible(quick.has_value());
     if (!quick)
         return;
-    m_preview->setText(QuickReminder::label(quick->date, now) + QStringLiteral("에 알림"));
+    const auto repeat = Recurrence::fromRule(quick->repeat);
+    m_preview->setText((repeat ? repeatText(*repeat, quick->date) : quick->preview(now)) +
+                       QStringLiteral("에 알림"));
     const QSignalBlocker quiet(m_preview);
     m_preview->setChecked(!m_ignoreTime);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "core/time/TimeList.h"
+
 #include <QDateTime>
+#include <QList>
 #include <QWidget>
 
 class BorderlessButton;
@@ -18,6 +21,9 @@ public:
 
     ComposerField* field() const { return m_field; }
     bool withAI() const { return m_withAI; }
+    // What is typed and not yet added; the app keeps it over a quit.
+    QString draft() const;
+    void setDraft(const QString& draft);
     // Focuses the field; an entry not yet started asks for a guide again.
     void focusInput();
     // The controls in the order Tab visits them.
@@ -42,6 +48,8 @@ private:
     void refreshEnabled();
     void applyStyle();
     bool emptyDraft() const;
+    // The user's daily times: a day typed without a time gets the first of them.
+    QList<TimeList::Time> dailyTimes() const;
 
     Store* m_store;
     QWidget* m_inputRow;

@@ -155,6 +155,16 @@ bool MainView::settingsShown() const
     return m_settings;
 }
 
+QString MainView::draft() const
+{
+    return m_composer->draft();
+}
+
+void MainView::setDraft(const QString& draft)
+{
+    m_composer->setDraft(draft);
+}
+
 void MainView::commitSettings()
 {
     if (m_settings)

@@ -27,6 +27,9 @@ public:
     static QString subtitleAt(const Store& store, const QDateTime& now);
 
     bool settingsShown() const;
+    // The composer's entry not yet added.
+    QString draft() const;
+    void setDraft(const QString& draft);
     // Stores the settings panel's edited times; for the app when the popup is about to close.
     void commitSettings();
 

@@ -4,9 +4,9 @@
 #include "core/connect/OnboardingModel.h"
 #include "core/todos/Store.h"
 #include "ui/common/AppHeader.h"
+#include "ui/common/DefaultButton.h"
 #include "ui/common/Divider.h"
 #include "ui/common/Icons.h"
-#include "ui/common/ReturnKey.h"
 #include "ui/common/Theme.h"
 #include "ui/onboarding/BusyIndicator.h"
 #include "ui/onboarding/CLIRow.h"
@@ -30,6 +30,10 @@ namespace {
 // The box's line before automatic connection has said anything; the only text of this window
 // that names the machine, so it is adapted to Linux here.
 const QString autoPlaceholder = QStringLiteral("이 컴퓨터에 설치된 AI를 찾아 연결합니다.");
+
+// The model marks a finished connection with a colour emoji, which shows as an empty box on a
+// desktop without a colour-emoji font; the window draws its own mark in its place.
+const QString connectedEmoji = QStringLiteral("✅ ");
 
 QLabel* wrapping(const QString& text, QWidget* parent)
 {
@@ -75,7 +79,9 @@ OnboardingView::OnboardingView(OnboardingModel* model, Store* store, Desktop* de
     , m_store(store)
     , m_desktop(desktop)
 {
-    setFixedSize(fixedSize);
+    setFixedWidth(fullSize.width());
+    setMinimumHeight(minimumHeight);
+    resize(fullSize);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -119,6 +125,11 @@ OnboardingView::OnboardingView(OnboardingModel* model, Store* store, Desktop* de
     applyStyle(); // also shows the provider and the web target
 }
 
+QSize OnboardingView::fittedSize(int availableHeight)
+{
+    return {fullSize.width(), qBound(minimumHeight, availableHeight, fullSize.height())};
+}
+
 QWidget* OnboardingView::buildAutoSection()
 {
     auto* section = new QWidget(this);
@@ -131,6 +142,10 @@ QWidget* OnboardingView::buildAutoSection()
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(14, 10, 14, 10);
     row->setSpacing(12);
+    m_autoMark = new QLabel(box);
+    m_autoMark->setAccessibleName(QStringLiteral("연결됨"));
+    m_autoMark->hide();
+    row->addWidget(m_autoMark, 0, Qt::AlignVCenter);
     m_autoMessage = wrapping(autoPlaceholder, box);
     m_secondaryTexts << m_autoMessage;
     row->addWidget(m_autoMessage, 1);
@@ -284,6 +299,7 @@ QWidget* OnboardingView::buildBottomBar()
     row->addWidget(m_current, 1);
     m_done = new QPushButton(QStringLiteral("완료"), bar);
     m_done->setDefault(true);
+    m_defaultButton = new DefaultButton(this, m_done);
     makeLarge(m_done);
     row->addWidget(m_done);
     connect(m_done, &QPushButton::clicked, this, [this] {
@@ -302,7 +318,16 @@ void OnboardingView::refreshStates()
 
 void OnboardingView::refreshAuto()
 {
-    m_autoMessage->setText(m_model->autoMessage().value_or(autoPlaceholder));
+    QString message = m_model->autoMessage().value_or(autoPlaceholder);
+    const bool connected = message.startsWith(connectedEmoji);
+    if (connected)
+        message.remove(0, connectedEmoji.size());
+    m_autoMessage->setText(message);
+    m_autoMark->setVisible(connected);
+    if (connected)
+        m_autoMark->setPixmap(Icons::pixmap(
+            Icons::Symbol::checkmarkCircleFill, Theme::color(Theme::Color::green, palette()),
+            m_autoMessage->fontMetrics().height(), devicePixelRatioF()));
     m_autoBusy->setVisible(m_model->autoRunning());
     bool checking = false;
     for (CLIRow* row : std::as_const(m_rows))
@@ -350,6 +375,7 @@ void OnboardingView::applyStyle()
 
     // The automatic connection is the window's prominent action: filled with the accent.
     m_autoConnect->setPalette(accented(colors));
+    refreshAuto();
 
     const QColor arrow = Theme::color(Theme::Color::secondary, colors);
     const bool open = !m_promptBox->isHidden();
@@ -368,14 +394,15 @@ void OnboardingView::showEvent(QShowEvent* event)
         return;
     // Tools may have been installed or logged in since the window was last open.
     m_model->scan();
-    // Return presses "완료" until the user moves the focus elsewhere.
     m_done->setFocus(Qt::OtherFocusReason);
 }
 
 void OnboardingView::keyPressEvent(QKeyEvent* event)
 {
-    if (ReturnKey::press(event, this, m_done))
+    if (DefaultButton::isReturn(event)) {
+        m_defaultButton->press();
         return;
+    }
     QWidget::keyPressEvent(event);
 }
 

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class AppHeader;
+class DefaultButton;
 class BusyIndicator;
 class CLIRow;
 class Desktop;
@@ -20,8 +21,12 @@ class Store;
 class OnboardingView : public QWidget {
     Q_OBJECT
 public:
-    // The window's fixed content size.
-    static constexpr QSize fixedSize{560, 680};
+    // The window's content size where the screen has room for it; a shorter screen gets a
+    // shorter window, whose sections scroll above the bottom bar.
+    static constexpr QSize fullSize{560, 680};
+    static constexpr int minimumHeight = 320;
+    // The content size on a screen whose work area leaves `availableHeight` for it.
+    static QSize fittedSize(int availableHeight);
 
     OnboardingView(OnboardingModel* model, Store* store, Desktop* desktop,
                    QWidget* parent = nullptr);
@@ -56,6 +61,7 @@ private:
     AppHeader* m_header = nullptr;
     QList<QLabel*> m_titles;
     QList<QLabel*> m_secondaryTexts;
+    QLabel* m_autoMark = nullptr;
     QLabel* m_autoMessage = nullptr;
     BusyIndicator* m_autoBusy = nullptr;
     QPushButton* m_autoConnect = nullptr;
@@ -70,4 +76,5 @@ private:
     QLabel* m_webNote = nullptr;
     QLabel* m_current = nullptr;
     QPushButton* m_done = nullptr;
+    DefaultButton* m_defaultButton = nullptr;
 };

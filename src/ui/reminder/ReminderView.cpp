@@ -2,9 +2,9 @@
 
 #include "core/todos/Store.h"
 #include "ui/common/AppHeader.h"
+#include "ui/common/DefaultButton.h"
 #include "ui/common/Divider.h"
 #include "ui/common/MinuteClock.h"
-#include "ui/common/ReturnKey.h"
 #include "ui/common/SaveNotice.h"
 #include "ui/common/Theme.h"
 #include "ui/reminder/ReminderList.h"
@@ -80,6 +80,7 @@ ReminderView::ReminderView(Store* store, ReminderList* list, MinuteClock* clock,
     footer->addWidget(m_snooze);
     footer->addStretch(1);
     m_confirm->setDefault(true);
+    m_defaultButton = new DefaultButton(this, m_confirm);
     footer->addWidget(m_confirm);
     stack->addLayout(footer);
     connect(m_confirm, &QPushButton::clicked, this, &ReminderView::closeRequested);
@@ -155,7 +156,6 @@ void ReminderView::applyStyle()
 void ReminderView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // Return presses "확인" until the user moves the focus elsewhere.
     if (!event->spontaneous())
         m_confirm->setFocus(Qt::OtherFocusReason);
 }
@@ -176,8 +176,10 @@ bool ReminderView::eventFilter(QObject* watched, QEvent* event)
 
 void ReminderView::keyPressEvent(QKeyEvent* event)
 {
-    if (ReturnKey::press(event, this, m_confirm))
+    if (DefaultButton::isReturn(event)) {
+        m_defaultButton->press();
         return;
+    }
     QWidget::keyPressEvent(event);
 }
 

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class AppHeader;
+class DefaultButton;
 class Desktop;
 class MinuteClock;
 class QLabel;
@@ -63,4 +64,5 @@ private:
     TodoListView* m_rows;
     QToolButton* m_snooze;
     QPushButton* m_confirm;
+    DefaultButton* m_defaultButton = nullptr;
 };
