@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -81,6 +82,17 @@ QString deepFolder(const QTemporaryDir& base)
     if (!QDir().mkpath(path))
         return {};
     return path;
+}
+
+// The file mounted read-only over itself; false when mounting failed.
+bool readOnlyMount(const QString& path)
+{
+    if (QProcess::execute(u"mount"_s, {u"--bind"_s, path, path}) != 0)
+        return false;
+    if (QProcess::execute(u"mount"_s, {u"-o"_s, u"remount,bind,ro"_s, path}) == 0)
+        return true;
+    QProcess::execute(u"umount"_s, {path});
+    return false;
 }
 
 } // namespace
@@ -276,8 +288,6 @@ private slots:
     {
         QFETCH(QString, cause);
         QFETCH(QString, problem);
-        if (cause == u"read-only" && ::geteuid() == 0)
-            QSKIP("root writes a read-only file anyway");
         SmallDisk disk(256 * 1024);
         if (cause == u"full" && !disk.mounted())
             QSKIP("needs root to mount a small file system");
@@ -295,6 +305,9 @@ private slots:
             QVERIFY(QDir(dir).removeRecursively());
         } else if (cause == u"read-only") {
             QVERIFY(QFile::setPermissions(file.path(), QFile::ReadOwner));
+            // Root may write any file, but not one mounted read-only over itself.
+            if (::geteuid() == 0 && !readOnlyMount(file.path()))
+                QSKIP("root needs a read-only bind mount, which failed");
         } else {
             QVERIFY(disk.fill());
         }
@@ -305,6 +318,8 @@ private slots:
             QCOMPARE(TestFiles::readAll(file.path()), original);
         if (cause == u"full")
             disk.release();
+        if (cause == u"read-only" && ::geteuid() == 0)
+            QProcess::execute(u"umount"_s, {file.path()});
         if (cause != u"gone" && cause != u"folder") {
             QFile::setPermissions(file.path(), QFile::ReadOwner | QFile::WriteOwner);
             QVERIFY(file.save(texts({QStringLiteral("새것")})));
