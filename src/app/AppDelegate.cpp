@@ -48,7 +48,7 @@ QString runtimeFolder()
 
 } // namespace
 
-AppDelegate::AppDelegate(ProcessLauncher& launcher, const FileMover& mover)
+AppDelegate::AppDelegate(ProcessLauncher& launcher, const FileMover& mover, bool readOnly)
     : m_settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Ruk"),
                  QStringLiteral("Ruk"))
     , m_store(&m_settings, StoreParts{&mover, systemClock(),
@@ -56,7 +56,7 @@ AppDelegate::AppDelegate(ProcessLauncher& launcher, const FileMover& mover)
                                           return acceptsTrusted(provider, path,
                                                                 &TrustedPath::isTrustedFile);
                                       },
-                                      runtimeFolder()})
+                                      runtimeFolder(), readOnly})
     , m_queue(&m_store, launcher)
     , m_onboarding(
           &m_store, [&launcher](Provider provider) { return detectPath(launcher, provider); },

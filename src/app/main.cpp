@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "app/GraphicalSession.h"
+#include "app/ReadOnlyAlert.h"
 #include "app/RunningAlert.h"
 #include "app/TestHooks.h"
 #include "core/AppInfo.h"
@@ -102,6 +103,7 @@ int main(int argc, char** argv)
     };
 
     SingleInstance instance(AppInfo::dataDir());
+    bool readOnly = false;
     switch (instance.claim()) {
     case SingleInstance::Role::primary:
         break;
@@ -122,17 +124,21 @@ int main(int argc, char** argv)
             printNotDelivered({QStringLiteral("--show-popover")});
         return 0;
     case SingleInstance::Role::lockFailed:
-        // Unguarded, a second copy could write the same to-do file.
-        printError(QStringLiteral("%1: %2 폴더에 잠금 파일을 만들 수 없어서 시작하지 "
-                                  "않았어요.\n")
+        // Unguarded, a second copy could write the same to-do file: this one only reads it,
+        // and says so where a person started from the menu sees it.
+        printError(QStringLiteral("%1: %2 폴더에 잠금 파일을 만들 수 없어서 읽기 전용으로 "
+                                  "시작해요.\n")
                        .arg(AppInfo::name(), AppInfo::dataDir()));
-        return 1;
+        loadQtTexts();
+        ReadOnlyAlert::exec(AppInfo::dataDir());
+        readOnly = true;
+        break;
     }
     TestHooks::logHandOffs(instance);
 
     const std::unique_ptr<ProcessLauncher> launcher = ProcessLauncher::create();
     const std::unique_ptr<FileMover> mover = FileMover::create();
-    AppDelegate delegate(*launcher, *mover);
+    AppDelegate delegate(*launcher, *mover, readOnly);
     // Queued, so that the later start gets its receipt before any alert of ours holds the loop.
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate,
                      &AppDelegate::handOff, Qt::QueuedConnection);

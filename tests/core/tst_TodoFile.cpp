@@ -271,6 +271,33 @@ private slots:
         QVERIFY(brokenFiles(dir.path()).isEmpty());
     }
 
+    void readOnlyLoadWritesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("notice"); // the start of it
+        QTest::newRow("intact") << QByteArray(R"([{"text":"하나"}])")
+                                << QStringLiteral("할 일 폴더에 쓸 수 없어서 읽기 전용으로");
+        QTest::newRow("damaged") << QByteArray(R"([{"text":"하나"},42])")
+                                 << QStringLiteral("할 일 파일을 읽지 못해 원본 보호를 위해");
+    }
+    void readOnlyLoadWritesNothing()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, notice);
+        QTemporaryDir dir;
+        TodoFile file(dir.path(), &TestPlatform::fileMover());
+        write(file.path(), content);
+        file.openReadOnly();
+        const auto result = file.load();
+        QCOMPARE(textsOf(result.todos), QStringList{QStringLiteral("하나")});
+        QVERIFY(result.notice && result.notice->startsWith(notice));
+        QVERIFY(file.blocked());
+        QVERIFY(!file.save(result.todos));
+        QCOMPARE(TestFiles::readAll(file.path()), content);
+        QVERIFY(brokenFiles(dir.path()).isEmpty());
+        QVERIFY(!QFile::exists(file.backupPath()));
+    }
+
     void failedSaveNamesTheCause_data()
     {
         QTest::addColumn<QString>("cause");

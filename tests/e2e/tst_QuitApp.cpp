@@ -166,6 +166,54 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), original);
     }
+
+    void aDataFolderThatTakesNoLockStartsReadOnlyWithAnAlert()
+    {
+        SmallDisk disk(256 * 1024);
+        if (!disk.mounted())
+            QSKIP("needs root to mount a small file system");
+        QTemporaryDir dir;
+        const QString data = disk.path() + u"/data"_s;
+        const QString config = dir.filePath(u"config"_s);
+        QVERIFY(QDir().mkpath(data + u"/Ruk"_s) && QDir().mkpath(config + u"/Ruk"_s));
+        {
+            QSettings settings(config + u"/Ruk/Ruk.ini"_s, QSettings::IniFormat);
+            settings.setValue(u"onboarded"_s, true);
+            settings.setValue(u"autoLaunchDefaulted"_s, true);
+        }
+        const QByteArray original = R"([{"text": "읽기만 하는 할 일"}])";
+        QFile file(data + u"/Ruk/todos.json"_s);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(original) == original.size());
+        file.close();
+        QVERIFY(disk.fill());
+
+        QProcess app;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"HOME"_s, dir.path());
+        env.insert(u"XDG_CONFIG_HOME"_s, config);
+        env.insert(u"XDG_DATA_HOME"_s, data);
+        env.remove(u"XDG_RUNTIME_DIR"_s);
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        env.insert(u"RUK_TEST_ALERT_LOG"_s, dir.filePath(u"alerts.jsonl"_s));
+        env.insert(u"RUK_TEST_ALERT_AUTOCLOSE_MS"_s, u"300"_s);
+        app.setProcessEnvironment(env);
+        app.start(binary, {});
+        QVERIFY(app.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath(u"alerts.jsonl"_s)), 5000);
+        QTest::qWait(1000);
+        QVERIFY2(app.state() == QProcess::Running, app.readAllStandardError().constData());
+        QFile alerts(dir.filePath(u"alerts.jsonl"_s));
+        QVERIFY(alerts.open(QIODevice::ReadOnly));
+        const QJsonObject alert = QJsonDocument::fromJson(alerts.readLine()).object();
+        QCOMPARE(alert[u"text"_s].toString(), u"할 일 폴더에 쓸 수 없어요"_s);
+        QVERIFY(alert[u"informativeText"_s].toString().contains(data + u"/Ruk"_s));
+
+        ::kill(pid_t(app.processId()), SIGTERM);
+        QVERIFY(app.waitForFinished(10000));
+        QCOMPARE(app.exitCode(), 0);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), original);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestQuitApp)

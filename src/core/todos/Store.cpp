@@ -95,6 +95,8 @@ Store::Store(Folder folder, QSettings* settings, const StoreParts& parts, QObjec
     m_webTarget = webTargetFromRaw(textSetting(*m_settings, Settings::webTarget));
     m_onboarded = m_settings->value(Settings::onboarded, false).toBool();
 
+    if (parts.readOnly)
+        m_file.openReadOnly();
     TodoFile::LoadResult loaded = m_file.load();
     m_todos = std::move(loaded.todos);
     m_fileNotice = std::move(loaded.notice);

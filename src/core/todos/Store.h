@@ -33,6 +33,8 @@ struct StoreParts {
     // Where a copy of the list goes when the data folder cannot take it at exit, after the
     // settings' folder: the app's folder in the session's runtime folder. None when empty.
     QString runtimeFolder;
+    // Only read the to-do file, never write it: another copy of the app may run unguarded.
+    bool readOnly = false;
 };
 
 // The one source of truth of the running app: the to-dos and the user's settings.

@@ -118,8 +118,25 @@ TodoFile::TodoFile(const QString& dir, const FileMover* mover, Clock clock)
 
 TodoFile::LoadResult TodoFile::load()
 {
+    if (m_readOnly) {
+        // Blocked first, so that nothing below writes; a notice of the load itself wins.
+        m_blocked = true;
+        LoadResult result = loadFile();
+        if (!result.notice)
+            result.notice =
+                QStringLiteral("할 일 폴더에 쓸 수 없어서 읽기 전용으로 열었어요. 바꾼 내용은 "
+                               "저장되지 않아요. 디스크 공간과 폴더 권한을 확인한 뒤 %1을 다시 "
+                               "실행하십시오.")
+                    .arg(AppInfo::name());
+        return result;
+    }
+    return loadFile();
+}
+
+TodoFile::LoadResult TodoFile::loadFile()
+{
     // A backup of an older version may be open to all until the next day's is written.
-    if (QFileInfo::exists(m_backupPath))
+    if (!m_readOnly && QFileInfo::exists(m_backupPath))
         QFile::setPermissions(m_backupPath, privateFile);
     const QFileInfo info(m_path);
     if (!info.exists()) {
@@ -154,7 +171,7 @@ TodoFile::LoadResult TodoFile::load()
 
     const QString brokenName = brokenFileName(m_clock());
     const QString brokenPath = info.absolutePath() + u'/' + brokenName;
-    if (!m_mover || !m_mover->moveWithoutReplacing(m_path, brokenPath)) {
+    if (m_readOnly || !m_mover || !m_mover->moveWithoutReplacing(m_path, brokenPath)) {
         m_blocked = true;
         return {salvaged.todos, damagedNotice()};
     }

@@ -28,6 +28,9 @@ public:
     // backup and the time in a damaged file's new name; the system's when empty.
     explicit TodoFile(const QString& dir, const FileMover* mover = nullptr, Clock clock = {});
 
+    // Before load(): the file is read but never written, moved or backed up; load() ends
+    // blocked and says so.
+    void openReadOnly() { m_readOnly = true; }
     LoadResult load();
     bool save(const QList<Todo>& todos);
 
@@ -79,6 +82,7 @@ private:
 
     void backupIfNeeded();
     std::optional<QString> diagnose(qsizetype bytes) const;
+    LoadResult loadFile();
     bool writeAtomically(const QString& path, const QByteArray& bytes) const;
 
     const FileMover* m_mover;
@@ -91,5 +95,6 @@ private:
     std::optional<QString> m_blockedNotice;
     std::optional<QString> m_saveProblem;
     bool m_blocked = false;
+    bool m_readOnly = false;
     bool m_writeFailed = false;
 };
