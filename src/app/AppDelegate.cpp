@@ -336,13 +336,22 @@ void AppDelegate::requestQuit()
     // under it.
     QWidget* parent = QApplication::activeWindow();
     if (QuitGuard::mayQuit(m_store, m_desktop, parent))
-        QCoreApplication::quit();
+        leave();
 }
 
 void AppDelegate::quitNow()
 {
     QuitGuard::saveBeforeExit(m_store);
+    leave();
+}
+
+void AppDelegate::leave()
+{
+    // Qt's quit first closes every window, and one that refuses (an alert in its own loop
+    // with no cancel button) cancels the quit unseen. The windows get their chance to
+    // close; then every loop ends regardless.
     QCoreApplication::quit();
+    QCoreApplication::exit(0);
 }
 
 void AppDelegate::commitData(QSessionManager& manager)

@@ -73,6 +73,8 @@ private:
     void registerLoginItemOnce();
     // Rescue copies of the list a former run wrote at exit: the user decides whether to merge.
     void offerRescueCopies();
+    // Ends the event loop, also while an alert holds one of its own.
+    void leave();
     // Ctrl+Q in the window quits, through the quit guard.
     void addQuitKey(QWidget* window);
     // Stores what the composer holds, so a quit does not lose it.

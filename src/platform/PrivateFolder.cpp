@@ -29,4 +29,12 @@ bool prepare(const QString& path)
            QFile::setPermissions(path, info.permissions() & ownerOnly);
 }
 
+std::optional<QString> runtimeFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!QDir::isAbsolutePath(runtime))
+        return std::nullopt;
+    return runtime + QStringLiteral("/ramong");
+}
+
 } // namespace PrivateFolder

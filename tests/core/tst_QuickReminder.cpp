@@ -303,31 +303,32 @@ private slots:
         refused("스무 살", u"스무 살 생일"_s);
 
         // Repeats: the first occurrence and the rule.
-        row("매일", u"매일 약 먹기"_s, u"2025-03-02T09:00:00"_s, u"약 먹기"_s, {}, u"FREQ=DAILY"_s);
+        row("매일", u"매일 약 먹기"_s, u"2025-03-02T09:00:00"_s, u"약 먹기"_s, {},
+            u"FREQ=DAILY;BYHOUR=9;BYMINUTE=0"_s);
         row("매일 아침 8시", u"매일 아침 8시 약 먹기"_s, u"2025-03-02T08:00:00"_s, u"약 먹기"_s, {},
-            u"FREQ=DAILY"_s);
+            u"FREQ=DAILY;BYHOUR=8;BYMINUTE=0"_s);
         row("매일, today still ahead", u"매일 밤 10시 일기"_s, u"2025-03-01T22:00:00"_s, u"일기"_s,
-            {}, u"FREQ=DAILY"_s);
+            {}, u"FREQ=DAILY;BYHOUR=22;BYMINUTE=0"_s);
         row("평일", u"평일 9시 출근"_s, u"2025-03-03T09:00:00"_s, u"출근"_s, {},
-            u"FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR"_s);
+            u"FREQ=WEEKLY;BYDAY=MO,TU,WE,TH,FR;BYHOUR=9;BYMINUTE=0"_s);
         row("주말마다", u"주말마다 청소"_s, u"2025-03-02T09:00:00"_s, u"청소"_s, {},
-            u"FREQ=WEEKLY;BYDAY=SA,SU"_s);
+            u"FREQ=WEEKLY;BYDAY=SA,SU;BYHOUR=9;BYMINUTE=0"_s);
         row("매주 주말", u"매주 주말 오후 2시 등산"_s, u"2025-03-02T14:00:00"_s, u"등산"_s, {},
-            u"FREQ=WEEKLY;BYDAY=SA,SU"_s);
+            u"FREQ=WEEKLY;BYDAY=SA,SU;BYHOUR=14;BYMINUTE=0"_s);
         row("매주 월요일", u"매주 월요일 10시 회의"_s, u"2025-03-03T10:00:00"_s, u"회의"_s, {},
-            u"FREQ=WEEKLY;BYDAY=MO"_s);
+            u"FREQ=WEEKLY;BYDAY=MO;BYHOUR=10;BYMINUTE=0"_s);
         row("매주 월·수·금", u"매주 월·수·금 7시 운동"_s, u"2025-03-03T07:00:00"_s, u"운동"_s, {},
-            u"FREQ=WEEKLY;BYDAY=MO,WE,FR"_s);
+            u"FREQ=WEEKLY;BYDAY=MO,WE,FR;BYHOUR=7;BYMINUTE=0"_s);
         row("매주 월수금", u"매주 월수금 저녁 7시 운동"_s, u"2025-03-03T19:00:00"_s, u"운동"_s, {},
-            u"FREQ=WEEKLY;BYDAY=MO,WE,FR"_s);
+            u"FREQ=WEEKLY;BYDAY=MO,WE,FR;BYHOUR=19;BYMINUTE=0"_s);
         row("매주 native hour is daytime", u"매주 금요일 세시 회의"_s, u"2025-03-07T15:00:00"_s,
-            u"회의"_s, {}, u"FREQ=WEEKLY;BYDAY=FR"_s);
+            u"회의"_s, {}, u"FREQ=WEEKLY;BYDAY=FR;BYHOUR=15;BYMINUTE=0"_s);
         row("매월", u"매월 25일 월세"_s, u"2025-03-25T09:00:00"_s, u"월세"_s, {},
-            u"FREQ=MONTHLY;BYMONTHDAY=25"_s);
+            u"FREQ=MONTHLY;BYMONTHDAY=25;BYHOUR=9;BYMINUTE=0"_s);
         row("매달, passed this month", u"매달 1일 오전 10시 정산"_s, u"2025-04-01T10:00:00"_s,
-            u"정산"_s, {}, u"FREQ=MONTHLY;BYMONTHDAY=1"_s);
+            u"정산"_s, {}, u"FREQ=MONTHLY;BYMONTHDAY=1;BYHOUR=10;BYMINUTE=0"_s);
         row("past midnight moves the day", u"매주 월요일 밤 1시 백업"_s, u"2025-03-04T01:00:00"_s,
-            u"백업"_s, {}, u"FREQ=WEEKLY;BYDAY=TU"_s);
+            u"백업"_s, {}, u"FREQ=WEEKLY;BYDAY=TU;BYHOUR=1;BYMINUTE=0"_s);
         refused("매월 32일", u"매월 32일 정산"_s);
 
         // A zone with daylight saving: wall-clock times hold across the change.
@@ -348,7 +349,7 @@ private slots:
         row("NY: repeated hour takes the first", u"11월 2일 1시 30분 회의"_s,
             u"2025-11-02T05:30:00Z"_s, u"회의"_s, beforeSpring, {}, ny);
         row("NY: daily repeat", u"매일 아침 8시 약"_s, u"2025-03-09T12:00:00Z"_s, u"약"_s,
-            beforeSpring, u"FREQ=DAILY"_s, ny);
+            beforeSpring, u"FREQ=DAILY;BYHOUR=8;BYMINUTE=0"_s, ny);
         refused("NY: impossible", u"저녁 3시 운동"_s, beforeSpring);
     }
 

@@ -36,6 +36,11 @@ private slots:
                                  << u"주말"_s;
         QTest::newRow("monthly") << u"FREQ=MONTHLY;BYMONTHDAY=25"_s
                                  << u"FREQ=MONTHLY;BYMONTHDAY=25"_s << u"매월 25일"_s;
+        QTest::newRow("with its time")
+            << u"FREQ=WEEKLY;BYDAY=MO;BYHOUR=10;BYMINUTE=0"_s
+            << u"FREQ=WEEKLY;BYDAY=MO;BYHOUR=10;BYMINUTE=0"_s << u"매주 월요일"_s;
+        QTest::newRow("hour without minute") << u"FREQ=DAILY;BYHOUR=10"_s << QString() << QString();
+        QTest::newRow("hour 24") << u"FREQ=DAILY;BYHOUR=24;BYMINUTE=0"_s << QString() << QString();
         // What this app does not make is not read (and the to-do keeps the text as it was).
         QTest::newRow("interval") << u"FREQ=DAILY;INTERVAL=2"_s << QString() << QString();
         QTest::newRow("yearly") << u"FREQ=YEARLY"_s << QString() << QString();

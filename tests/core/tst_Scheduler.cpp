@@ -372,6 +372,51 @@ private slots:
         QCOMPARE(f.fired.size(), 2);
     }
 
+    // A repeating reminder fires and moves to its next occurrence at its time of day; weeks
+    // missed while asleep fire once, a snooze does not move the time for good, and across a
+    // daylight-saving change 10:00 stays 10:00.
+    void repeatingReminderMovesOnAndFiresOnceAfterSleep()
+    {
+        setZone("America/New_York");
+        QTemporaryDir dir;
+        Fixture f(dir.path(), QString());
+        const QDateTime monday = local(u"2025-03-03 10:00:00"_s);
+        const QUuid id = f.add(u"회의"_s, local(u"2025-03-01 07:00:00"_s), monday);
+        QList<Todo> todos = f.store->todos();
+        todos.first().repeat = u"FREQ=WEEKLY;BYDAY=MO;BYHOUR=10;BYMINUTE=0"_s;
+        f.store->setTodos(todos);
+        f.now = local(u"2025-03-01 08:00:00"_s);
+        f.scheduler->start();
+        QCOMPARE(f.scheduler->armedFor(), monday);
+
+        f.now = monday;
+        f.timer->fire();
+        QCOMPARE(f.firedTexts(), oneCall({u"회의"_s}));
+        // The clocks went forward on 9 March: still 10:00 local, an hour less in UTC.
+        const QDateTime next = local(u"2025-03-10 10:00:00"_s);
+        QCOMPARE(next, utc(u"2025-03-10T14:00:00Z"_s));
+        QCOMPARE(f.store->todo(id)->remindAt, next);
+        QCOMPARE(f.scheduler->armedFor(), next);
+
+        // Snoozed ten minutes from the reminder window: it fires then and comes back to 10:00.
+        f.store->schedule({id}, monday.addSecs(600));
+        f.now = monday.addSecs(600);
+        f.scheduler->refresh();
+        QCOMPARE(f.fired.size(), 2);
+        QCOMPARE(f.store->todo(id)->remindAt, next);
+
+        // Asleep from before the 10th until the 2nd of April: three occurrences missed.
+        f.now = local(u"2025-04-02 12:00:00"_s);
+        f.scheduler->refresh();
+        QCOMPARE(f.fired.size(), 3);
+        QCOMPARE(f.firedTexts().last(), QStringList{u"회의"_s});
+        QCOMPARE(f.store->todo(id)->remindAt, local(u"2025-04-07 10:00:00"_s));
+        QVERIFY(!f.store->todo(id)->done);
+        QTest::qWait(50);
+        QCOMPARE(f.fired.size(), 3);
+        setZone("Europe/Berlin");
+    }
+
     void dailyAndOwnDueTogetherFireOnce()
     {
         QTemporaryDir dir;

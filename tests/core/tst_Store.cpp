@@ -1,4 +1,5 @@
 #include "TestFiles.h"
+#include "TestZone.h"
 #include "core/AppInfo.h"
 #include "core/todos/Store.h"
 #include "core/todos/TodoJson.h"
@@ -117,6 +118,11 @@ struct Fixture {
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(bytes);
         QVERIFY(file.commit());
+    }
+    QByteArray fileText() const
+    {
+        QFile file(filePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     // What a later start would read: the file as it is on disk now.
     QList<Todo> onDisk() const { return TodoFile(dir()).load().todos; }
@@ -433,6 +439,52 @@ private slots:
         QVERIFY(!todo.done && !todo.doneAt && !todo.remindAt);
         const Todo saved = f.onDisk().first();
         QVERIFY(!saved.done && !saved.doneAt && !saved.remindAt);
+    }
+
+    // Done on a repeating to-do completes this occurrence: it stays open, its reminder at the
+    // next one after both now and the current one; without a readable rule it is done as ever.
+    void repeatingTodoIsDoneOneOccurrenceAtATime()
+    {
+        QVERIFY(useZone("Asia/Seoul"));
+        Fixture f; // now: Saturday 29 March 18:00 in Seoul
+        Store& store = f.open();
+        const auto seoul = [](const char* text) {
+            return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate).toUTC();
+        };
+        store.add(u"회의"_s, false, seoul("2025-03-31T10:00:00"), u"FREQ=WEEKLY;BYDAY=MO"_s);
+        const QUuid id = store.todos().first().id;
+        QCOMPARE(f.onDisk().first().repeat, std::optional(u"FREQ=WEEKLY;BYDAY=MO"_s));
+
+        store.toggle(id); // early, before Monday: that Monday is done too
+        QVERIFY(!store.todo(id)->done);
+        QCOMPARE(store.todo(id)->remindAt, seoul("2025-04-07T10:00:00"));
+        f.now = seoul("2025-04-20T12:00:00"); // late: the next one after now
+        store.toggle(id);
+        QCOMPARE(store.todo(id)->remindAt, seoul("2025-04-21T10:00:00"));
+        QCOMPARE(f.onDisk().first().remindAt, seoul("2025-04-21T10:00:00"));
+
+        store.setRepeat(id, std::nullopt); // "반복 끄기": the reminder stays, once
+        QCOMPARE(store.todo(id)->remindAt, seoul("2025-04-21T10:00:00"));
+        QVERIFY(!f.onDisk().first().repeat);
+        QVERIFY(!f.fileText().contains("repeat"));
+        store.toggle(id);
+        QVERIFY(store.todo(id)->done && !store.todo(id)->remindAt);
+
+        // A rule this version cannot read is kept as written, and done means done.
+        store.add(u"연례 점검"_s, false, seoul("2025-05-01T09:00:00"), u"FREQ=YEARLY"_s);
+        const QUuid yearly = store.todos().first().id;
+        store.toggle(yearly);
+        QVERIFY(store.todo(yearly)->done);
+        QCOMPARE(f.onDisk().first().repeat, std::optional(u"FREQ=YEARLY"_s));
+
+        // No reminder, no repeat.
+        store.add(u"반복만"_s, false, std::nullopt, u"FREQ=DAILY"_s);
+        QVERIFY(!store.todos().first().repeat);
+        store.add(u"매일 약"_s, false, seoul("2025-04-21T08:00:00"), u"FREQ=DAILY"_s);
+        const QUuid daily = store.todos().first().id;
+        store.edit(daily, u"매일 약"_s, std::nullopt);
+        QVERIFY(!store.todo(daily)->repeat);
+        QVERIFY(useZone("Europe/Berlin"));
     }
 
     void unknownIdChangesNothing()

@@ -480,7 +480,7 @@ private slots:
             R"("aFirst": 1E+2)",
             R"("nested": {"when" :  [1, 2.50, -0],
                   "note": "\u00e9\n"})",
-            R"("repeat": {"every": "day"})",
+            R"("recurrence": {"every": "day"})",
             R"("big": 123456789012345678901234567890)",
             R"("zLast": null)",
             R"("k\u0065y": "escaped key")",

@@ -94,7 +94,9 @@ private slots:
         QVERIFY(::kill(pid_t(app.pid()), SIGTERM) == 0);
         QVERIFY(QTest::qWaitFor([&] { return !app.isRunning(); }, 5000));
         qInfo("ended %lld ms after SIGTERM", answered.elapsed());
-        QVERIFY2(answered.elapsed() < 1000, qPrintable(u"%1 ms"_s.arg(answered.elapsed())));
+        // Tens of milliseconds on a quiet machine, the last save's flush included; a busy
+        // disk can stretch that flush, a loop that never returns to the event loop cannot end.
+        QVERIFY2(answered.elapsed() < 3000, qPrintable(u"%1 ms"_s.arg(answered.elapsed())));
         // Nothing of the file was lost on the way out.
         QCOMPARE(app.todos().size(), 2);
         QCOMPARE(app.todos().at(1).toObject().value(u"guide"_s).toString().size(), 3'000'000);

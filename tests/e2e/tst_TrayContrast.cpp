@@ -1,7 +1,6 @@
 #include "RealApp.h"
 
 #include <QDir>
-#include <QFile>
 #include <QHash>
 #include <QImage>
 #include <QProcess>
@@ -107,19 +106,17 @@ private slots:
         for (const QString& program : {u"Xvfb"_s, u"trayer"_s, u"xdotool"_s, u"import"_s})
             if (QStandardPaths::findExecutable(program).isEmpty())
                 QSKIP(qPrintable(program + u" is not installed"_s));
-        m_display.clear();
-        for (int n = 200; n < 240 && m_display.isEmpty(); ++n)
-            if (!QFile::exists(u"/tmp/.X11-unix/X%1"_s.arg(n)) &&
-                !QFile::exists(u"/tmp/.X%1-lock"_s.arg(n)))
-                m_display = u":%1"_s.arg(n);
+        // Xvfb picks a free display itself and names it: no race with other servers.
         QProcess xvfb;
-        xvfb.start(u"Xvfb"_s,
-                   {m_display, u"-screen"_s, u"0"_s, u"640x200x24"_s, u"-nolisten"_s, u"tcp"_s});
+        xvfb.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"640x200x24"_s,
+                               u"-nolisten"_s, u"tcp"_s});
         QVERIFY(xvfb.waitForStarted());
         const auto stopX = qScopeGuard([&] {
             xvfb.terminate();
             xvfb.waitForFinished(5000);
         });
+        QTRY_VERIFY_WITH_TIMEOUT(xvfb.canReadLine(), 10000);
+        m_display = u":"_s + QString::fromUtf8(xvfb.readLine().trimmed());
         QTRY_VERIFY(run({u"xdpyinfo"_s}).has_value());
 
         // A panel wider than the icon, so its own colour shows beside it.

@@ -9,6 +9,7 @@
 #include "core/todos/Store.h"
 #include "core/todos/TodoJson.h"
 #include "ui/common/Theme.h"
+#include "ui/todos/Contrast.h"
 #include "ui/todos/TodoActions.h"
 #include "ui/todos/TodoEditor.h"
 #include "ui/todos/TodoListModel.h"
@@ -230,8 +231,10 @@ void TestTodoList::regenerateTurnsTheBadgeToTheSpinner()
     auto* box = qobject_cast<GuideBox*>(f.view->rowWidget(todo.id));
     QVERIFY(box);
     QVERIFY(box->text().contains(u"AI 도구가 응답하지 않았습니다."_s));
-    QCOMPARE(box->palette().color(box->foregroundRole()),
-             Theme::color(Theme::Color::orange, f.view->palette()));
+    // Orange, dark enough to read on the box.
+    const QColor ink = box->palette().color(box->foregroundRole());
+    QCOMPARE(ink.hslHue(), Theme::color(Theme::Color::orange, f.view->palette()).hslHue());
+    QVERIFY(Contrast::ratio(ink, GuideBox::fill(f.view->palette())) >= 4.5);
 
     itemNamed(f.view->openMenu(todo.id), u"처리 방법 다시 만들기"_s)->trigger();
     QCOMPARE(f.store->todo(todo.id)->guideState, GuideState::pending);

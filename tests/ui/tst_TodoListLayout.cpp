@@ -1,9 +1,18 @@
+#include <QStyle> // before ScreenShot.h, which uses it
+
 #include "ListFixture.h"
+#include "ScreenShot.h"
 #include "core/tools/GuideQueue.h"
+#include "ui/common/Theme.h"
 #include "ui/main/MainView.h"
 #include "ui/reminder/ReminderList.h"
 #include "ui/reminder/ReminderView.h"
+#include "ui/todos/Contrast.h"
 #include "ui/todos/GuideBox.h"
+#include "ui/todos/TodoEditor.h"
+
+#include <QPushButton>
+#include <QScrollBar>
 
 #include <QApplication>
 #include <QTest>
@@ -49,6 +58,14 @@ private slots:
     void nothingPaintsWhileNothingChanges_data();
     void nothingPaintsWhileNothingChanges();
     void aHugeGuideIsCutBeforeItIsShown();
+    void rowHeightsFollowTheWidth_data();
+    void rowHeightsFollowTheWidth();
+    void anEditorOpenedAtTheBottomIsScrolledIntoView();
+    void guideColoursFollowThePalette_data();
+    void guideColoursFollowThePalette();
+    void keyboardPlaceOnlyAfterTheKeyboard();
+    void saveStandsOutAndReads_data();
+    void saveStandsOutAndReads();
 };
 
 void TestTodoListLayout::nothingPaintsWhileNothingChanges_data()
@@ -92,7 +109,11 @@ void TestTodoListLayout::nothingPaintsWhileNothingChanges()
     // The caret of the focused field is the one thing that should blink.
     QApplication::setCursorFlashTime(0);
     PaintCounter counter(window.get());
-    QTest::qWait(300); // the show and the layout settle
+    // The show and the layout settle, however slow the machine.
+    for (int round = 0; round < 10 && (round == 0 || counter.paints > 0); ++round) {
+        counter.paints = 0;
+        QTest::qWait(200);
+    }
     counter.paints = 0;
     QTest::qWait(500);
     QCOMPARE(counter.paints, 0);
@@ -112,6 +133,199 @@ void TestTodoListLayout::aHugeGuideIsCutBeforeItIsShown()
     QVERIFY(box->text().contains(u"…"_s));
     // The stored guide itself is kept whole.
     QCOMPARE(f.store->todo(guided.id)->guide->size(), 3'000'000);
+}
+
+namespace {
+
+// Each to-do row shown has the height its wrapped text needs now, and its reminder label
+// inside it.
+void checkRowsFit(TodoListView* view)
+{
+    auto* delegate = static_cast<TodoDelegate*>(view->itemDelegate());
+    TodoListModel* model = view->listModel();
+    int checked = 0;
+    for (int i = 0; i < model->rowCount(); ++i) {
+        const QModelIndex index = model->index(i);
+        const QRect row = view->visualRect(index);
+        if (model->row(i).kind != TodoListModel::Kind::todo ||
+            !row.intersects(view->viewport()->rect()))
+            continue;
+        const QRect label = delegate->partRect(row, index, TodoDelegate::Part::reminder);
+        QCOMPARE(row.height(), delegate->sizeHint(QStyleOptionViewItem(), index).height());
+        QVERIFY2(!label.isValid() || row.contains(label), qPrintable(model->row(i).todo.text));
+        ++checked;
+    }
+    QVERIFY(checked > 0);
+}
+
+QList<Todo> wrappingTodos(int count)
+{
+    QList<Todo> todos;
+    for (int i = 0; i < count; ++i)
+        todos.append(makeTodo(
+            u"%1번째 할 일: 보고서 초안을 정리해서 팀장님께 메일로 보내고 회의 일정도 잡기"_s.arg(
+                i),
+            false, GuideState::none, i % 2 ? std::optional(inHours(2)) : std::nullopt));
+    return todos;
+}
+
+bool near(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+               std::abs(a.blue() - b.blue()) <
+           40;
+}
+
+// Whether the keyboard's box is drawn around the row: its rim in the tint at the left edge.
+bool placeDrawn(TodoListView* view, const QModelIndex& index)
+{
+    const QImage image = view->viewport()->grab().toImage();
+    const QRect row = view->visualRect(index);
+    const QColor tint = Theme::color(Theme::Color::tint, view->palette());
+    for (int x = row.left() + 3; x <= row.left() + 6; ++x) {
+        const QColor c = image.pixelColor(x, row.center().y());
+        if (std::abs(c.red() - tint.red()) + std::abs(c.green() - tint.green()) +
+                std::abs(c.blue() - tint.blue()) <
+            60)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void TestTodoListLayout::rowHeightsFollowTheWidth_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("width");
+    QTest::newRow("narrowed") << 2 << 260;
+    QTest::newRow("widened") << 2 << 560;
+    QTest::newRow("scroll bar comes") << 40 << 400;
+}
+
+void TestTodoListLayout::rowHeightsFollowTheWidth()
+{
+    QFETCH(int, count);
+    QFETCH(int, width);
+    Fixture f(wrappingTodos(2));
+    checkRowsFit(f.view.get());
+    // More to-dos bring the scroll bar; a narrower or wider list wraps the text again.
+    for (const Todo& todo : wrappingTodos(count - 2))
+        f.store->add(todo.text, false, todo.remindAt);
+    f.view->resize(width, f.view->height());
+    QTRY_VERIFY(f.view->verticalScrollBar()->isVisible() == (count > 2));
+    QTest::qWait(150);
+    checkRowsFit(f.view.get());
+}
+
+void TestTodoListLayout::anEditorOpenedAtTheBottomIsScrolledIntoView()
+{
+    Fixture f(wrappingTodos(30));
+    f.view->resize(400, 300);
+    const QUuid last = f.model()->row(f.model()->rowCount() - 1).todo.id;
+    f.view->editTodo(last);
+    auto* editor = qobject_cast<TodoEditor*>(f.view->rowWidget(last));
+    QVERIFY(editor);
+    QPushButton* save = nullptr;
+    for (QPushButton* button : editor->findChildren<QPushButton*>())
+        if (button->text() == u"저장")
+            save = button;
+    QVERIFY(save);
+    QTRY_VERIFY(f.view->viewport()->rect().contains(
+        QRect(save->mapTo(f.view->viewport(), QPoint(0, 0)), save->size())));
+}
+
+void TestTodoListLayout::guideColoursFollowThePalette_data()
+{
+    QTest::addColumn<bool>("failed");
+    QTest::newRow("ready") << false;
+    QTest::newRow("failed") << true;
+}
+
+void TestTodoListLayout::guideColoursFollowThePalette()
+{
+    QFETCH(bool, failed);
+    Todo todo = makeTodo(u"링크"_s, false, failed ? GuideState::failed : GuideState::ready);
+    todo.guide = u"[안내](https://example.com/) 를 봅니다"_s;
+    Fixture f({todo});
+    f.model()->toggleExpanded(todo.id);
+    auto* box = qobject_cast<GuideBox*>(f.view->rowWidget(todo.id));
+    QVERIFY(box);
+    for (const QPalette& palette : {ScreenShot::light(), ScreenShot::dark()}) {
+        f.view->setPalette(palette);
+        QTRY_VERIFY(box->text().contains(box->palette().color(QPalette::Link).name()));
+        QTRY_VERIFY(box->isVisible() && box->width() > 200);
+        const QColor background = GuideBox::fill(palette);
+        const QColor tint = Theme::color(Theme::Color::tint, palette);
+        const QColor link = box->palette().color(QPalette::Link);
+        QCOMPARE(link.hslHue(), tint.hslHue());
+        QVERIFY2(Contrast::ratio(link, background) >= 4.5, qPrintable(link.name()));
+        const QColor ink = box->palette().color(QPalette::WindowText);
+        QVERIFY2(Contrast::ratio(ink, background) >= 4.5, qPrintable(ink.name()));
+        // What is drawn: the box's fill and the link's underline in its colour, never Qt's blue.
+        const QImage image = box->grab().toImage();
+        QCOMPARE(image.pixelColor(4, image.height() / 2).name(), background.name());
+        bool linkDrawn = false, blue = false;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                linkDrawn = linkDrawn || near(image.pixelColor(x, y), link);
+                blue = blue || image.pixelColor(x, y) == QColor(Qt::blue);
+            }
+        QVERIFY(linkDrawn);
+        QVERIFY(!blue);
+    }
+}
+
+void TestTodoListLayout::keyboardPlaceOnlyAfterTheKeyboard()
+{
+    const QList<Todo> todos{makeTodo(u"가"_s), makeTodo(u"나"_s), makeTodo(u"다"_s),
+                            makeTodo(u"라"_s)};
+    Fixture f(todos);
+    f.view->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.view.get()));
+    // A click on a to-do's text: the row is the current one, but no box is drawn.
+    const QModelIndex second = f.indexOf(todos[1].id);
+    QTest::mouseClick(f.view->viewport(), Qt::LeftButton, {}, f.view->visualRect(second).center());
+    QCOMPARE(f.view->currentIndex(), second);
+    QVERIFY(!placeDrawn(f.view.get(), second));
+    // The keyboard moves: the box shows where it is.
+    QTest::keyClick(f.view.get(), Qt::Key_Down);
+    const QModelIndex third = f.indexOf(todos[2].id);
+    QCOMPARE(f.view->currentIndex(), third);
+    QVERIFY(placeDrawn(f.view.get(), third));
+    // A tick moves the to-do away; the keyboard stays at its place, on the row that follows.
+    QTest::keyClick(f.view.get(), Qt::Key_Space);
+    QTRY_VERIFY(f.store->todo(todos[2].id)->done);
+    QCOMPARE(f.view->currentIndex(), f.indexOf(todos[3].id));
+    QVERIFY(placeDrawn(f.view.get(), f.view->currentIndex()));
+}
+
+void TestTodoListLayout::saveStandsOutAndReads_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void TestTodoListLayout::saveStandsOutAndReads()
+{
+    QFETCH(bool, dark);
+    const Todo todo = makeTodo(u"가"_s);
+    Fixture f({todo});
+    f.view->setPalette(dark ? ScreenShot::dark() : ScreenShot::light());
+    f.view->editTodo(todo.id);
+    auto* editor = qobject_cast<TodoEditor*>(f.view->rowWidget(todo.id));
+    QVERIFY(editor);
+    QPushButton *save = nullptr, *cancel = nullptr;
+    for (QPushButton* button : editor->findChildren<QPushButton*>())
+        (button->text() == u"저장" ? save : cancel) = button;
+    QVERIFY(save && cancel);
+    QVERIFY(save->isDefault());
+    const QPalette& p = save->palette();
+    QCOMPARE(p.color(QPalette::Button).hslHue(),
+             Theme::color(Theme::Color::tint, f.view->palette()).hslHue());
+    QVERIFY(p.color(QPalette::Button) != cancel->palette().color(QPalette::Button));
+    QVERIFY(Contrast::ratio(p.color(QPalette::ButtonText), p.color(QPalette::Button)) >= 4.5);
 }
 
 QTEST_MAIN(TestTodoListLayout)

@@ -38,7 +38,8 @@ struct ConnState {
 };
 
 // Finds, tests and connects the command-line tools for the onboarding window. Main thread
-// only; searches and tests run on the global thread pool and report back to the main thread.
+// only; searches and tests run on the hand-off pool (Handoff::pool) and report back to the
+// main thread.
 // The application creates one with its store for the whole run and hands it to whoever needs it.
 class OnboardingModel : public QObject {
     Q_OBJECT
@@ -48,7 +49,7 @@ public:
     // Runs the connection test of a tool; blocks for as long as the tool takes.
     using ConnectionCheck = std::function<RunResult(Provider provider, const QString& path)>;
 
-    // Both parts run on the global thread pool, several at once.
+    // Both parts run on the hand-off pool, several at once.
     OnboardingModel(Store* store, ToolSearch search, ConnectionCheck check,
                     QObject* parent = nullptr);
     ~OnboardingModel() override;

@@ -1,6 +1,7 @@
 #include "core/time/Calendar.h"
 
 #include "core/time/LocalTime.h"
+#include "core/time/Recurrence.h"
 
 #include <algorithm>
 
@@ -64,6 +65,16 @@ std::optional<QDateTime> nextDue(const QList<Todo>& todos, const QList<TimeList:
             next = slot;
     }
     return next;
+}
+
+std::optional<QDateTime> nextOccurrence(const Todo& todo, const QDateTime& after)
+{
+    if (!todo.repeat || !todo.remindAt)
+        return std::nullopt;
+    const std::optional<Recurrence> repeat = Recurrence::fromRule(*todo.repeat);
+    if (!repeat)
+        return std::nullopt;
+    return repeat->nextAfter(after, *todo.remindAt);
 }
 
 } // namespace Calendar

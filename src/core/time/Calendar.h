@@ -31,4 +31,10 @@ enum class Slots {
 std::optional<QDateTime> nextDue(const QList<Todo>& todos, const QList<TimeList::Time>& times,
                                  const QDateTime& after, Slots counting);
 
+// The occurrence of a repeating to-do after `after`, at the rule's time of day (or, in a rule
+// without one, the wall-clock time of its reminder), so a daylight-saving change keeps 10:00 at
+// 10:00 and a snoozed reminder comes back to it; nothing when it does not repeat, has no
+// reminder, or holds a rule this version cannot read.
+std::optional<QDateTime> nextOccurrence(const Todo& todo, const QDateTime& after);
+
 } // namespace Calendar

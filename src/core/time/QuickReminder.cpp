@@ -133,13 +133,12 @@ std::optional<QDateTime> onDay(QDate day, const TimePhrase& p, const QList<TimeL
     return ahead(place(day, p.daytimeMinutes()), now);
 }
 
-std::optional<QDateTime> firstRepeat(const TimePhrase& p, const QList<TimeList::Time>& daily,
-                                     const QDateTime& now)
+// The time of day of a repeat: the one written, else the first daily time.
+std::pair<int, int> repeatTime(const TimePhrase& p, const QList<TimeList::Time>& daily)
 {
     const int minutes = p.hasTime ? p.daytimeMinutes() : daily.first().h * 60 + daily.first().m;
-    const int carry = floorDiv(minutes, kDayMinutes);
-    const int m = minutes - carry * kDayMinutes;
-    return p.repeat->nextAfter(now, m / 60, m % 60);
+    const int m = minutes - floorDiv(minutes, kDayMinutes) * kDayMinutes;
+    return {m / 60, m % 60};
 }
 
 // A repeat whose time runs past midnight ("매주 월요일 밤 1시") happens on the days after.
@@ -211,7 +210,7 @@ std::optional<QDateTime> placeAbsolute(const TimePhrase& p, const QList<TimeList
         return std::nullopt;
     }
     case TimePhrase::Day::repeat:
-        return firstRepeat(p, daily, now);
+        return std::nullopt; // placed by readPhrase, with its rule
     }
     return std::nullopt;
 }
@@ -241,13 +240,12 @@ std::optional<QuickReminder> readPhrase(const QString& trimmed, const QDateTime&
         const std::optional<Recurrence> repeat = shiftedRepeat(*p);
         if (!repeat)
             return std::nullopt;
-        TimePhrase shifted = *p;
-        shifted.repeat = repeat;
-        const auto first = firstRepeat(shifted, daily, now);
+        const auto [h, m] = repeatTime(*p, daily);
+        const auto first = repeat->nextAfter(now, h, m);
         if (!first)
             return std::nullopt;
         reminder.date = *first;
-        reminder.repeat = repeat->rule();
+        reminder.repeat = repeat->at(h, m).rule();
         reminder.namedWeekday = repeat->freq == Recurrence::Freq::weekly;
         return reminder;
     }
@@ -315,4 +313,15 @@ QString QuickReminder::weekdayLabel(const QDateTime& date, const QDateTime& now)
 QString QuickReminder::preview(const QDateTime& now) const
 {
     return namedWeekday ? weekdayLabel(date, now) : label(date, now);
+}
+
+QString QuickReminder::reminderLabel(const QDateTime& remindAt,
+                                     const std::optional<QString>& repeat, const QDateTime& now)
+{
+    const std::optional<Recurrence> recurrence =
+        repeat ? Recurrence::fromRule(*repeat) : std::nullopt;
+    if (!recurrence)
+        return label(remindAt, now);
+    return repeatText(*recurrence, remindAt) + QStringLiteral(" · 다음: ") +
+           weekdayLabel(remindAt, now);
 }

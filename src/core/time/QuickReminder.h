@@ -30,4 +30,8 @@ struct QuickReminder {
     static QString weekdayLabel(const QDateTime& date, const QDateTime& now);
     // What the composer shows before the to-do is added.
     QString preview(const QDateTime& now) const;
+    // A to-do's reminder as its row shows it: label(), or for a repeat the repeat and the next
+    // occurrence, "매주 월요일 10:00 · 다음: 월요일 10:00".
+    static QString reminderLabel(const QDateTime& remindAt, const std::optional<QString>& repeat,
+                                 const QDateTime& now);
 };

@@ -42,7 +42,9 @@ QString weekdayName(int dayOfWeek)
 QString repeatText(const Recurrence& repeat, const QDateTime& at)
 {
     const QTime time = LocalTime::timeOf(at);
-    return repeat.label() + QString::asprintf(" %02d:%02d", time.hour(), time.minute());
+    const int h = repeat.hour >= 0 ? repeat.hour : time.hour();
+    const int m = repeat.hour >= 0 ? repeat.minute : time.minute();
+    return repeat.label() + QString::asprintf(" %02d:%02d", h, m);
 }
 
 Recurrence Recurrence::daily()
@@ -62,11 +64,26 @@ Recurrence Recurrence::monthly(int day)
     return Recurrence{Freq::monthly, {}, day};
 }
 
+Recurrence Recurrence::at(int h, int m) const
+{
+    Recurrence r = *this;
+    r.hour = h;
+    r.minute = m;
+    return r;
+}
+
 std::optional<Recurrence> Recurrence::fromRule(QStringView rule)
 {
     std::optional<Freq> freq;
     std::optional<QList<int>> days;
     int monthDay = 0;
+    int hour = -1;
+    int minute = -1;
+    const auto number = [](const QString& value, int max, int& out) {
+        bool ok = false;
+        out = value.toInt(&ok);
+        return ok && out >= 0 && out <= max;
+    };
     for (QStringView part : rule.split(u';', Qt::SkipEmptyParts)) {
         const qsizetype eq = part.indexOf(u'=');
         if (eq < 0)
@@ -87,38 +104,55 @@ std::optional<Recurrence> Recurrence::fromRule(QStringView rule)
             if (!days || days->isEmpty())
                 return std::nullopt;
         } else if (key == u"BYMONTHDAY" && monthDay == 0) {
-            bool ok = false;
-            monthDay = value.toInt(&ok);
-            if (!ok || monthDay < 1 || monthDay > 31)
+            if (!number(value, 31, monthDay) || monthDay == 0)
+                return std::nullopt;
+        } else if (key == u"BYHOUR" && hour < 0) {
+            if (!number(value, 23, hour))
+                return std::nullopt;
+        } else if (key == u"BYMINUTE" && minute < 0) {
+            if (!number(value, 59, minute))
                 return std::nullopt;
         } else {
             return std::nullopt;
         }
     }
+    if ((hour < 0) != (minute < 0))
+        return std::nullopt;
+    std::optional<Recurrence> r;
     if (freq == Freq::daily && !days && monthDay == 0)
-        return daily();
-    if (freq == Freq::weekly && days && monthDay == 0)
-        return weekly(*days);
-    if (freq == Freq::monthly && !days && monthDay != 0)
-        return monthly(monthDay);
-    return std::nullopt;
+        r = daily();
+    else if (freq == Freq::weekly && days && monthDay == 0)
+        r = weekly(*days);
+    else if (freq == Freq::monthly && !days && monthDay != 0)
+        r = monthly(monthDay);
+    if (r) {
+        r->hour = hour;
+        r->minute = minute;
+    }
+    return r;
 }
 
 QString Recurrence::rule() const
 {
+    QString text;
     switch (freq) {
     case Freq::daily:
-        return QStringLiteral("FREQ=DAILY");
+        text = QStringLiteral("FREQ=DAILY");
+        break;
     case Freq::weekly: {
         QStringList days;
         for (int d : weekdays)
             days.append(kByDay[d - 1].toString());
-        return QStringLiteral("FREQ=WEEKLY;BYDAY=") + days.join(u',');
+        text = QStringLiteral("FREQ=WEEKLY;BYDAY=") + days.join(u',');
+        break;
     }
     case Freq::monthly:
-        return QStringLiteral("FREQ=MONTHLY;BYMONTHDAY=%1").arg(monthDay);
+        text = QStringLiteral("FREQ=MONTHLY;BYMONTHDAY=%1").arg(monthDay);
+        break;
     }
-    return QString();
+    if (hour >= 0)
+        text += QStringLiteral(";BYHOUR=%1;BYMINUTE=%2").arg(hour).arg(minute);
+    return text;
 }
 
 bool Recurrence::occursOn(QDate day) const
@@ -147,6 +181,15 @@ std::optional<QDateTime> Recurrence::nextAfter(const QDateTime& after, int h, in
             return std::nullopt;
     }
     return std::nullopt;
+}
+
+std::optional<QDateTime> Recurrence::nextAfter(const QDateTime& after,
+                                               const QDateTime& reminder) const
+{
+    if (hour >= 0)
+        return nextAfter(after, hour, minute);
+    const QTime time = LocalTime::timeOf(reminder);
+    return nextAfter(after, time.hour(), time.minute());
 }
 
 QString Recurrence::label() const

@@ -64,11 +64,20 @@ bool Scheduler::claim(const QDateTime& slot, const QDateTime& now)
 
 void Scheduler::check(const QDateTime& now)
 {
-    // The store's scheduledTodos that are due; their order does not matter here.
+    // The store's scheduledTodos that are due; their order does not matter here. A repeating
+    // one moves on to its next occurrence after now, so however many passed (asleep, not
+    // running) it fires once.
     QSet<QUuid> due;
+    QSet<QUuid> once;
+    QList<std::pair<QUuid, QDateTime>> repeating;
     for (const Todo& todo : m_store.todos()) {
-        if (!todo.done && todo.remindAt && *todo.remindAt <= now)
-            due.insert(todo.id);
+        if (todo.done || !todo.remindAt || *todo.remindAt > now)
+            continue;
+        due.insert(todo.id);
+        if (const std::optional<QDateTime> next = Calendar::nextOccurrence(todo, now))
+            repeating.append({todo.id, *next});
+        else
+            once.insert(todo.id);
     }
     QSet<QUuid> fire = due;
 
@@ -81,7 +90,9 @@ void Scheduler::check(const QDateTime& now)
         }
     }
 
-    m_store.schedule(due, std::nullopt);
+    m_store.schedule(once, std::nullopt);
+    for (const auto& [id, next] : std::as_const(repeating))
+        m_store.schedule({id}, next);
     if (!fire.isEmpty())
         emit onFire(fire);
 }

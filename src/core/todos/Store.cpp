@@ -337,7 +337,8 @@ bool Store::mergeOutsideChanges(bool beforeSave)
     return changed;
 }
 
-void Store::add(const QString& text, bool withAI, const std::optional<QDateTime>& remindAt)
+void Store::add(const QString& text, bool withAI, const std::optional<QDateTime>& remindAt,
+                const std::optional<QString>& repeat)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
@@ -347,6 +348,8 @@ void Store::add(const QString& text, bool withAI, const std::optional<QDateTime>
     todo.text = trimmed;
     todo.createdAt = now();
     todo.remindAt = instant(remindAt);
+    if (todo.remindAt)
+        todo.repeat = repeat;
     const bool wantsGuide = withAI && usesCLI();
     if (wantsGuide)
         todo.guideState = GuideState::pending;
@@ -364,6 +367,13 @@ void Store::toggle(const QUuid& id)
         return;
     noteChange(m_todos.at(i).id, m_todos.at(i));
     Todo& todo = m_todos[i];
+    // Done early (before the occurrence) skips that occurrence too.
+    const QDateTime after = todo.remindAt ? std::max(now(), *todo.remindAt) : now();
+    if (const auto next = todo.done ? std::nullopt : Calendar::nextOccurrence(todo, after)) {
+        todo.remindAt = instant(next);
+        saveList(true);
+        return;
+    }
     todo.done = !todo.done;
     todo.doneAt = todo.done ? std::optional(now()) : std::nullopt;
     todo.remindAt.reset();
@@ -371,6 +381,14 @@ void Store::toggle(const QUuid& id)
 }
 
 void Store::edit(const QUuid& id, const QString& text, const std::optional<QDateTime>& remindAt)
+{
+    const qsizetype i = indexOf(id);
+    if (i >= 0)
+        edit(id, text, remindAt, m_todos.at(i).repeat);
+}
+
+void Store::edit(const QUuid& id, const QString& text, const std::optional<QDateTime>& remindAt,
+                 const std::optional<QString>& repeat)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
@@ -387,9 +405,20 @@ void Store::edit(const QUuid& id, const QString& text, const std::optional<QDate
         todo.guideState = GuideState::none;
     }
     todo.remindAt = todo.done ? std::nullopt : instant(remindAt);
+    todo.repeat = todo.remindAt ? repeat : std::nullopt;
     if (todo != before)
         noteChange(before.id, before);
     saveList(todo != before);
+}
+
+void Store::setRepeat(const QUuid& id, const std::optional<QString>& repeat)
+{
+    const qsizetype i = indexOf(id);
+    if (i < 0 || m_todos.at(i).repeat == repeat)
+        return;
+    noteChange(m_todos.at(i).id, m_todos.at(i));
+    m_todos[i].repeat = repeat;
+    saveList(true);
 }
 
 void Store::remove(const QUuid& id)
@@ -434,10 +463,10 @@ void Store::schedule(const QSet<QUuid>& ids, const std::optional<QDateTime>& at)
     if (ids.isEmpty())
         return;
     const std::optional<QDateTime> when = instant(at);
-    // Only remindAt is touched, so comparing it is the same as comparing whole lists, and
-    // changing the list in place spares a copy of it.
+    // Only remindAt (and, with it cleared, the repeat) is touched, so comparing them is the
+    // same as comparing whole lists, and changing the list in place spares a copy of it.
     const auto changes = [&](const Todo& t) {
-        return !t.done && t.remindAt != when && ids.contains(t.id);
+        return !t.done && (t.remindAt != when || (!when && t.repeat)) && ids.contains(t.id);
     };
     if (std::none_of(m_todos.cbegin(), m_todos.cend(), changes))
         return;
@@ -445,6 +474,8 @@ void Store::schedule(const QSet<QUuid>& ids, const std::optional<QDateTime>& at)
         if (changes(todo)) {
             noteChange(todo.id, todo);
             todo.remindAt = when;
+            if (!when)
+                todo.repeat.reset(); // a repeat lives on its reminder
         }
     }
     saveList(true);

@@ -104,9 +104,18 @@ public:
     // Reads the file when something else changed it and merges it into the list; the watch
     // calls it as soon as such a change has settled, and every save first.
     void takeOutsideChanges();
-    void add(const QString& text, bool withAI, const std::optional<QDateTime>& remindAt);
+    // `repeat` (an RRULE) is kept only with a reminder, which is then its first occurrence.
+    void add(const QString& text, bool withAI, const std::optional<QDateTime>& remindAt,
+             const std::optional<QString>& repeat = std::nullopt);
+    // An open repeating to-do is done for this occurrence only: it stays open, its reminder at
+    // the next occurrence.
     void toggle(const QUuid& id);
+    // Keeps the repeat while a reminder stays.
     void edit(const QUuid& id, const QString& text, const std::optional<QDateTime>& remindAt);
+    void edit(const QUuid& id, const QString& text, const std::optional<QDateTime>& remindAt,
+              const std::optional<QString>& repeat);
+    // Ends ("반복 끄기", nothing) or sets the repeat; the reminder stays where it is.
+    void setRepeat(const QUuid& id, const std::optional<QString>& repeat);
     void remove(const QUuid& id); // "delete"
     void clearDone();
     void regenerate(const QUuid& id);

@@ -36,6 +36,9 @@ struct Todo {
     std::optional<QDateTime> remindAt;
     std::optional<QString> guide;
     GuideState guideState = GuideState::none;
+    // How the reminder repeats, an iCalendar RRULE ("FREQ=WEEKLY;BYDAY=MO"); absent for one that
+    // fires once. Kept as written, also when this version cannot read the rule.
+    std::optional<QString> repeat;
     // Sorted by key, each key once.
     QList<UnknownMember> unknown;
 

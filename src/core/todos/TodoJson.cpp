@@ -40,13 +40,14 @@ template <typename Fields> std::optional<Todo> decodeTodoFields(const Fields& fi
     todo.guide = fields.guide();
     const std::optional<GuideState> state = fields.guideState();
     todo.guideState = state ? *state : (todo.guide ? GuideState::ready : GuideState::none);
+    todo.repeat = fields.repeat();
     todo.unknown = fields.unknown();
     return todo;
 }
 
 // The keys this version reads; every other member of a to-do is kept as the file had it.
-constexpr std::array<std::string_view, 8> knownKeys{"createdAt",  "done", "doneAt",   "guide",
-                                                    "guideState", "id",   "remindAt", "text"};
+constexpr std::array<std::string_view, 9> knownKeys{
+    "createdAt", "done", "doneAt", "guide", "guideState", "id", "remindAt", "repeat", "text"};
 
 bool isKnownKey(std::string_view key)
 {
@@ -90,6 +91,7 @@ public:
     std::optional<QDateTime> doneAt() const { return date(u"doneAt"); }
     std::optional<QDateTime> remindAt() const { return date(u"remindAt"); }
     std::optional<QString> guide() const { return string(u"guide"); }
+    std::optional<QString> repeat() const { return string(u"repeat"); }
     std::optional<GuideState> guideState() const
     {
         const auto text = string(u"guideState");
@@ -282,7 +284,8 @@ qsizetype sizeBound(const Todo& todo)
 {
     constexpr qsizetype fixed = 384; // about 290 with every optional key
     constexpr qsizetype perUnit = 6;
-    qsizetype bound = fixed + perUnit * (todo.text.size() + (todo.guide ? todo.guide->size() : 0));
+    qsizetype bound = fixed + perUnit * (todo.text.size() + (todo.guide ? todo.guide->size() : 0) +
+                                         (todo.repeat ? todo.repeat->size() : 0));
     for (const UnknownMember& member : todo.unknown)
         bound += member.key.size() + member.value.size() + 16;
     return bound;
@@ -321,6 +324,10 @@ bool writeTodo(char*& out, const Todo& todo)
         if (!writeDate(out, *todo.remindAt))
             return false;
     }
+    if (todo.repeat) {
+        members.start("repeat");
+        out = writeString(out, *todo.repeat);
+    }
     members.start("text");
     out = writeString(out, todo.text);
     members.finish();
@@ -347,6 +354,8 @@ public:
                 m_doneAt = member.value;
             else if (key == "remindAt")
                 m_remindAt = member.value;
+            else if (key == "repeat")
+                m_repeat = member.value;
             else if (key == "guide")
                 m_guide = member.value;
             else if (key == "guideState")
@@ -378,6 +387,7 @@ public:
     std::optional<QDateTime> doneAt() const { return date(m_doneAt); }
     std::optional<QDateTime> remindAt() const { return date(m_remindAt); }
     std::optional<QString> guide() const { return qString(m_guide); }
+    std::optional<QString> repeat() const { return qString(m_repeat); }
     std::optional<GuideState> guideState() const
     {
         const auto text = utf8(m_guideState);
@@ -414,7 +424,7 @@ private:
         return text ? IsoDate::parse(*text) : std::nullopt;
     }
 
-    Value m_text, m_id, m_createdAt, m_done, m_doneAt, m_remindAt, m_guide, m_guideState;
+    Value m_text, m_id, m_createdAt, m_done, m_doneAt, m_remindAt, m_guide, m_guideState, m_repeat;
     bool m_hasUnknown = false;
 };
 
@@ -677,6 +687,8 @@ QJsonObject encodeTodo(const Todo& todo)
     if (todo.guide)
         object.insert(u"guide", *todo.guide);
     object.insert(u"guideState", guideStateString(todo.guideState));
+    if (todo.repeat)
+        object.insert(u"repeat", *todo.repeat);
     for (const UnknownMember& member : todo.unknown) {
         const QJsonArray pair =
             QJsonDocument::fromJson("[\"" + member.key + "\"," + member.value + ']').array();

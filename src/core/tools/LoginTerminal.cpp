@@ -115,9 +115,9 @@ std::optional<QString> loginScript(const QString& shell, Provider provider,
 std::optional<QString> loginScriptFolder()
 {
     // The shared temporary folder would let another user take the name first.
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (QDir::isAbsolutePath(runtime) && PrivateFolder::prepare(runtime + u"/ramong"_s))
-        return runtime + u"/ramong"_s;
+    const std::optional<QString> runtime = PrivateFolder::runtimeFolder();
+    if (runtime && PrivateFolder::prepare(*runtime))
+        return runtime;
     const QString own = AppInfo::dataDir() + u"/login"_s;
     if (PrivateFolder::prepare(own))
         return own;

@@ -29,17 +29,23 @@ namespace {
 constexpr qsizetype headerSize = 4;
 constexpr char ack = '\x01';
 
-// The folder, created 0700 when missing; refused unless it is a real folder of ours.
+// A real folder of ours, not a link: whoever owns the socket's folder could listen there.
+bool ownRealFolder(const QByteArray& native)
+{
+    struct stat info {};
+    return ::lstat(native.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::geteuid();
+}
+
+// The folder made or closed by the one private-folder routine, but only when it is a real
+// folder of ours: nothing is made or changed behind a link or in someone else's folder.
 bool prepareDirectory(const QString& dir)
 {
     const QByteArray native = QFile::encodeName(dir);
-    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-        return false;
     struct stat info {};
-    if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-        info.st_uid != ::geteuid())
+    if (::lstat(native.constData(), &info) == 0 && !ownRealFolder(native))
         return false;
-    return (info.st_mode & 0077) == 0 || ::chmod(native.constData(), 0700) == 0;
+    return PrivateFolder::prepare(dir) && ownRealFolder(native);
 }
 
 bool peerIsThisUser(int fd)
@@ -198,10 +204,7 @@ SingleInstance::~SingleInstance()
 
 QString SingleInstance::directory() const
 {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime))
-        return runtime + QStringLiteral("/ramong");
-    return m_lockDirectory;
+    return PrivateFolder::runtimeFolder().value_or(m_lockDirectory);
 }
 
 bool SingleInstance::ownSocketFolder() const

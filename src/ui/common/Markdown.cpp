@@ -107,6 +107,7 @@ struct Renderer {
     // target's host beside it, so a link cannot show one address and open another.
     std::optional<QUrl> link;
     QString linkText;
+    QString linkStyle; // the attribute that colours links, or nothing
 
     void open(const QString& tag, const QString& closer)
     {
@@ -154,8 +155,8 @@ int enterSpan(MD_SPANTYPE type, void* detail, void* userdata)
         const QUrl url(attributeText(static_cast<MD_SPAN_A_DETAIL*>(detail)->href),
                        QUrl::StrictMode);
         if (isOpenable(url)) {
-            r->open(QStringLiteral("<a href=\"%1\">")
-                        .arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped()),
+            r->open(QStringLiteral("<a href=\"%1\"%2>")
+                        .arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped(), r->linkStyle),
                     QStringLiteral("</a>"));
             r->link = url;
             r->linkText.clear();
@@ -226,7 +227,7 @@ int block(MD_BLOCKTYPE, void*, void*)
 }
 
 // One line, already without its leading blanks, as rich text; nothing when md4c gives up.
-std::optional<QString> renderLine(const QString& line)
+std::optional<QString> renderLine(const QString& line, const QString& linkStyle)
 {
     const QByteArray source = neutraliseBlockStart(line).toUtf8();
     MD_PARSER parser{};
@@ -237,6 +238,7 @@ std::optional<QString> renderLine(const QString& line)
     parser.leave_span = leaveSpan;
     parser.text = text;
     Renderer renderer;
+    renderer.linkStyle = linkStyle;
     if (md_parse(source.constData(), MD_SIZE(source.size()), &parser, &renderer) != 0)
         return std::nullopt;
     while (!renderer.closers.isEmpty())
@@ -259,8 +261,10 @@ bool isOpenable(const QUrl& url)
            (scheme == u"http" || scheme == u"https");
 }
 
-QString toHtml(const QString& text)
+QString toHtml(const QString& text, const QColor& link)
 {
+    const QString linkStyle =
+        link.isValid() ? QStringLiteral(" style=\"color:%1\"").arg(link.name()) : QString();
     QStringList lines;
     const QStringList source =
         QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
@@ -272,7 +276,7 @@ QString toHtml(const QString& text)
         qsizetype end = line.size();
         while (end > indent && (line[end - 1] == u' ' || line[end - 1] == u'\t'))
             --end;
-        const std::optional<QString> body = renderLine(line.mid(indent, end - indent));
+        const std::optional<QString> body = renderLine(line.mid(indent, end - indent), linkStyle);
         if (!body)
             return preformatted(text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")));
         lines.append(line.left(indent).toHtmlEscaped() + *body + line.mid(end).toHtmlEscaped());

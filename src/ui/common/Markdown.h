@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QUrl>
 
@@ -10,8 +11,9 @@
 namespace Markdown {
 
 // Rich text for a QLabel or QTextDocument. Every character of the guide arrives as text; the
-// only markup is ours, and the only links are http and https ones.
-QString toHtml(const QString& text);
+// only markup is ours, and the only links are http and https ones. Links take `link` when it
+// is valid (Qt's reader would colour them from the application's palette at reading time).
+QString toHtml(const QString& text, const QColor& link = {});
 
 // Whether a link of a guide may be opened: http and https with a host, nothing else.
 bool isOpenable(const QUrl& url);

@@ -126,6 +126,7 @@ void Composer::add()
         return;
     QString text = m_field->text();
     std::optional<QDateTime> remindAt;
+    std::optional<QString> repeat;
     // Parsed at the moment of submission, so "10분 뒤" counts from now, not from the preview's
     // minute.
     if (!m_ignoreTime) {
@@ -133,9 +134,11 @@ void Composer::add()
                 QuickReminder::parse(text, QDateTime::currentDateTimeUtc(), dailyTimes())) {
             text = quick->text;
             remindAt = quick->date;
+            if (!quick->repeat.isEmpty())
+                repeat = quick->repeat;
         }
     }
-    m_store->add(text, m_withAI, remindAt);
+    m_store->add(text, m_withAI, remindAt, repeat);
     m_field->clear();
     m_ignoreTime = false;
     m_field->setFocus(Qt::OtherFocusReason);

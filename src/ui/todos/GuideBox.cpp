@@ -5,8 +5,10 @@
 #include "ui/common/Desktop.h"
 #include "ui/common/Markdown.h"
 #include "ui/common/Theme.h"
+#include "ui/todos/Contrast.h"
 
 #include <QEvent>
+#include <QPainter>
 
 GuideBox::GuideBox(Desktop* desktop, QWidget* parent)
     : QLabel(parent)
@@ -29,6 +31,14 @@ GuideBox::GuideBox(Desktop* desktop, QWidget* parent)
     });
 }
 
+QColor GuideBox::fill(const QPalette& palette)
+{
+    // A faint box: the failure's orange and the links must read on it.
+    QColor fill = Theme::color(Theme::Color::primary, palette);
+    fill.setAlphaF(0.07f);
+    return Contrast::composed(fill, palette.color(QPalette::Window));
+}
+
 void GuideBox::setTodo(const Todo& todo)
 {
     const QString guide = todo.guide.value_or(QString());
@@ -37,10 +47,6 @@ void GuideBox::setTodo(const Todo& todo)
         return;
     m_guide = guide;
     m_failed = failed;
-    // A hand-edited file can hold a guide of any size; it is shown cut as a tool's answer is,
-    // so laying it out stays quick.
-    setText(Markdown::toHtml(ShortText::cut(guide, GuideQueue::maxGuideLength)));
-    m_measuredWidth = -1;
     applyStyle();
 }
 
@@ -57,12 +63,21 @@ void GuideBox::applyStyle()
 {
     // By then the host already has its new palette; the text role follows it.
     const QPalette& host = parentWidget() ? parentWidget()->palette() : palette();
+    const QColor background = fill(host);
     QPalette colors = palette();
-    colors.setColor(QPalette::WindowText,
-                    Theme::color(m_failed ? Theme::Color::orange : Theme::Color::primary, host));
-    colors.setColor(QPalette::Link, Theme::color(Theme::Color::tint, host));
+    const QColor ink = Theme::color(m_failed ? Theme::Color::orange : Theme::Color::primary, host);
+    colors.setColor(QPalette::WindowText, Contrast::readable(ink, background));
+    const QColor link = Contrast::readable(Theme::color(Theme::Color::tint, host), background);
+    colors.setColor(QPalette::Link, link);
     setPalette(colors);
     setFont(Theme::font(Theme::Text::callout, parentWidget() ? parentWidget()->font() : font()));
+    // A hand-edited file can hold a guide of any size; it is shown cut as a tool's answer is,
+    // so laying it out stays quick. Rendered again here: the links' colour is written into it.
+    const QString html =
+        Markdown::toHtml(ShortText::cut(m_guide, GuideQueue::maxGuideLength), link);
+    if (html != text())
+        setText(html);
+    m_measuredWidth = -1;
 }
 
 void GuideBox::changeEvent(QEvent* event)
@@ -75,6 +90,17 @@ void GuideBox::changeEvent(QEvent* event)
         m_styling = true;
         applyStyle();
         m_styling = false;
-        m_measuredWidth = -1;
     }
+}
+
+void GuideBox::paintEvent(QPaintEvent* event)
+{
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill(parentWidget() ? parentWidget()->palette() : palette()));
+        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+    QLabel::paintEvent(event);
 }

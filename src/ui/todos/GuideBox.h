@@ -7,8 +7,7 @@
 class Desktop;
 
 // A to-do's guide under its line: the inline Markdown of the guide, selectable, its links
-// opened through the desktop only when they are http or https. The row paints the rounded
-// background; this is the text on it.
+// opened through the desktop only when they are http or https, on its rounded background.
 class GuideBox : public QLabel {
     Q_OBJECT
 public:
@@ -21,8 +20,12 @@ public:
     // asks for a repaint, and the list asks for the height at every paint.
     int heightForWidth(int width) const override;
 
+    // The box's background over the window's, opaque, for these colours.
+    static QColor fill(const QPalette& palette);
+
 protected:
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void applyStyle();

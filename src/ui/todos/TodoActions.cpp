@@ -30,6 +30,9 @@ void fill(QMenu* menu, const Todo& todo, Store* store, const std::function<void(
         if (todo.remindAt)
             QObject::connect(menu->addAction(QStringLiteral("예약 취소")), &QAction::triggered,
                              store, [store, id] { store->schedule({id}, std::nullopt); });
+        if (todo.repeat)
+            QObject::connect(menu->addAction(QStringLiteral("반복 끄기")), &QAction::triggered,
+                             store, [store, id] { store->setRepeat(id, std::nullopt); });
         if (store->usesCLI() && todo.guideState != GuideState::pending) {
             const QString title = todo.guideState == GuideState::none
                                       ? QStringLiteral("AI 처리 방법 만들기")

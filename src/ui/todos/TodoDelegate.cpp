@@ -10,6 +10,7 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QToolTip>
 
 #include <algorithm>
@@ -90,12 +91,21 @@ QPixmap TodoDelegate::symbol(Icons::Symbol s, const QColor& color, int size) con
     return pixmap;
 }
 
-int TodoDelegate::textHeight(const QUuid& id, const QString& text, int width) const
+int TodoDelegate::layoutWidth() const
+{
+    auto* list = static_cast<const QAbstractScrollArea*>(m_view);
+    return std::max(
+        list->width() - 2 * list->frameWidth() - list->verticalScrollBar()->sizeHint().width(), 1);
+}
+
+int TodoDelegate::textHeight(const QUuid& id, const QString& text, int width, bool exact) const
 {
     auto found = m_heights.constFind(id);
     if (found != m_heights.cend() && found->width == width && found->text == text)
         return found->height;
     const QFontMetrics& fm = fonts().bodyMetrics;
+    if (!exact)
+        return fm.height();
     const int height =
         fm.boundingRect(QRect(0, 0, std::max(width, 1), INT_MAX), Qt::TextWordWrap, text).height();
     m_heights.insert(id, Measured{width, text, std::max(height, fm.height())});
@@ -110,10 +120,18 @@ bool TodoDelegate::hasBadge(const QModelIndex& index) const
     return m_model->store()->provider() == Provider::web && !todo.done;
 }
 
-TodoDelegate::Geometry TodoDelegate::geometry(const QRect& rowRect, const QModelIndex& index,
-                                              bool heightOnly) const
+void TodoDelegate::measure(const QModelIndex& index) const
+{
+    if (index.isValid() && m_model->row(index.row()).kind == Kind::todo)
+        geometry(QRect(0, 0, m_view->viewport()->width(), 0), index, true, true);
+}
+
+TodoDelegate::Geometry TodoDelegate::geometry(const QRect& fullRect, const QModelIndex& index,
+                                              bool heightOnly, bool exact) const
 {
     Geometry g;
+    const QRect rowRect(fullRect.topLeft(),
+                        QSize(std::min(fullRect.width(), layoutWidth()), fullRect.height()));
     const TodoListModel::Row& row = m_model->row(index.row());
     const int left = rowRect.left() + side;
     const int right = rowRect.right() + 1 - side;
@@ -144,14 +162,16 @@ TodoDelegate::Geometry TodoDelegate::geometry(const QRect& rowRect, const QModel
     }
     const int textLeft = g.check.right() + 1 + spacing;
     const int textWidth = std::max(textRight - textLeft, 1);
-    g.text = QRect(textLeft, top, textWidth, textHeight(row.todo.id, row.todo.text, textWidth));
+    g.text = QRect(textLeft, top, textWidth,
+                   textHeight(row.todo.id, row.todo.text, textWidth, exact || !heightOnly));
     int bottom = g.text.bottom() + 1;
     if (row.todo.remindAt) {
         const QFontMetrics& callout = fonts().calloutMetrics;
         // The label's width only matters for painting and clicks, not for the row's height.
         const QString label =
             heightOnly ? QString()
-                       : QuickReminder::label(*row.todo.remindAt, QDateTime::currentDateTimeUtc());
+                       : QuickReminder::reminderLabel(*row.todo.remindAt, row.todo.repeat,
+                                                      QDateTime::currentDateTimeUtc());
         // A little slack: the painter's shaping of mixed Hangul and digits can run a pixel over.
         const int width = callout.height() + 4 + callout.horizontalAdvance(label) + 4;
         g.reminder = QRect(textLeft, bottom + 4, std::min(width, textWidth), callout.height());
@@ -211,7 +231,7 @@ void TodoDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     const TodoListModel::Row& row = m_model->row(index.row());
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
-    const bool focused = (option.state & QStyle::State_HasFocus) &&
+    const bool focused = m_keyboardPlace && (option.state & QStyle::State_HasFocus) &&
                          (row.kind == Kind::todo || row.kind == Kind::doneBar);
     if (focused) {
         // The keyboard's place in the list, visible in both palettes.
@@ -365,7 +385,8 @@ void TodoDelegate::paintTodo(QPainter* p, const QStyleOptionViewItem& option,
         p->drawPixmap(g.reminder.topLeft(), symbol(Icons::Symbol::clock, tint, callout.height()));
         p->setFont(fonts().callout);
         p->setPen(tint);
-        const QString label = QuickReminder::label(*todo.remindAt, QDateTime::currentDateTimeUtc());
+        const QString label = QuickReminder::reminderLabel(*todo.remindAt, todo.repeat,
+                                                           QDateTime::currentDateTimeUtc());
         p->drawText(g.reminder.adjusted(callout.height() + 4, 0, 0, 0),
                     Qt::AlignLeft | Qt::AlignVCenter, label);
     }
@@ -398,21 +419,14 @@ void TodoDelegate::paintTodo(QPainter* p, const QStyleOptionViewItem& option,
     p->drawPixmap(menu.topLeft(),
                   symbol(Icons::Symbol::ellipsis, Theme::color(Theme::Color::secondary, palette),
                          menu.width()));
-    if (g.box.isValid()) {
-        // The guide box's background; its text is the index widget on top.
-        QColor fill = Theme::color(Theme::Color::quaternary, palette);
-        fill.setAlphaF(fill.alphaF() * 0.5f);
-        p->setPen(Qt::NoPen);
-        p->setBrush(fill);
-        p->drawRoundedRect(QRectF(g.box), 8, 8);
-    }
 }
 
 QRect TodoDelegate::partRect(const QRect& rowRect, const QModelIndex& index, Part part) const
 {
     if (part == Part::doneToggle || part == Part::clearDone) {
         const QFontMetrics& fm = fonts().calloutMetrics;
-        const QRect inner(rowRect.left() + side, rowRect.top() + 10, rowRect.width() - 2 * side,
+        const QRect inner(rowRect.left() + side, rowRect.top() + 10,
+                          std::min(rowRect.width(), layoutWidth()) - 2 * side,
                           rowRect.height() - 20);
         if (part == Part::doneToggle) {
             const int width =

@@ -42,19 +42,33 @@ public:
     void setHover(const QModelIndex& index, Part part);
     QModelIndex hoverIndex() const { return m_hoverIndex; }
     Part hoverPart() const { return m_hoverPart; }
+    // Whether the keyboard's place is drawn: only once the keyboard moved in the list, so a
+    // click leaves no box behind.
+    void setKeyboardPlace(bool shown) { m_keyboardPlace = shown; }
     // Advances the spinner of pending guides.
     void advanceSpinner() { m_spin = (m_spin + 1) % 12; }
     // Forgets the measured rows, after a font change.
     void clearCache();
+    // Measures the wrapped text of the row, once for each width. Rows not measured yet are
+    // laid out as one line of text, so a long list costs its shaping only for the rows that
+    // are shown; the list measures those and lays out again where the guess was wrong.
+    void measure(const QModelIndex& index) const;
+    // The width the rows are laid out in: the list's width less a scroll bar, whether the bar
+    // shows or not, so that its coming and going never changes a row's height.
+    int layoutWidth() const;
 
 private:
     struct Geometry {
         QRect check, text, reminder, badge, menu, box;
         int lineBottom = 0;
     };
-    Geometry geometry(const QRect& rowRect, const QModelIndex& index,
-                      bool heightOnly = false) const;
-    int textHeight(const QUuid& id, const QString& text, int width) const;
+    // Where the parts of a to-do row go; `heightOnly` leaves out what only painting needs and,
+    // unless `exact`, takes the text's height as the list laid it out.
+    Geometry geometry(const QRect& rowRect, const QModelIndex& index, bool heightOnly = false,
+                      bool exact = false) const;
+    // The text's wrapped height when measured at this width; otherwise one line, or, with
+    // `exact`, measured now.
+    int textHeight(const QUuid& id, const QString& text, int width, bool exact) const;
     struct Fonts {
         explicit Fonts(const QFont& base);
         QFont body, callout, headline, largeTitle;
@@ -74,6 +88,7 @@ private:
     TodoListModel* m_model;
     QAbstractItemView* m_view;
     int m_spin = 0;
+    bool m_keyboardPlace = false;
     QPersistentModelIndex m_hoverIndex;
     Part m_hoverPart = Part::none;
     struct Measured {

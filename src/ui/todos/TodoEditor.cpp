@@ -4,6 +4,7 @@
 #include "ui/common/EditMenu.h"
 #include "ui/common/MinuteClock.h"
 #include "ui/common/Theme.h"
+#include "ui/todos/Contrast.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -173,6 +174,17 @@ void TodoEditor::applyStyle()
     secondary.setColor(QPalette::WindowText, Theme::color(Theme::Color::secondary, palette()));
     m_guideWarning->setFont(callout);
     m_guideWarning->setPalette(secondary);
+    // "저장" is the default action and looks it: filled with the tint, white text on it.
+    QPalette prominent = palette();
+    const QColor fill =
+        Contrast::readable(Theme::color(Theme::Color::tint, palette()), QColor(Qt::white));
+    prominent.setColor(QPalette::Button, fill);
+    prominent.setColor(QPalette::ButtonText, Qt::white);
+    prominent.setColor(QPalette::Disabled, QPalette::Button,
+                       Contrast::composed(QColor(fill.red(), fill.green(), fill.blue(), 90),
+                                          palette().color(QPalette::Window)));
+    prominent.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(255, 255, 255, 200));
+    m_save->setPalette(prominent);
 }
 
 void TodoEditor::changeEvent(QEvent* event)

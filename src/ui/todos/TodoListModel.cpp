@@ -86,7 +86,8 @@ QString TodoListModel::spokenText(const Row& r) const
         if (r.todo.done)
             parts.append(QStringLiteral("완료"));
         if (r.todo.remindAt)
-            parts.append(QuickReminder::label(*r.todo.remindAt, QDateTime::currentDateTimeUtc()));
+            parts.append(QuickReminder::reminderLabel(*r.todo.remindAt, r.todo.repeat,
+                                                      QDateTime::currentDateTimeUtc()));
         switch (r.todo.guideState) {
         case GuideState::pending:
             parts.append(QStringLiteral("AI가 처리 방법을 적는 중…"));

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QResizeEvent>
 #include <QScrollBar>
 
 using Kind = TodoListModel::Kind;
@@ -28,13 +29,27 @@ TodoListView::TodoListView(Store* store, MinuteClock* clock, Desktop* desktop, Q
     , m_delegate(new TodoDelegate(m_model, this))
 {
     TodoListAccessible::install();
-    setModel(m_model);
+    // Before the model: set after it, the mode lays every row out once more.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // The keyboard stays at its place when its row leaves it (a tick, a snooze): on the row
+    // that takes that place, not where Qt would put it (above, or into the done group).
+    // Told before the selection model, which moves the current row first.
+    auto keepPlace = [this](const QModelIndex&, int first, int last) {
+        const int current = currentIndex().row();
+        if (current >= first && current <= last && m_place < 0)
+            m_place = first;
+    };
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this, keepPlace);
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeMoved, this,
+            [keepPlace](const QModelIndex& parent, int first, int last, const QModelIndex&, int) {
+                keepPlace(parent, first, last);
+            });
     setItemDelegate(m_delegate);
+    setModel(m_model);
     setAccessibleName(QStringLiteral("할 일 목록"));
     setFrameShape(QFrame::NoFrame);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setResizeMode(QListView::Adjust);
@@ -49,6 +64,14 @@ TodoListView::TodoListView(Store* store, MinuteClock* clock, Desktop* desktop, Q
         relayout();
     });
     connect(m_model, &TodoListModel::rowsSettled, this, [this] {
+        if (m_place >= 0) {
+            QModelIndex next = nextActing(std::min(m_place, m_model->rowCount() - 1), 1);
+            if (!next.isValid())
+                next = nextActing(m_place - 1, -1);
+            m_place = -1;
+            if (next.isValid())
+                setCurrentIndex(next);
+        }
         syncWidgets();
         relayout();
         updateSpinner();
@@ -116,6 +139,7 @@ void TodoListView::focusFirstRow()
     const QModelIndex first = nextActing(0, 1);
     if (!first.isValid())
         return;
+    setKeyboardPlace(true);
     setCurrentIndex(first);
     setFocus(Qt::OtherFocusReason);
 }
@@ -226,8 +250,17 @@ QMenu* TodoListView::openMenu(const QUuid& id)
                         m_delegate->partRect(visualRect(index), index, Part::menu).bottomLeft()));
 }
 
+void TodoListView::setKeyboardPlace(bool shown)
+{
+    m_delegate->setKeyboardPlace(shown);
+    if (currentIndex().isValid())
+        viewport()->update(visualRect(currentIndex()));
+}
+
 void TodoListView::keyPressEvent(QKeyEvent* event)
 {
+    if (event->key() != Qt::Key_Escape)
+        setKeyboardPlace(true);
     const QModelIndex current = currentIndex();
     const Todo* todo = todoAt(current);
     const bool onDoneBar = current.isValid() && m_model->row(current.row()).kind == Kind::doneBar;
@@ -296,6 +329,7 @@ void TodoListView::keyPressEvent(QKeyEvent* event)
 
 void TodoListView::mousePressEvent(QMouseEvent* event)
 {
+    setKeyboardPlace(false);
     const QModelIndex index = indexAt(event->position().toPoint());
     m_pressed = index;
     m_pressedPart = event->button() == Qt::LeftButton
@@ -378,6 +412,8 @@ void TodoListView::contextMenuEvent(QContextMenuEvent* event)
 void TodoListView::focusInEvent(QFocusEvent* event)
 {
     QListView::focusInEvent(event);
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+        setKeyboardPlace(true);
     if (!actsOn(currentIndex())) {
         const QModelIndex first = nextActing(0, 1);
         if (first.isValid())
@@ -434,6 +470,58 @@ void TodoListView::relayout()
     scheduleDelayedItemsLayout();
 }
 
+void TodoListView::scrollToRow(const QUuid& id)
+{
+    // Once the row has its new height.
+    QMetaObject::invokeMethod(
+        this,
+        [this, id] {
+            executeDelayedItemsLayout();
+            if (const int row = m_model->rowOf(id); row >= 0)
+                scrollTo(m_model->index(row));
+        },
+        Qt::QueuedConnection);
+}
+
+void TodoListView::doItemsLayout()
+{
+    QListView::doItemsLayout();
+    if (measureShown())
+        QListView::doItemsLayout();
+}
+
+bool TodoListView::measureShown()
+{
+    const int page = viewport()->height();
+    QModelIndex i = indexAt(QPoint(0, std::max(-page, -verticalOffset())));
+    if (!i.isValid())
+        i = m_model->index(0);
+    const QStyleOptionViewItem option;
+    bool wrong = false;
+    for (; i.isValid() && visualRect(i).top() <= 2 * page; i = m_model->index(i.row() + 1)) {
+        m_delegate->measure(i);
+        wrong = wrong || visualRect(i).height() != m_delegate->sizeHint(option, i).height();
+    }
+    return wrong;
+}
+
+void TodoListView::scrollContentsBy(int dx, int dy)
+{
+    QListView::scrollContentsBy(dx, dy);
+    // Rows scrolled in were laid out with an estimate until now.
+    if (measureShown())
+        relayout();
+}
+
+void TodoListView::resizeEvent(QResizeEvent* event)
+{
+    QListView::resizeEvent(event);
+    // The list lays rows out again only when its height changes; their wrapping follows the
+    // width.
+    if (event->oldSize().width() != event->size().width())
+        relayout();
+}
+
 void TodoListView::syncWidgets()
 {
     QSet<QUuid> ids;
@@ -484,11 +572,16 @@ void TodoListView::syncWidget(const QUuid& id)
                 },
                 Qt::QueuedConnection);
         });
-        connect(created, &TodoEditor::resized, this, &TodoListView::relayout);
+        connect(created, &TodoEditor::resized, this, [this, id] {
+            relayout();
+            scrollToRow(id);
+        });
         m_widgets.insert(id, created);
         setIndexWidget(m_model->index(row), created);
         created->setFocus(Qt::OtherFocusReason);
         setCurrentIndex(m_model->index(row));
+        // Opened near the bottom, its buttons would be out of sight.
+        scrollToRow(id);
     } else if (guide) {
         if (!box) {
             box = new GuideBox(m_desktop);

@@ -51,6 +51,7 @@ public:
     QMenu* openMenu(const QUuid& id);
 
     QSize sizeHint() const override;
+    void doItemsLayout() override;
 
 signals:
     // The rows were brought up to date after a change of the store or of the ids: listedIds()
@@ -71,6 +72,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
@@ -87,6 +90,11 @@ private:
     void syncWidgets();
     void syncWidget(const QUuid& id);
     void relayout();
+    // Measures the rows shown and a page around them; true when one was laid out with a
+    // height it does not have.
+    bool measureShown();
+    void setKeyboardPlace(bool shown);
+    void scrollToRow(const QUuid& id);
     void setHover(const QModelIndex& index, TodoDelegate::Part part);
     void updateSpinner();
 
@@ -99,5 +107,6 @@ private:
     QPointer<QMenu> m_menu;
     QPersistentModelIndex m_pressed;
     TodoDelegate::Part m_pressedPart = TodoDelegate::Part::none;
+    int m_place = -1; // the keyboard's row while a change moves it away
     QTimer m_spinner;
 };
