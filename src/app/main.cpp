@@ -1,6 +1,6 @@
 #include "app/AppDelegate.h"
+#include "app/DataFolderAlert.h"
 #include "app/GraphicalSession.h"
-#include "app/ReadOnlyAlert.h"
 #include "app/RunningAlert.h"
 #include "app/TestHooks.h"
 #include "core/AppInfo.h"
@@ -14,6 +14,7 @@
 #include "ui/common/Icons.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -123,16 +124,23 @@ int main(int argc, char** argv)
         if (RunningAlert::exec() && !instance.forward({QStringLiteral("--show-popover")}))
             printNotDelivered({QStringLiteral("--show-popover")});
         return 0;
-    case SingleInstance::Role::lockFailed:
+    case SingleInstance::Role::lockFailed: {
         // Unguarded, a second copy could write the same to-do file: this one only reads it,
-        // and says so where a person started from the menu sees it.
-        printError(QStringLiteral("%1: %2 폴더에 잠금 파일을 만들 수 없어서 읽기 전용으로 "
-                                  "시작해요.\n")
-                       .arg(AppInfo::name(), AppInfo::dataDir()));
+        // where there is one to read, and says why where a person started from the menu sees it.
+        const QFileInfo file(AppInfo::dataDir() + QStringLiteral("/todos.json"));
+        readOnly = file.isFile() && file.isReadable();
+        printError(readOnly ? QStringLiteral("%1: %2 폴더에 잠금 파일을 만들 수 없어서 읽기 "
+                                             "전용으로 시작해요.\n")
+                                  .arg(AppInfo::name(), AppInfo::dataDir())
+                            : QStringLiteral("%1: %2 폴더에 잠금 파일을 만들 수 없어서 시작하지 "
+                                             "않았어요.\n")
+                                  .arg(AppInfo::name(), AppInfo::dataDir()));
         loadQtTexts();
-        ReadOnlyAlert::exec(AppInfo::dataDir());
-        readOnly = true;
+        DataFolderAlert::exec(AppInfo::dataDir(), readOnly);
+        if (!readOnly)
+            return 1;
         break;
+    }
     }
     TestHooks::logHandOffs(instance);
 

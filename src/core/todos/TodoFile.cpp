@@ -53,14 +53,16 @@ Salvaged salvage(const std::optional<QByteArray>& data)
 {
     if (!data)
         return {};
-    const std::optional<TodoJson::Elements> elements = TodoJson::readList(*data);
+    std::optional<TodoJson::Elements> elements = TodoJson::readList(*data);
     if (!elements)
         return {};
     Salvaged result{{}, true, true};
     result.todos.reserve(elements->size());
-    for (const std::optional<Todo>& todo : *elements) {
+    // Moved, not copied: the elements are dropped right after, and a copy of every record
+    // shows in the load time of a long list.
+    for (std::optional<Todo>& todo : *elements) {
         if (todo)
-            result.todos.append(*todo);
+            result.todos.append(std::move(*todo));
         else
             result.intact = false;
     }

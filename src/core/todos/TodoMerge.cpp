@@ -94,7 +94,7 @@ Changes changesAgainst(const QList<Todo>& ours, const QList<Todo>& theirs)
         ourIds.insert(todo.id);
         const qsizetype i = theirIndex.value(todo.id, -1);
         if (i < 0)
-            changes.insert(todo.id, std::nullopt);
+            changes.emplace(todo.id); // added: no earlier state
         else if (theirs[i] != todo)
             changes.insert(todo.id, theirs[i]);
     }

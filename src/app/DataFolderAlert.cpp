@@ -1,4 +1,4 @@
-#include "app/ReadOnlyAlert.h"
+#include "app/DataFolderAlert.h"
 
 #include "app/FrontAlert.h"
 #include "app/TestHooks.h"
@@ -8,20 +8,23 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-namespace ReadOnlyAlert {
+namespace DataFolderAlert {
 
-void exec(const QString& folder)
+void exec(const QString& folder, bool readOnly)
 {
     const QString name = AppInfo::name();
     QMessageBox box;
     box.setIcon(QMessageBox::Warning);
     box.setWindowTitle(name);
     box.setText(QStringLiteral("할 일 폴더에 쓸 수 없어요"));
+    const QString why = QStringLiteral("%1 폴더에 잠금 파일을 만들 수 없어요. 디스크가 가득 "
+                                       "찼거나 폴더가 읽기 전용일 수 있어요. ")
+                            .arg(folder);
     box.setInformativeText(
-        QStringLiteral("%1 폴더에 잠금 파일을 만들 수 없어요. 디스크가 가득 찼거나 폴더가 읽기 "
-                       "전용일 수 있어요. 할 일은 읽기 전용으로 열며, 바꾼 내용은 저장되지 "
-                       "않아요.")
-            .arg(folder));
+        why +
+        (readOnly
+             ? QStringLiteral("할 일은 읽기 전용으로 열며, 바꾼 내용은 저장되지 않아요.")
+             : QStringLiteral("할 일 파일도 읽을 수 없어서 %1을 시작하지 않았어요.").arg(name)));
     if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
         label->setMinimumWidth(440);
     QPushButton* ok = box.addButton(QStringLiteral("확인"), QMessageBox::AcceptRole);
@@ -32,4 +35,4 @@ void exec(const QString& folder)
     box.exec();
 }
 
-} // namespace ReadOnlyAlert
+} // namespace DataFolderAlert
