@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -34,6 +35,30 @@ void PopupWindow::setContent(QWidget* content)
 {
     m_content = content;
     layout()->addWidget(content);
+    if (m_kind == Kind::popup)
+        addEdge();
+}
+
+void PopupWindow::addEdge()
+{
+    // Without a compositor there is no shadow: over a light window the popup's own light
+    // background would run into it. A line drawn over the content's outermost pixels.
+    class Edge final : public QWidget {
+    public:
+        using QWidget::QWidget;
+
+    protected:
+        void paintEvent(QPaintEvent*) override
+        {
+            QPainter painter(this);
+            painter.setPen(palette().color(QPalette::Mid));
+            painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        }
+    };
+    auto* edge = new Edge(this);
+    edge->setAttribute(Qt::WA_TransparentForMouseEvents);
+    edge->setGeometry(rect());
+    edge->raise();
 }
 
 void PopupWindow::popUp(const QRect& anchor)

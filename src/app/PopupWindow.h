@@ -46,6 +46,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void addEdge();
     // The popup itself, or a dialog or menu that stands on it.
     bool ownsWindow(const QWindow* window) const;
 

@@ -1,5 +1,6 @@
 #include "app/PopupWindow.h"
 
+#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -80,6 +81,27 @@ private slots:
         reminder.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&reminder));
         QTRY_VERIFY(!popup.isVisible());
+    }
+
+    // Without a compositor's shadow the popup needs its own edge, in the palette's frame colour.
+    void thePopupHasAnEdge()
+    {
+        PopupWindow popup(PopupWindow::Kind::popup);
+        auto* content = new QWidget;
+        content->setAutoFillBackground(true);
+        popup.setContent(content);
+        popup.popUp(QRect(100, 0, 20, 20));
+        QVERIFY(QTest::qWaitForWindowExposed(&popup));
+        const QImage image = popup.grab().toImage();
+        if (const QString folder = qEnvironmentVariable("RUK_SCREENSHOT_DIR"); !folder.isEmpty())
+            image.save(folder + QStringLiteral("/popup-edge.png"));
+        const QColor frame = popup.palette().color(QPalette::Mid);
+        const QPoint middle(image.width() / 2, image.height() / 2);
+        for (const QPoint edge :
+             {QPoint(0, middle.y()), QPoint(middle.x(), 0), QPoint(image.width() - 1, middle.y()),
+              QPoint(middle.x(), image.height() - 1)})
+            QCOMPARE(image.pixel(edge), frame.rgb());
+        QVERIFY(image.pixel(middle) != frame.rgb());
     }
 
     void framelessToolUnlessThereIsNoTray()

@@ -1,4 +1,5 @@
 #include "PopupFixture.h"
+#include "core/AppInfo.h"
 #include "core/time/QuickReminder.h"
 #include "ui/common/AppHeader.h"
 #include "ui/common/MinuteClock.h"
@@ -6,6 +7,7 @@
 #include "ui/main/MainView.h"
 #include <QStyle> // before ScreenShot.h, which uses it
 
+#include "Contrast.h"
 #include "ScreenShot.h"
 #include "ui/settings/SettingsView.h"
 #include "ui/todos/TodoListView.h"
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QStyleOptionButton>
 #include <QTest>
 
 #include <memory>
@@ -590,6 +593,51 @@ private slots:
                                        u"로그인할 때 자동 실행"_s, u"할 일 입력"_s, u"할 일 추가"_s,
                                        preview, u"AI 처리 방법 붙이기"_s, u"할 일 목록"_s,
                                        u"지금 띄우기"_s, u"라몽 종료"_s}));
+    }
+
+    // Secondary text reads at 4.5:1 and is still told from the primary text; an empty check
+    // box keeps a rim of 3:1 against the window, in light and dark.
+    void textAndBoxesKeepTheirContrastInLightAndDark()
+    {
+        Popup p;
+        Store& store = p.openWithCli();
+        MainView& view = p.show(store);
+        view.toggleSettings();
+        auto* header = view.findChild<AppHeader*>();
+        QLabel* name = labelShowing(*header, AppInfo::name());
+        QLabel* subtitle = labelShowing(*header, p.subtitle());
+        QVERIFY(name && subtitle);
+        auto* ai = buttonNamed<QCheckBox>(view, u"AI 처리 방법 붙이기"_s);
+        ai->setChecked(false);
+        auto* login = buttonNamed<QCheckBox>(view, u"로그인할 때 자동 실행"_s);
+        QVERIFY(login && !login->isChecked());
+        Contrast::inLightAndDark(&view, [&](const QString& scheme) {
+            RUK_VERIFY_CONTRAST(subtitle, 4.5, u"the header's subtitle"_s, scheme);
+            // The secondary ink as it lands on the window, next to the primary ink.
+            const QColor window = view.palette().color(QPalette::Window);
+            const QColor ink = Theme::color(Theme::Color::secondary, view.palette());
+            const float a = ink.alphaF();
+            const QColor blended = QColor::fromRgbF(ink.redF() * a + window.redF() * (1 - a),
+                                                    ink.greenF() * a + window.greenF() * (1 - a),
+                                                    ink.blueF() * a + window.blueF() * (1 - a));
+            const double apart =
+                Theme::contrast(Theme::color(Theme::Color::primary, view.palette()), blended);
+            QVERIFY2(apart >= 2.0,
+                     qPrintable(u"secondary next to primary in %1: %2:1"_s.arg(scheme).arg(
+                         apart, 0, 'f', 2)));
+            for (QCheckBox* box : {static_cast<QCheckBox*>(ai), login}) {
+                QStyleOptionButton option;
+                option.initFrom(box);
+                const QRect indicator =
+                    box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+                const QImage image = view.grab().toImage();
+                const QRect place(box->mapTo(&view, indicator.topLeft()), indicator.size());
+                const double rim = Contrast::inArea(image, place.adjusted(-2, -2, 2, 2));
+                QVERIFY2(rim >= 3.0,
+                         qPrintable(u"the empty box of %1 in %2: %3:1"_s.arg(box->text(), scheme)
+                                        .arg(rim, 0, 'f', 2)));
+            }
+        });
     }
 
     void screenshots()

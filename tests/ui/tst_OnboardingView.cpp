@@ -24,6 +24,7 @@
 #include <QToolButton>
 
 // Its palettes need the style, which it does not include itself.
+#include "Contrast.h"
 #include "ScreenShot.h"
 
 #include <optional>
@@ -475,6 +476,37 @@ private slots:
                                                                 .arg(shown.height())));
         auto* scroll = m_view->findChild<QScrollArea*>();
         QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    }
+
+    // Text on its background reads at 4.5:1 in both schemes, the white on the prominent
+    // "자동 연결" and on the chosen segment included; secondary text is told from primary.
+    void textKeepsItsContrastInLightAndDark()
+    {
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&*m_view));
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 20000);
+        QPushButton* chosen = buttonNamed(&*m_view, u"ChatGPT"_s);
+        QVERIFY(chosen->isChecked());
+        QLabel* current = nullptr;
+        QLabel* note = nullptr;
+        QLabel* autoText = nullptr;
+        for (QLabel* label : m_view->findChildren<QLabel*>()) {
+            if (label->text().startsWith(u"지금 쓰는 AI"))
+                current = label;
+            else if (label->text().startsWith(u"웹 AI를 선택하면"))
+                note = label;
+            else if (label->text().startsWith(u"이 컴퓨터에"))
+                autoText = label;
+        }
+        QVERIFY(current && note && autoText);
+        Contrast::inLightAndDark(&*m_view, [&](const QString& scheme) {
+            RUK_VERIFY_CONTRAST(autoButton(), 4.5, u"자동 연결"_s, scheme);
+            RUK_VERIFY_CONTRAST(chosen, 4.5, u"the chosen segment"_s, scheme);
+            RUK_VERIFY_CONTRAST(current, 4.5, u"the bottom bar's secondary text"_s, scheme);
+            RUK_VERIFY_CONTRAST(note, 4.5, u"the caption under the web AI"_s, scheme);
+            RUK_VERIFY_CONTRAST(autoText, 4.5, u"the secondary text in the tinted box"_s, scheme);
+            RUK_VERIFY_CONTRAST(buttonNamed(&*m_view, u"다시 확인"_s), 4.5, u"a link"_s, scheme);
+        });
     }
 
     void longMessagesKeepToTwoRows()

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Theme {
 
@@ -61,6 +62,50 @@ QFont font(Text style, const QFont& base)
     return base;
 }
 
+namespace {
+
+double luminance(const QColor& color)
+{
+    const auto channel = [](double c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
+           0.0722 * channel(color.blueF());
+}
+
+// The style shades a button's fill by a few per cent; the margin keeps its text above 4.5:1.
+constexpr double fillContrast = 4.9;
+
+// The desktop's accent as links and symbols use it: moved away from the window's colour until
+// text in it reads at 4.5:1 (a light theme's accent is often too pale for text).
+QColor readableTint(const QPalette& palette)
+{
+    QColor tint = palette.color(QPalette::Highlight);
+    const QColor window = palette.color(QPalette::Window);
+    const bool darkWindow = luminance(window) < 0.18;
+    for (int step = 0; step < 40 && contrast(tint, window) < fillContrast; ++step)
+        tint = darkWindow ? tint.lighter(106) : tint.darker(106);
+    return tint;
+}
+
+QColor accentFill(const QPalette& palette)
+{
+    QColor fill = palette.color(QPalette::Highlight);
+    const QColor text = palette.color(QPalette::HighlightedText);
+    const bool lightText = luminance(text) > luminance(fill);
+    for (int step = 0; step < 40 && contrast(fill, text) < fillContrast; ++step)
+        fill = lightText ? fill.darker(106) : fill.lighter(106);
+    return fill;
+}
+
+} // namespace
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 bool isDark(const QPalette& palette)
 {
     return palette.color(QPalette::Window).lightness() < 128;
@@ -74,13 +119,16 @@ QColor color(Color role, const QPalette& palette)
     case Color::primary:
         return text;
     case Color::secondary:
-        return withAlpha(text, 0.75);
+        // Far enough from the primary text to tell them apart, and still 4.5:1 on the window.
+        return withAlpha(text, 0.62);
     case Color::tertiary:
         return withAlpha(text, 0.50);
     case Color::quaternary:
         return withAlpha(text, 0.30);
     case Color::tint:
-        return palette.color(QPalette::Highlight);
+        return readableTint(palette);
+    case Color::accentFill:
+        return accentFill(palette);
     case Color::orange:
         return dark ? QColor(0xFF, 0x9F, 0x0A) : QColor(0xE0, 0x7B, 0x00);
     case Color::green:

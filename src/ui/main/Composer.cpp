@@ -3,6 +3,7 @@
 #include "core/time/QuickReminder.h"
 #include "core/time/Recurrence.h"
 #include "core/todos/Store.h"
+#include "ui/common/CheckBox.h"
 #include "ui/common/EditMenu.h"
 #include "ui/common/Icons.h"
 #include "ui/common/MinuteClock.h"
@@ -34,8 +35,8 @@ Composer::Composer(Store* store, MinuteClock* clock, QWidget* parent)
     , m_inputRow(new QWidget(this))
     , m_field(new ComposerField(m_inputRow))
     , m_add(new BorderlessButton(m_inputRow))
-    , m_preview(new QCheckBox(this))
-    , m_aiSwitch(new QCheckBox(QStringLiteral("AI 처리 방법 붙이기"), this))
+    , m_preview(new CheckBox(QString(), this))
+    , m_aiSwitch(new CheckBox(QStringLiteral("AI 처리 방법 붙이기"), this))
     , m_connectAI(new BorderlessButton(QStringLiteral("AI 연결하기"), this))
 {
     auto* column = new QVBoxLayout(this);

@@ -8,6 +8,7 @@
 #include "ui/common/Divider.h"
 #include "ui/common/Icons.h"
 #include "ui/common/Theme.h"
+#include "ui/onboarding/AccentButton.h"
 #include "ui/onboarding/BusyIndicator.h"
 #include "ui/onboarding/CLIRow.h"
 #include "ui/onboarding/LinkButton.h"
@@ -48,18 +49,6 @@ void makeLarge(QPushButton* button)
 {
     button->setMinimumHeight(button->fontMetrics().height() + 16);
     button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 36);
-}
-
-// The colours of a button filled with the accent: the prominent action, the chosen segment.
-QPalette accented(const QPalette& colors)
-{
-    QPalette look = colors;
-    // Only while enabled: a disabled button keeps the plain look that tells it apart.
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-        look.setColor(group, QPalette::Button, Theme::color(Theme::Color::tint, colors));
-        look.setColor(group, QPalette::ButtonText, colors.color(group, QPalette::HighlightedText));
-    }
-    return look;
 }
 
 QVBoxLayout* column(QWidget* section, int spacing)
@@ -151,7 +140,7 @@ QWidget* OnboardingView::buildAutoSection()
     row->addWidget(m_autoMessage, 1);
     m_autoBusy = new BusyIndicator(box);
     row->addWidget(m_autoBusy);
-    m_autoConnect = new QPushButton(QStringLiteral("자동 연결"), box);
+    m_autoConnect = new AccentButton(QStringLiteral("자동 연결"), box);
     makeLarge(m_autoConnect);
     row->addWidget(m_autoConnect);
     layout->addWidget(box);
@@ -350,11 +339,6 @@ void OnboardingView::refreshWebTarget()
     const bool claude = m_store->webTarget() == WebTarget::claude;
     m_claude->setChecked(claude);
     m_chatgpt->setChecked(!claude);
-    // The chosen segment is filled with the accent: the style's pressed look is too faint to
-    // tell the choice on a dark palette.
-    const QPalette& colors = palette();
-    for (QPushButton* segment : {m_chatgpt, m_claude})
-        segment->setPalette(segment->isChecked() ? accented(colors) : colors);
 }
 
 void OnboardingView::applyStyle()
@@ -373,8 +357,6 @@ void OnboardingView::applyStyle()
     secondary(m_webNote, Theme::Text::caption);
     m_prompt->setFont(Theme::font(Theme::Text::monospaced, font()));
 
-    // The automatic connection is the window's prominent action: filled with the accent.
-    m_autoConnect->setPalette(accented(colors));
     refreshAuto();
 
     const QColor arrow = Theme::color(Theme::Color::secondary, colors);

@@ -3,7 +3,7 @@
 #include <QPainter>
 
 SegmentButton::SegmentButton(const QString& text, QWidget* parent)
-    : QPushButton(text, parent)
+    : AccentButton(text, parent)
 {
     setCheckable(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -11,12 +11,12 @@ SegmentButton::SegmentButton(const QString& text, QWidget* parent)
 
 void SegmentButton::paintEvent(QPaintEvent* event)
 {
-    QPushButton::paintEvent(event);
+    AccentButton::paintEvent(event);
     if (!hasFocus())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor ring = palette().color(isChecked() ? QPalette::ButtonText : QPalette::Highlight);
+    const QColor ring = palette().color(filled() ? QPalette::HighlightedText : QPalette::Highlight);
     painter.setPen(QPen(ring, 1.5, Qt::DashLine));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(rect()).adjusted(3, 3, -3, -3), 3, 3);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QPushButton>
+#include "ui/onboarding/AccentButton.h"
 
 // One choice of a segmented picker: checkable, filled with the accent while chosen, and with a
 // focus ring of its own that stays visible on that fill, where the style's ring would vanish.
-class SegmentButton : public QPushButton {
+class SegmentButton : public AccentButton {
     Q_OBJECT
 public:
     explicit SegmentButton(const QString& text, QWidget* parent = nullptr);

@@ -1,6 +1,7 @@
 #include "ui/settings/SettingsView.h"
 
 #include "core/todos/Store.h"
+#include "ui/common/CheckBox.h"
 #include "ui/common/Desktop.h"
 #include "ui/common/EditMenu.h"
 #include "ui/settings/TimesHint.h"
@@ -43,7 +44,7 @@ SettingsView::SettingsView(Store* store, Desktop* desktop, QWidget* parent)
     , m_hint(new QLabel(this))
     , m_provider(new QLabel(this))
     , m_changeAI(new QPushButton(QStringLiteral("AI 연결 바꾸기"), this))
-    , m_login(new QCheckBox(QStringLiteral("로그인할 때 자동 실행"), this))
+    , m_login(new CheckBox(QStringLiteral("로그인할 때 자동 실행"), this))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
