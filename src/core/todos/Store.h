@@ -21,18 +21,19 @@
 class FileMover;
 
 // What the store is handed from outside; tests give their own.
+// Every member has an initializer, so a caller names only the parts it hands in.
 struct StoreParts {
     // Moves a damaged to-do file aside, kept, not owned; without one such a file stops saving.
     const FileMover* mover = nullptr;
     // Where "now" comes from, for the store, its file and whoever asks now(); the system's
     // when empty.
-    Clock clock;
+    Clock clock{};
     // Whether the settings' tool path may run: the settings file is outside input, which a
     // hand edit or another program can change. A path it refuses counts as no tool at all.
-    std::function<bool(Provider provider, const QString& path)> toolCheck;
+    std::function<bool(Provider provider, const QString& path)> toolCheck{};
     // Where a copy of the list goes when the data folder cannot take it at exit, after the
     // settings' folder: the app's folder in the session's runtime folder. None when empty.
-    QString runtimeFolder;
+    QString runtimeFolder{};
     // Only read the to-do file, never write it: another copy of the app may run unguarded.
     bool readOnly = false;
 };
