@@ -183,7 +183,10 @@ TodoDelegate::Geometry TodoDelegate::geometry(const QRect& fullRect, const QMode
         bottom = g.reminder.bottom() + 1;
     }
     g.lineBottom = std::max({bottom, g.check.bottom() + 1, g.menu.bottom() + 1});
-    if (QWidget* box = m_view->indexWidget(index)) {
+    // Asked of the model first: the view's lookup makes a persistent index, for every row of
+    // every layout.
+    const bool guideShown = row.todo.guide && m_model->isExpanded(row.todo.id);
+    if (QWidget* box = guideShown ? m_view->indexWidget(index) : nullptr) {
         const int x = left + guideIndent;
         const int width = right - x;
         g.box =
