@@ -1,7 +1,6 @@
 #include "ui/todos/TodoDelegate.h"
 
 #include "core/time/QuickReminder.h"
-#include "core/todos/Store.h"
 #include "ui/common/Theme.h"
 #include "ui/todos/TodoListModel.h"
 
@@ -119,10 +118,7 @@ int TodoDelegate::textHeight(const QUuid& id, const QString& text, int width, bo
 
 bool TodoDelegate::hasBadge(const QModelIndex& index) const
 {
-    const Todo& todo = m_model->row(index.row()).todo;
-    if (todo.guideState != GuideState::none)
-        return true;
-    return m_model->store()->provider() == Provider::web && !todo.done;
+    return index.data(TodoListModel::BadgeRole).toBool();
 }
 
 void TodoDelegate::measure(const QModelIndex& index) const
@@ -506,19 +502,7 @@ QString TodoDelegate::partText(const QModelIndex& index, Part part) const
     case Part::menu:
         return QStringLiteral("할 일 메뉴");
     case Part::badge:
-        switch (row.todo.guideState) {
-        case GuideState::pending:
-            return QStringLiteral("AI가 처리 방법을 적는 중…");
-        case GuideState::ready:
-            return QStringLiteral("처리 방법 보기");
-        case GuideState::failed:
-            return QStringLiteral("가이드 생성 실패 — 우클릭해서 다시 시도");
-        case GuideState::none:
-            return m_model->store()->webTarget() == WebTarget::claude
-                       ? QStringLiteral("Claude에서 처리 방법 묻기")
-                       : QStringLiteral("ChatGPT에서 처리 방법 묻기");
-        }
-        return {};
+        return index.data(TodoListModel::BadgeTipRole).toString();
     default:
         return {};
     }
