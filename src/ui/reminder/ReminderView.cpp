@@ -130,7 +130,7 @@ void ReminderView::refresh()
 
 void ReminderView::refreshClock()
 {
-    m_clock->setText(clockText(QTime::currentTime()));
+    m_clock->setText(clockText(m_store->now().toLocalTime().time()));
 }
 
 void ReminderView::snooze(int minutes)
@@ -140,7 +140,7 @@ void ReminderView::snooze(int minutes)
         ids.insert(todo.id);
     if (ids.isEmpty())
         return;
-    m_store->schedule(ids, QDateTime::currentDateTimeUtc().addSecs(qint64(minutes) * 60));
+    m_store->schedule(ids, m_store->now().addSecs(qint64(minutes) * 60));
     // A snooze that could not be saved would be lost at quit: the window stays with the notice.
     if (!m_store->saveFailed())
         emit closeRequested();
