@@ -408,7 +408,7 @@ private slots:
     {
         Popup p;
         Store& store = p.openBlocked();
-        QVERIFY(store.file().blocked());
+        QVERIFY(store.blocked());
         MainView& view = p.show(store);
         QVERIFY(!p.field()->isEnabled());
         QVERIFY(!buttonNamed(view, u"할 일 추가"_s)->isEnabled());

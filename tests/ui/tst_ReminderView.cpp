@@ -295,7 +295,7 @@ private slots:
     {
         QVERIFY(QDir().mkpath(dataDir() + u"/todos.json"_s)); // a folder where the file should be
         open();
-        QVERIFY(m_store->file().blocked());
+        QVERIFY(m_store->blocked());
         m_store->setTodos({openTodo(u"읽지 못한 파일의 할 일"_s)});
         m_list->setIds({m_store->todos().first().id});
         m_view->show();

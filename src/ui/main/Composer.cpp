@@ -184,7 +184,7 @@ void Composer::refreshAILine()
 void Composer::refreshEnabled()
 {
     // Nothing can be added to a file that is not written for this run.
-    setEnabled(!m_store->file().blocked());
+    setEnabled(!m_store->blocked());
 }
 
 void Composer::applyStyle()

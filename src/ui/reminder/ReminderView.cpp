@@ -122,7 +122,7 @@ void ReminderView::refresh()
     const QList<Todo> due = items();
     m_header->setSubtitle(due.isEmpty() ? QStringLiteral("이번 알림에 남은 할 일이 없습니다.")
                                         : QStringLiteral("지금 확인할 할 일 %1개").arg(due.size()));
-    const bool blocked = m_store->file().blocked();
+    const bool blocked = m_store->blocked();
     m_noticeBox->setVisible(m_store->saveFailed() || blocked);
     // The rows leave themselves inert while the file is blocked, and stay readable.
     m_snooze->setEnabled(!due.isEmpty() && !blocked);

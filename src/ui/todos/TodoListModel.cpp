@@ -158,7 +158,7 @@ QList<QUuid> TodoListModel::todoIds() const
 
 bool TodoListModel::blocked() const
 {
-    return m_store->file().blocked();
+    return m_store->blocked();
 }
 
 void TodoListModel::setShowDone(bool show)
