@@ -13,6 +13,7 @@ declare -A allowed=(
   [platform/linux]='platform/'
   [ui]='core/ ui/'
   [app]='core/ platform/ ui/ app/'
+  [sync]='core/ platform/[A-Za-z]+\.h sync/'
 )
 
 bad=0
@@ -23,6 +24,7 @@ while IFS= read -r -d '' file; do
     platform/*) layer=platform ;;
     ui/*) layer=ui ;;
     app/*) layer=app ;;
+    sync/*) layer=sync ;;
     *) continue ;;
   esac
   pattern="^(${allowed[$layer]// /|})"

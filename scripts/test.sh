@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the format gate, the normal build, the ASan+UBSan
-# build, the TSan build of the threaded parts and a short fuzz run of every parser. A stage
-# that fails does not stop the later ones; the command fails at the end if any did, and its
-# last lines say which stages failed and which tests were skipped, and why.
+# build, the TSan build of the threaded parts, a short fuzz run of every parser and the Debian
+# package, built, installed and removed again. A stage that fails does not stop the later
+# ones; the command fails at the end if any did, and its last lines say which stages failed
+# and which tests were skipped, and why.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,24 +19,17 @@ stage() { printf '\n=== %s\n' "$1"; "${@:2}" || failed+=("$1"); }
 export RUK_SKIP_LOG=$PWD/build/skipped.txt
 mkdir -p build
 : >"$RUK_SKIP_LOG"
-run_ctest() {
-  bash scripts/with-desktop.sh ctest --test-dir "build/$1" --output-on-failure -j "$jobs" --timeout 600 "${@:2}"
-}
+# The test presets of CMakePresets.json hold each build's filter and sanitizer options.
+run_ctest() { RUK_SKIP_STAGE=$1 bash scripts/with-desktop.sh ctest --preset "$1" -j "$jobs" "${@:2}"; }
 
-normal() { bash scripts/build.sh normal && RUK_SKIP_STAGE=normal run_ctest normal; }
-asan() {
-  bash scripts/build.sh asan &&
-    ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-      RUK_SKIP_STAGE=asan run_ctest asan -LE real-tools
-}
+normal() { bash scripts/build.sh normal && run_ctest normal; }
+asan() { bash scripts/build.sh asan && run_ctest asan; }
 tsan() {
   # Only the threaded tests run here, so only they are built.
   cmake --preset tsan >/dev/null
   local threaded
-  mapfile -t threaded < <(ctest --test-dir build/tsan -N -L threaded | sed -n 's/^ *Test *#[0-9]*: *//p')
-  bash scripts/build.sh tsan --target "${threaded[@]}" &&
-    TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" RUK_SKIP_STAGE=tsan \
-      run_ctest tsan -L threaded
+  mapfile -t threaded < <(ctest --preset tsan -N | sed -n 's/^ *Test *#[0-9]*: *//p')
+  bash scripts/build.sh tsan --target "${threaded[@]}" && run_ctest tsan
 }
 fuzz() { bash scripts/build.sh fuzz --target fuzz_all && bash scripts/fuzz.sh "${RUK_FUZZ_SECONDS:-20}"; }
 
@@ -46,6 +40,8 @@ stage "normal build and every test (build/normal)" normal
 stage "AddressSanitizer + UndefinedBehaviorSanitizer build, tests without the real tools (build/asan)" asan
 stage "ThreadSanitizer build, threaded tests (build/tsan)" tsan
 stage "fuzz targets, ${RUK_FUZZ_SECONDS:-20} s each (build/fuzz)" fuzz
+stage "Debian package: validate, lintian, install, start in the tray, remove (build/package)" \
+  bash scripts/check-package.sh
 
 printf '\n'
 if [ -s "$RUK_SKIP_LOG" ]; then

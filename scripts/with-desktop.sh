@@ -37,7 +37,8 @@ trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$scratch"' EXIT
 {
   read -r DBUS_SESSION_BUS_ADDRESS
   read -r bus
-} < <(dbus-daemon --session --fork --nosyslog --print-address=1 --print-pid=1 2>/dev/null)
+} < <(dbus-daemon --session --fork --nosyslog --print-address=1 --print-pid=1 \
+  --address="unix:dir=$scratch" 2>/dev/null)
 pids+=("$bus")
 export DBUS_SESSION_BUS_ADDRESS
 Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &

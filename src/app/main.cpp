@@ -81,6 +81,11 @@ int main(int argc, char** argv)
         print(QStringLiteral("ramong " RUK_VERSION "\n"));
         return 0;
     }
+    // As command-line tools do: a mistyped option is said, not silently ignored.
+    if (!commandLine.unknown.isEmpty()) {
+        printError(commandLine.unknownMessage() + CommandLine::usage());
+        return 2;
+    }
     if (commandLine.testConnect)
         return runConnectionTest(argc, argv);
 

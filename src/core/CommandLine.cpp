@@ -1,9 +1,56 @@
 #include "core/CommandLine.h"
 
+namespace {
+
+// QGuiApplication's, QApplication's and the X11 platform's options: they reach us before Qt
+// takes them out of the list, and a session manager restarts us with "-session ID".
+constexpr const char16_t* qtOptionsWithValue[] = {u"platform",
+                                                  u"platformpluginpath",
+                                                  u"platformtheme",
+                                                  u"plugin",
+                                                  u"qwindowgeometry",
+                                                  u"qwindowicon",
+                                                  u"qwindowtitle",
+                                                  u"session",
+                                                  u"display",
+                                                  u"geometry",
+                                                  u"style",
+                                                  u"stylesheet",
+                                                  u"name",
+                                                  u"title",
+                                                  u"visual",
+                                                  u"ncols",
+                                                  u"cmap"};
+constexpr const char16_t* qtFlags[] = {u"reverse", u"widgetcount", u"nograb",
+                                       u"dograb",  u"sync",        u"testability"};
+
+// How many arguments a Qt option takes up (1, or 2 with its value), 0 for no Qt option.
+int qtOptionLength(QStringView argument)
+{
+    // Qt reads "--platform" as "-platform".
+    QStringView name = argument.sliced(argument.startsWith(u"--") ? 2 : 1);
+    const qsizetype equals = name.indexOf(u'=');
+    if (equals > 0) {
+        const QStringView key = name.first(equals);
+        return key == u"style" || key == u"stylesheet" || key == u"qmljsdebugger" ? 1 : 0;
+    }
+    for (const char16_t* flag : qtFlags)
+        if (name == QStringView(flag))
+            return 1;
+    for (const char16_t* option : qtOptionsWithValue)
+        if (name == QStringView(option))
+            return 2;
+    return 0;
+}
+
+} // namespace
+
 CommandLine CommandLine::parse(const QStringList& arguments)
 {
     CommandLine line;
-    for (const QString& argument : arguments) {
+    bool options = true;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
         if (argument == u"--test-connect")
             line.testConnect = true;
         else if (argument == u"--onboarding")
@@ -19,8 +66,21 @@ CommandLine CommandLine::parse(const QStringList& arguments)
         else if (argument.startsWith(u"ramong://", Qt::CaseInsensitive) ||
                  argument.startsWith(u"ruk://", Qt::CaseInsensitive))
             line.hasLink = true;
+        else if (argument == u"--")
+            options = false;
+        else if (options && argument.startsWith(u'-') && argument.size() > 1) {
+            const int length = qtOptionLength(argument);
+            if (length == 0 && line.unknown.isEmpty())
+                line.unknown = argument;
+            i += qMax(length, 1) - 1;
+        }
     }
     return line;
+}
+
+QString CommandLine::unknownMessage() const
+{
+    return QStringLiteral("ramong: 알 수 없는 옵션입니다: %1\n").arg(unknown);
 }
 
 QString CommandLine::usage()

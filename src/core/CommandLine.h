@@ -3,6 +3,8 @@
 #include <QStringList>
 
 // What the command line asks for. Options match only as whole arguments, anywhere in the list.
+// Qt's own options (-platform, -session from the session manager, -style…) pass; any other
+// argument that starts with "-", up to a "--", is an unknown option.
 struct CommandLine {
     bool testConnect = false;
     bool onboarding = false;
@@ -11,11 +13,15 @@ struct CommandLine {
     bool help = false;    // --help or -h
     bool version = false; // --version
     bool hasLink = false; // a ramong:// or ruk:// link, scheme in any case
+    QString unknown;      // the first unknown option, empty when there is none
 
     static CommandLine parse(const QStringList& arguments);
 
     // The text of --help, each line ended by "\n".
     static QString usage();
+
+    // What an unknown option prints on standard error before the usage.
+    QString unknownMessage() const;
 
     // Whether a second start should hand its arguments to the running copy.
     bool handsOff() const { return hasLink || onboarding || remindNow || showPopover; }

@@ -423,6 +423,22 @@ private slots:
         QCOMPARE(reminder->preview(now), label);
     }
 
+    // A repeating to-do's row says how it repeats and when it comes next.
+    void reminderLabel()
+    {
+        QVERIFY(useZone("Asia/Seoul"));
+        const QDateTime now = instant(u"2025-03-01T14:20:15"_s);
+        const QDateTime monday = instant(u"2025-03-03T10:00:00"_s);
+        QCOMPARE(QuickReminder::reminderLabel(monday,
+                                              u"FREQ=WEEKLY;BYDAY=MO;BYHOUR=10;BYMINUTE=0"_s, now),
+                 u"매주 월요일 10:00 · 다음: 월요일 10:00"_s);
+        QCOMPARE(
+            QuickReminder::reminderLabel(instant(u"2025-03-02T08:00:00"_s), u"FREQ=DAILY"_s, now),
+            u"매일 08:00 · 다음: 내일 08:00"_s);
+        QCOMPARE(QuickReminder::reminderLabel(monday, u"FREQ=YEARLY"_s, now), u"3월 3일 10:00"_s);
+        QCOMPARE(QuickReminder::reminderLabel(monday, std::nullopt, now), u"3월 3일 10:00"_s);
+    }
+
     void label_data()
     {
         QTest::addColumn<QString>("date");

@@ -99,6 +99,30 @@ private slots:
         QVERIFY(dataFiles().isEmpty());
     }
 
+    void unknownOptionPrintsTheUsageOnStandardErrorAndExits2_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("--bogus") << QStringList{u"--bogus"_s};
+        QTest::newRow("a value glued on") << QStringList{u"--show-popover=1"_s};
+        QTest::newRow("beside known ones") << QStringList{u"--onboarding"_s, u"-x"_s};
+        QTest::newRow("beside --test-connect") << QStringList{u"--test-connect"_s, u"--bogus"_s};
+    }
+
+    void unknownOptionPrintsTheUsageOnStandardErrorAndExits2()
+    {
+        QFETCH(QStringList, arguments);
+        QProcessEnvironment env = environment();
+        env.remove(u"DISPLAY"_s);
+        env.remove(u"WAYLAND_DISPLAY"_s);
+        const Run result = run(arguments, env);
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY2(result.err.startsWith(u"ramong: 알 수 없는 옵션입니다: "_s),
+                 qPrintable(result.err));
+        QVERIFY2(result.err.contains(u"사용법: ramong"_s), qPrintable(result.err));
+        QVERIFY(result.out.isEmpty());
+        QVERIFY(dataFiles().isEmpty());
+    }
+
     void withoutADisplayItSaysSoInBothLanguages_data()
     {
         QTest::addColumn<QString>("display");

@@ -525,17 +525,19 @@ private slots:
         script.close();
         script.setPermissions(script.permissions() | QFile::ExeOwner);
 
-        // The desktop entry as installed, pointing at this build, and the handler steps of
-        // the README.
-        QFile entry(QStringLiteral(RUK_SOURCE_DIR "/packaging/ramong.desktop"));
-        QVERIFY(entry.open(QIODevice::ReadOnly));
-        QByteArray text = entry.readAll();
-        text.replace("Exec=ramong", "Exec=" + QFile::encodeName(binary));
+        // The desktop entry that `cmake --install` writes, with the binary it installs, and the
+        // handler steps of the README. Through xdg-open's own path: openbox is no desktop
+        // environment it knows.
+        const QString prefix = home() + u"/prefix"_s;
+        QProcess install;
+        install.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        install.start(u"cmake"_s,
+                      {u"--install"_s, QStringLiteral(RUK_BINARY_DIR), u"--prefix"_s, prefix});
+        QVERIFY(install.waitForFinished(60000));
+        QCOMPARE(install.exitCode(), 0);
         QVERIFY(QDir().mkpath(home() + u"/data/applications"_s));
-        QFile installed(home() + u"/data/applications/ramong.desktop"_s);
-        QVERIFY(installed.open(QIODevice::WriteOnly));
-        installed.write(text);
-        installed.close();
+        QVERIFY(QFile::copy(prefix + u"/share/applications/ramong.desktop"_s,
+                            home() + u"/data/applications/ramong.desktop"_s));
         QProcess* mime =
             start(u"xdg-mime"_s, {u"default"_s, u"ramong.desktop"_s, u"x-scheme-handler/ramong"_s,
                                   u"x-scheme-handler/ruk"_s});

@@ -274,8 +274,6 @@ private slots:
                            u"--remind-now"_s,
                            u"\"quoted\" \\ back"_s}
             << true;
-        QTest::newRow("option with a value is no option")
-            << QStringList{u"--show-popover=1"_s, u"--onboardingx"_s} << false;
         QTest::newRow("link scheme not at the start")
             << QStringList{u"x ramong://connect"_s} << false;
         QTest::newRow("other scheme") << QStringList{u"https://connect"_s} << false;

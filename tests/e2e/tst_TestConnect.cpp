@@ -194,7 +194,7 @@ private slots:
     void optionIsFoundAnywhereAndOnlyWhole()
     {
         QVERIFY(TestFiles::writeExecutable(home() + u"/.local/bin/gemini"_s, geminiAnswers));
-        const Run run = testConnect({u"--onboarding"_s, u"--test-connect=no"_s, u"extra"_s});
+        const Run run = testConnect({u"--onboarding"_s, u"test-connect"_s, u"extra"_s});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.output, u"claude: 설치 안 됨\ncodex: 설치 안 됨\ngemini: 연결됨 ("_s + home() +
                                  u"/.local/bin/gemini) → 연결됨\n"_s);

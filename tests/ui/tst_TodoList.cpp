@@ -6,6 +6,7 @@
 #include "ListFixture.h"
 #include "ScreenShot.h"
 #include "core/time/QuickReminder.h"
+#include "core/time/Recurrence.h"
 #include "core/todos/Store.h"
 #include "core/todos/TodoJson.h"
 #include "ui/common/Theme.h"
@@ -20,6 +21,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDir>
 #include <QFile>
@@ -32,6 +34,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QToolTip>
 #include <QUrlQuery>
 
@@ -114,6 +117,7 @@ private slots:
     void editorWarnsBeforeDroppingTheGuide();
     void editorSwitchingTheReminderOffClearsIt();
     void editorOfADoneTodoHasNoReminder();
+    void repeatInTheMenuAndTheEditor();
 
     void clicksOnTheLine();
     void webButtonOpensTheChat();
@@ -584,6 +588,51 @@ void TestTodoList::editorSwitchingTheReminderOffClearsIt()
     QVERIFY(!f.store->todo(scheduled.id)->remindAt);
 }
 
+// A repeating to-do: its menu ends the repeat, and its editor shows and changes it.
+void TestTodoList::repeatInTheMenuAndTheEditor()
+{
+    Todo weekly = makeTodo(u"회의"_s, false, GuideState::none, inHours(30));
+    const QDateTime local = weekly.remindAt->toLocalTime();
+    const Recurrence monday = Recurrence::weekly({local.date().dayOfWeek()})
+                                  .at(local.time().hour(), local.time().minute());
+    weekly.repeat = monday.rule();
+    Todo daily = weekly;
+    daily.id = QUuid::createUuid();
+    daily.text = u"약"_s;
+    Fixture f({weekly, daily});
+
+    QMenu* menu = f.view->openMenu(weekly.id);
+    QVERIFY(itemNamed(menu, u"반복 끄기"_s));
+    itemNamed(menu, u"반복 끄기"_s)->trigger();
+    QVERIFY(!f.store->todo(weekly.id)->repeat);
+    QCOMPARE(f.store->todo(weekly.id)->remindAt, weekly.remindAt);
+    menu = f.view->openMenu(weekly.id);
+    QVERIFY(!itemNamed(menu, u"반복 끄기"_s));
+    menu->close();
+
+    // The editor starts on the weekly choice with the reminder's weekday ticked.
+    f.view->editTodo(daily.id);
+    auto* editor = qobject_cast<TodoEditor*>(f.view->rowWidget(daily.id));
+    QVERIFY(editor);
+    auto* kind = editor->findChild<QComboBox*>();
+    QVERIFY(kind);
+    QCOMPARE(kind->currentText(), u"매주"_s);
+    QStringList ticked;
+    for (QToolButton* day : editor->findChildren<QToolButton*>())
+        if (day->isChecked())
+            ticked << day->accessibleName();
+    QCOMPARE(ticked, QStringList{weekdayName(local.date().dayOfWeek())});
+    kind->setCurrentText(u"매일"_s);
+    editor->save();
+    QTRY_VERIFY(!f.view->rowWidget(daily.id));
+    const Todo saved = *f.store->todo(daily.id);
+    QCOMPARE(saved.repeat,
+             Recurrence::daily().at(local.time().hour(), local.time().minute()).rule());
+    // The first occurrence from the chosen moment on: the same minute.
+    QCOMPARE(saved.remindAt->toLocalTime().time().minute(), local.time().minute());
+    QVERIFY(*saved.remindAt <= *weekly.remindAt);
+}
+
 void TestTodoList::editorOfADoneTodoHasNoReminder()
 {
     const Todo done = makeTodo(u"끝난 일"_s, true, GuideState::ready);
@@ -908,8 +957,14 @@ void TestTodoList::screenshots()
                    "고칩니다.\n   - 들여쓴 줄도   그대로\n[메일 열기](https://mail.example.com) "
                    "<b>태그</b>"_s;
     const Todo failed = makeTodo(u"세탁소"_s, false, GuideState::failed, inHours(2));
+    Todo weekly = makeTodo(u"팀 회의"_s, false, GuideState::none, inHours(50));
+    const QTime weeklyTime = weekly.remindAt->toLocalTime().time();
+    weekly.repeat = Recurrence::weekly({weekly.remindAt->toLocalTime().date().dayOfWeek()})
+                        .at(weeklyTime.hour(), weeklyTime.minute())
+                        .rule();
     const QList<Todo> todos{makeTodo(u"우유 사기"_s),
                             guided,
+                            weekly,
                             makeTodo(u"치과 예약 전화"_s, false, GuideState::pending),
                             makeTodo(u"내일 회의 자료"_s, false, GuideState::none, inHours(20)),
                             failed,
@@ -951,6 +1006,11 @@ void TestTodoList::screenshots()
         editor->findChild<QDateTimeEdit*>()->setDateTime(
             QDateTime::currentDateTime().addSecs(-600));
         ScreenShot::save(f.view.get(), u"list-editor-open"_s);
+    }
+    {
+        Fixture f(todos, u"claude"_s);
+        f.view->editTodo(weekly.id);
+        ScreenShot::save(f.view.get(), u"list-editor-repeat"_s);
     }
     {
         Fixture f(todos, u"web"_s);

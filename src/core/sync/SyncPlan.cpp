@@ -72,8 +72,12 @@ SyncPlan planSync(const SyncInput& input)
         std::optional<VTodo::Read> remoteRead;
         if (remoteEntry) {
             remoteRead = VTodo::read(remoteEntry->resource);
-            if (!remoteRead) // not a to-do we can read: leave it, and what we know of it
+            // Not a to-do we can read: it is left as it is, and so is what we knew of it.
+            if (!remoteRead) {
+                if (inState != input.state.entries.end())
+                    plan.settled.insert(uid, *inState);
                 continue;
+            }
         }
         const qsizetype index = localIndex.value(uid, -1);
         std::optional<SyncItem> localItem;

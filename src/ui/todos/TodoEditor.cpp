@@ -5,6 +5,7 @@
 #include "ui/common/MinuteClock.h"
 #include "ui/common/Theme.h"
 #include "ui/todos/Contrast.h"
+#include "ui/todos/RepeatPicker.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -53,6 +54,9 @@ TodoEditor::TodoEditor(const Todo& todo, Store* store, MinuteClock* clock, QWidg
         line->addWidget(m_date);
         line->addStretch();
         column->addLayout(line);
+        m_repeat = new RepeatPicker(todo.repeat ? Recurrence::fromRule(*todo.repeat) : std::nullopt,
+                                    m_date->date(), this);
+        column->addWidget(m_repeat);
         m_pastWarning = new QLabel(QStringLiteral("미래 시각을 선택하십시오."), this);
         m_pastWarning->setWordWrap(true);
         m_pastWarning->setForegroundRole(QPalette::WindowText);
@@ -101,6 +105,8 @@ void TodoEditor::refresh()
         (m_pastWarning && !m_pastWarning->isHidden()) || !m_guideWarning->isHidden();
     if (m_date)
         m_date->setVisible(m_scheduled->isChecked());
+    if (m_repeat)
+        m_repeat->setVisible(m_scheduled->isChecked());
     if (m_pastWarning)
         m_pastWarning->setVisible(timeInvalid());
     m_guideWarning->setVisible(m_todo.guideState != GuideState::none &&
@@ -117,13 +123,28 @@ void TodoEditor::save()
     if (m_closed || trimmedText().isEmpty() || timeInvalid())
         return;
     m_closed = true;
-    const std::optional<QDateTime> remindAt =
-        m_scheduled && m_scheduled->isChecked()
-            ? std::optional<QDateTime>(m_date->dateTime().toUTC())
-            : std::nullopt;
+    std::optional<QDateTime> remindAt = m_scheduled && m_scheduled->isChecked()
+                                            ? std::optional<QDateTime>(m_date->dateTime().toUTC())
+                                            : std::nullopt;
+    // An untouched rule this version cannot read stays as it was.
+    std::optional<QString> repeat = m_todo.repeat;
+    std::optional<Recurrence> rule = repeat ? Recurrence::fromRule(*repeat) : std::nullopt;
+    if (m_repeat && m_repeat->touched()) {
+        rule = m_repeat->recurrence(m_date->date());
+        repeat = rule ? std::optional(rule->rule()) : std::nullopt;
+    }
+    if (rule && remindAt) {
+        // The repeat keeps the chosen time of day, and the reminder is its first occurrence
+        // from the chosen moment on.
+        const QTime time = m_date->time();
+        const QDateTime picked(m_date->date(), QTime(time.hour(), time.minute()));
+        *rule = rule->at(time.hour(), time.minute());
+        repeat = rule->rule();
+        remindAt = rule->nextAfter(picked.toUTC().addSecs(-1), time.hour(), time.minute());
+    }
     // Closed first: the store's change re-creates the row.
     emit finished();
-    m_store->edit(m_todo.id, trimmedText(), remindAt);
+    m_store->edit(m_todo.id, trimmedText(), remindAt, repeat);
 }
 
 void TodoEditor::cancel()

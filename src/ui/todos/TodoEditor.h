@@ -10,12 +10,13 @@ class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class RepeatPicker;
 class Store;
 
 // Edits one to-do in place of its line: the text and, for an open to-do, its own reminder
-// time. It refuses a time that is not in the future and warns when a changed text will drop
-// the AI guide. Its state is taken from the to-do when it opens; only save() reaches the
-// store.
+// time and how it repeats. It refuses a time that is not in the future and warns when a changed
+// text will drop the AI guide. Its state is taken from the to-do when it opens; only save() reaches
+// the store.
 class TodoEditor : public QWidget {
     Q_OBJECT
 public:
@@ -52,6 +53,7 @@ private:
     QLineEdit* m_text;
     QCheckBox* m_scheduled = nullptr;
     QDateTimeEdit* m_date = nullptr;
+    RepeatPicker* m_repeat = nullptr;
     QLabel* m_pastWarning = nullptr;
     QLabel* m_guideWarning;
     QPushButton* m_save;

@@ -166,6 +166,7 @@ private slots:
         QVERIFY(plan.removes.isEmpty());
         for (const auto& put : plan.puts)
             QVERIFY(put.uid != uid(a));
+        QCOMPARE(plan.settled.value(uid(a)), base);
     }
 
     void stateSurvivesItsFile()

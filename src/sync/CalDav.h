@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/sync/SyncState.h"
+#include "sync/DavClient.h"
+
+#include <QMap>
+#include <QString>
+#include <QUrl>
+
+// CalDAV over a DavClient: finding the task list, listing it, and the resource addresses.
+namespace CalDav {
+
+struct Found {
+    QUrl collection;
+    QString name;
+    bool created = false;
+    QString error; // Korean
+};
+
+// From a plain server address to a collection that holds VTODOs (RFC 6764 /.well-known,
+// RFC 4791 principal and calendar home); when the home has none, one named "라몽" is made.
+Found discover(DavClient& client, const QUrl& server);
+
+struct Listing {
+    QMap<QString, SyncEntry> byUid;
+    // Resources that hold no VTODO we can read, by their address.
+    QMap<QString, QByteArray> unreadable;
+    QString error;
+    bool missing = false; // the collection itself is gone (a reset server)
+};
+
+// Every VTODO of the collection with its ETag and data. Any failure, a cut-off answer among
+// them, is an error and never a shorter list.
+Listing list(DavClient& client, const QUrl& collection);
+
+// Where a new resource for `uid` goes: a name made of the to-do's id, so any UID is safe.
+QUrl newResource(const QUrl& collection, const QString& uid);
+
+} // namespace CalDav

@@ -1,0 +1,174 @@
+#include "sync/SyncRun.h"
+
+#include "core/sync/SyncPlan.h"
+#include "core/todos/TodoJson.h"
+#include "platform/FileMover.h"
+#include "sync/CalDav.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QByteArray readFile(const QString& path, bool& exists)
+{
+    QFile file(path);
+    exists = file.exists();
+    if (!exists || !file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+SyncOutcome failed(const QString& message)
+{
+    SyncOutcome outcome;
+    outcome.message = message;
+    return outcome;
+}
+
+} // namespace
+
+SyncOutcome syncOnce(const QString& dataDir, const QUrl& server, DavClient& client,
+                     const FileMover& mover)
+{
+    const QString todosPath = QDir(dataDir).filePath(QStringLiteral("todos.json"));
+    const QString statePath = QDir(dataDir).filePath(QStringLiteral("sync-state.json"));
+
+    bool stateExists = false;
+    const QByteArray stateBytes = readFile(statePath, stateExists);
+    // A state that cannot be read is no base: the merge then keeps both sides of every
+    // difference, which loses nothing.
+    SyncState state = SyncState::decode(stateBytes).value_or(SyncState{});
+
+    QUrl collection(state.collection);
+    auto findCollection = [&]() -> QString {
+        const CalDav::Found found = CalDav::discover(client, server);
+        if (!found.error.isEmpty())
+            return found.error;
+        // Another list than before: what the state knew of the old one is no base for it.
+        if (found.collection != collection)
+            state.entries.clear();
+        collection = found.collection;
+        state.collection = collection.toString(QUrl::FullyEncoded);
+        return {};
+    };
+    // A state of another server (the address was changed) is found anew.
+    const bool otherServer = collection.scheme() != server.scheme() ||
+                             collection.host() != server.host() ||
+                             collection.port(0) != server.port(0);
+    if (collection.isEmpty() || otherServer) {
+        if (const QString error = findCollection(); !error.isEmpty())
+            return failed(error);
+    }
+
+    bool todosExist = false;
+    const QByteArray todosBytes = readFile(todosPath, todosExist);
+    QList<Todo> todos;
+    if (todosExist) {
+        const auto elements = TodoJson::readList(todosBytes);
+        if (!elements)
+            return failed(QStringLiteral("할 일 파일을 읽지 못해 동기화를 멈췄어요"));
+        for (const auto& element : *elements) {
+            // A damaged element is the app's to salvage; a sync now could lose it.
+            if (!element)
+                return failed(QStringLiteral("할 일 파일을 읽지 못해 동기화를 멈췄어요"));
+            todos.append(*element);
+        }
+    }
+
+    CalDav::Listing listing = CalDav::list(client, collection);
+    // The list itself is gone (a reset server): it is made again, and the state keeps its
+    // entries so that the round sees an emptied server, not deletions.
+    if (listing.missing) {
+        const QMap<QString, SyncEntry> known = state.entries;
+        if (const QString error = findCollection(); !error.isEmpty())
+            return failed(error);
+        state.entries = known;
+        listing = CalDav::list(client, collection);
+    }
+    if (!listing.error.isEmpty())
+        return failed(listing.error);
+    QMap<QString, SyncEntry> remote = listing.byUid;
+    // A known resource that became unreadable stays known under its UID: not a deletion.
+    for (auto it = state.entries.begin(); it != state.entries.end(); ++it) {
+        if (!remote.contains(it.key()) && listing.unreadable.contains(it->href))
+            remote.insert(it.key(), {it->href, {}, listing.unreadable.value(it->href)});
+    }
+
+    const QDateTime now =
+        QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
+    std::optional<QDateTime> localChangedAt;
+    if (todosExist)
+        localChangedAt = QFileInfo(todosPath).lastModified().toUTC();
+    const SyncPlan plan = planSync({todos, localChangedAt, remote, state, now});
+
+    // This computer first: when its file cannot take the result (or changed meanwhile),
+    // the round stops before the server is told anything.
+    if (plan.todosChanged) {
+        bool stillExists = false;
+        if (readFile(todosPath, stillExists) != todosBytes || stillExists != todosExist)
+            return failed(QStringLiteral("할 일 파일이 그사이 바뀌어서 다음에 다시 동기화할게요"));
+        const QByteArray document = encodeTodoList(plan.todos);
+        if (document.isEmpty() || !mover.replace(todosPath, document))
+            return failed(QStringLiteral("할 일 파일에 쓰지 못해 동기화를 멈췄어요"));
+    }
+
+    SyncOutcome outcome;
+    outcome.notices = plan.notices;
+    outcome.todosChanged = plan.todosChanged;
+    SyncState next;
+    next.collection = state.collection;
+    next.entries = plan.settled;
+    QString firstError;
+    // A request that did not go through keeps the old base of its to-do, so that the next
+    // round merges it again; 412 means it changed on the server meanwhile. Once the server
+    // cannot be reached, the rest waits for the next round instead of a time-out each.
+    auto keepOld = [&](const QString& uid, const DavReply& reply, const QString& refusal) {
+        if (state.entries.contains(uid))
+            next.entries.insert(uid, state.entries.value(uid));
+        if (reply.status != 412 && firstError.isEmpty())
+            firstError = reply.error.isEmpty() ? refusal.arg(reply.status) : reply.error;
+    };
+    bool unreachable = false;
+    for (const SyncPlan::Put& put : plan.puts) {
+        const QUrl target =
+            put.href.isEmpty() ? CalDav::newResource(collection, put.uid) : QUrl(put.href);
+        DavClient::Headers headers{{"Content-Type", "text/calendar; charset=utf-8"}};
+        if (put.href.isEmpty())
+            headers.append(qMakePair(QByteArray("If-None-Match"), QByteArray("*")));
+        else if (!put.ifMatch.isEmpty())
+            headers.append(qMakePair(QByteArray("If-Match"), put.ifMatch.toUtf8()));
+        const DavReply reply =
+            unreachable ? DavReply{} : client.send("PUT", target, put.body, headers);
+        unreachable |= reply.status == 0;
+        if (reply.ok()) {
+            next.entries.insert(put.uid, {target.toString(QUrl::FullyEncoded),
+                                          QString::fromUtf8(reply.etag), put.body});
+            ++outcome.uploaded;
+        } else {
+            keepOld(put.uid, reply, QStringLiteral("서버가 저장을 거절했어요 (HTTP %1)"));
+        }
+    }
+    for (const SyncPlan::Remove& remove : plan.removes) {
+        DavClient::Headers headers;
+        if (!remove.ifMatch.isEmpty())
+            headers.append(qMakePair(QByteArray("If-Match"), remove.ifMatch.toUtf8()));
+        const DavReply reply =
+            unreachable ? DavReply{} : client.send("DELETE", QUrl(remove.href), {}, headers);
+        unreachable |= reply.status == 0;
+        if (reply.ok() || reply.status == 404)
+            ++outcome.removed;
+        else
+            keepOld(remove.uid, reply, QStringLiteral("서버가 삭제를 거절했어요 (HTTP %1)"));
+    }
+    if (!mover.replace(statePath, next.encode()))
+        return failed(QStringLiteral("동기화 상태를 저장하지 못했어요"));
+    if (!firstError.isEmpty()) {
+        outcome.message = firstError;
+        return outcome;
+    }
+    outcome.ok = true;
+    outcome.message = QStringLiteral("동기화했어요");
+    return outcome;
+}

@@ -1,0 +1,42 @@
+// ramong-sync: one sync of the to-do file with a CalDAV server, in a process of its own so
+// that the app loads nothing of sync while it is off. The password comes on standard input.
+#include "platform/FileMover.h"
+#include "sync/DavClient.h"
+#include "sync/SyncRun.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("data folder"),
+                                  QStringLiteral("DIR"));
+    const QCommandLineOption url(QStringLiteral("url"), QStringLiteral("server"),
+                                 QStringLiteral("URL"));
+    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("user"),
+                                  QStringLiteral("USER"));
+    parser.addOptions({data, url, user});
+    parser.process(app);
+    if (!parser.isSet(data) || !parser.isSet(url) || !parser.isSet(user)) {
+        std::fputs("ramong-sync --data DIR --url URL --user USER (password on stdin)\n", stderr);
+        return 2;
+    }
+    QTextStream in(stdin);
+    const QString password = in.readLine();
+
+    DavClient client(parser.value(user), password);
+    const auto mover = FileMover::create();
+    const SyncOutcome outcome =
+        syncOnce(parser.value(data), QUrl(parser.value(url)), client, *mover);
+    QTextStream out(stdout);
+    for (const QString& notice : outcome.notices)
+        out << notice << '\n';
+    out << outcome.message << " (" << outcome.uploaded << " up, " << outcome.removed << " removed, "
+        << client.requestsMade() << " requests)\n";
+    return outcome.ok ? 0 : 1;
+}

@@ -1,0 +1,373 @@
+// Sync against real CalDAV servers that the test starts on the loopback (Radicale with a
+// password file, Xandikos), with a second device that nobody here wrote (python3-caldav).
+#include "core/todos/TodoJson.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString user = QStringLiteral("alice");
+const QString password = QStringLiteral("s3cret-암호");
+
+int freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+class Server {
+public:
+    explicit Server(QString kind)
+        : m_kind(std::move(kind))
+    {
+    }
+    ~Server() { stop(); }
+
+    bool start()
+    {
+        m_port = freePort();
+        QStringList args;
+        QString program;
+        if (m_kind == u"radicale") {
+            QFile users(m_dir.filePath(QStringLiteral("users")));
+            if (!users.open(QIODevice::WriteOnly))
+                return false;
+            users.write((user + u':' + password + u'\n').toUtf8());
+            users.close();
+            program = QStringLiteral("/usr/bin/radicale");
+            args = {QStringLiteral("--config"),
+                    QString(),
+                    QStringLiteral("--server-hosts"),
+                    QStringLiteral("127.0.0.1:%1").arg(m_port),
+                    QStringLiteral("--auth-type"),
+                    QStringLiteral("htpasswd"),
+                    QStringLiteral("--auth-htpasswd-filename"),
+                    users.fileName(),
+                    QStringLiteral("--auth-htpasswd-encryption"),
+                    QStringLiteral("plain"),
+                    QStringLiteral("--storage-filesystem-folder"),
+                    m_dir.filePath(QStringLiteral("store")),
+                    QStringLiteral("--logging-level"),
+                    QStringLiteral("warning")};
+        } else {
+            // Xandikos checks no password: it leaves that to a proxy in front of it.
+            program = QStringLiteral("/usr/bin/xandikos");
+            args = {QStringLiteral("-d"),        m_dir.filePath(QStringLiteral("store")),
+                    QStringLiteral("-p"),        QString::number(m_port),
+                    QStringLiteral("-l"),        QStringLiteral("127.0.0.1"),
+                    QStringLiteral("--defaults")};
+        }
+        m_process = std::make_unique<QProcess>();
+        // Their request logs say nothing the checks do not.
+        m_process->setStandardOutputFile(QProcess::nullDevice());
+        m_process->setStandardErrorFile(QProcess::nullDevice());
+        m_process->start(program, args);
+        if (!m_process->waitForStarted(5000))
+            return false;
+        for (int i = 0; i < 100; ++i) {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, quint16(m_port));
+            if (socket.waitForConnected(200))
+                return true;
+            QTest::qWait(100);
+        }
+        return false;
+    }
+
+    void stop()
+    {
+        if (!m_process)
+            return;
+        m_process->terminate();
+        if (!m_process->waitForFinished(5000))
+            m_process->kill();
+        m_process->waitForFinished(5000);
+        m_process.reset();
+    }
+
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
+    bool checksPasswords() const { return m_kind == u"radicale"; }
+
+private:
+    QString m_kind;
+    QTemporaryDir m_dir;
+    int m_port = 0;
+    std::unique_ptr<QProcess> m_process;
+};
+
+struct Run {
+    int exitCode = -1;
+    QString output;
+};
+
+Run run(const QString& program, const QStringList& args, const QByteArray& input = {})
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, args);
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput())};
+}
+
+class Device {
+public:
+    Device(const QString& url, const QString& pass)
+        : m_url(url)
+        , m_password(pass)
+    {
+    }
+
+    QString operator()(const QStringList& command) const
+    {
+        const Run r = run(QStringLiteral("/usr/bin/python3"),
+                          QStringList{QStringLiteral(RUK_SOURCE_DIR "/tests/sync/second_device.py"),
+                                      m_url, user, m_password} +
+                              command);
+        if (r.exitCode != 0)
+            qWarning() << "second device failed:" << command;
+        return r.output;
+    }
+
+    // uid → summary (+ " ✓" when done)
+    QMap<QString, QString> list() const
+    {
+        QMap<QString, QString> result;
+        for (const QString& line :
+             (*this)({QStringLiteral("list")}).split(u'\n', Qt::SkipEmptyParts)) {
+            const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
+            result.insert(o.value(u"uid").toString(),
+                          o.value(u"summary").toString() +
+                              (o.value(u"done").toBool() ? QStringLiteral(" ✓") : QString()));
+        }
+        return result;
+    }
+
+private:
+    QString m_url;
+    QString m_password;
+};
+
+class Computer {
+public:
+    QString todosPath() const { return m_dir.filePath(QStringLiteral("todos.json")); }
+
+    void write(const QList<Todo>& todos) const
+    {
+        QFile file(todosPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(encodeTodoList(todos));
+    }
+
+    QByteArray bytes() const
+    {
+        QFile file(todosPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QList<Todo> todos() const
+    {
+        QList<Todo> result;
+        if (const auto elements = TodoJson::readList(bytes())) {
+            for (const auto& e : *elements)
+                result.append(e.value_or(Todo{}));
+        }
+        return result;
+    }
+
+    std::optional<Todo> find(const QString& text) const
+    {
+        for (const Todo& t : todos()) {
+            if (t.text == text)
+                return t;
+        }
+        return std::nullopt;
+    }
+
+    Run sync(const QString& url, const QString& pass = password) const
+    {
+        return run(QStringLiteral(RUK_BINARY_DIR "/src/sync/ramong-sync"),
+                   {QStringLiteral("--data"), m_dir.path(), QStringLiteral("--url"), url,
+                    QStringLiteral("--user"), user},
+                   (pass + u'\n').toUtf8());
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+Todo todo(const QString& text, int n)
+{
+    Todo t;
+    t.id = QUuid::fromString(QStringLiteral("10000000-0000-4000-8000-00000000000%1").arg(n));
+    t.text = text;
+    t.createdAt = QDateTime(QDate(2025, 3, 1), QTime(n, 0), Qt::UTC);
+    return t;
+}
+
+QString uid(int n)
+{
+    return QStringLiteral("10000000-0000-4000-8000-00000000000%1").arg(n);
+}
+
+} // namespace
+
+class TestSyncServers : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        for (const char* path : {"/usr/bin/radicale", "/usr/bin/xandikos"}) {
+            if (!QFile::exists(QString::fromLatin1(path)))
+                QSKIP("radicale or xandikos is not installed");
+        }
+        if (run(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"), QStringLiteral("import caldav")})
+                .exitCode != 0)
+            QSKIP("python3-caldav is not installed");
+    }
+
+    void servers_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("radicale") << QStringLiteral("radicale");
+        QTest::newRow("xandikos") << QStringLiteral("xandikos");
+    }
+
+    // One story of two devices: adds on both sides, an edit on each, the other app's own
+    // properties kept byte for byte, and an edit that beats a deletion made elsewhere.
+    void twoDevices_data() { servers_data(); }
+    void twoDevices()
+    {
+        QFETCH(QString, kind);
+        Server server(kind);
+        QVERIFY(server.start());
+        const Device phone(server.url(), password);
+        Computer here;
+        here.write({todo(QStringLiteral("우유 사기"), 1), todo(QStringLiteral("전화하기"), 2)});
+
+        Run r = here.sync(server.url());
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(phone.list().value(uid(1)), QStringLiteral("우유 사기"));
+
+        phone({QStringLiteral("add"), QStringLiteral("phone-1"), QStringLiteral("폰에서 추가")});
+        phone({QStringLiteral("set"), uid(1), QStringLiteral("summary"),
+               QStringLiteral("우유 두 개 사기")});
+        QCOMPARE(here.sync(server.url()).exitCode, 0);
+        QVERIFY(here.find(QStringLiteral("폰에서 추가")));
+        QVERIFY(here.find(QStringLiteral("우유 두 개 사기")));
+        QCOMPARE(here.todos().size(), 3);
+
+        // Done here, on the phone's own to-do: its other properties survive (both servers
+        // store a resource re-serialized in their own order, so the lines are compared, not
+        // the whole text).
+        QList<Todo> todos = here.todos();
+        for (Todo& t : todos) {
+            if (t.text == u"폰에서 추가") {
+                t.done = true;
+                t.doneAt = QDateTime::currentDateTimeUtc();
+            }
+        }
+        here.write(todos);
+        QCOMPARE(here.sync(server.url()).exitCode, 0);
+        QCOMPARE(phone.list().value(QStringLiteral("phone-1")), QStringLiteral("폰에서 추가 ✓"));
+        // python3-caldav hands the body over with its line ends made "\n".
+        const QString raw = phone({QStringLiteral("raw"), QStringLiteral("phone-1")})
+                                .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        QVERIFY2(raw.contains(QStringLiteral("\nX-SECOND-DEVICE;X-P=\"a:b\":keep\\;me\n")),
+                 qPrintable(raw));
+        QVERIFY2(raw.contains(QStringLiteral("\nCATEGORIES:Work,Home\n")), qPrintable(raw));
+
+        // Deleted on the phone, edited here: it comes back on the phone.
+        phone({QStringLiteral("delete"), uid(2)});
+        todos = here.todos();
+        for (Todo& t : todos) {
+            if (t.text == u"전화하기")
+                t.text = QStringLiteral("엄마께 전화하기");
+        }
+        here.write(todos);
+        QCOMPARE(here.sync(server.url()).exitCode, 0);
+        QCOMPARE(phone.list().value(uid(2)), QStringLiteral("엄마께 전화하기"));
+
+        // Deleted here, unchanged on the phone: gone there too.
+        todos = here.todos();
+        todos.removeIf([](const Todo& t) { return t.text == u"우유 두 개 사기"; });
+        here.write(todos);
+        QCOMPARE(here.sync(server.url()).exitCode, 0);
+        QVERIFY(!phone.list().contains(uid(1)));
+        QCOMPARE(here.todos().size(), 2);
+    }
+
+    // A server that comes back empty is not "everything was deleted".
+    void emptiedServerGetsEverythingBack_data() { servers_data(); }
+    void emptiedServerGetsEverythingBack()
+    {
+        QFETCH(QString, kind);
+        Server server(kind);
+        QVERIFY(server.start());
+        const Device phone(server.url(), password);
+        Computer here;
+        here.write({todo(QStringLiteral("가"), 1), todo(QStringLiteral("나"), 2)});
+        QCOMPARE(here.sync(server.url()).exitCode, 0);
+        phone({QStringLiteral("wipe")});
+        QVERIFY(phone.list().isEmpty());
+
+        const Run r = here.sync(server.url());
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.output.contains(QStringLiteral("서버가 비어 있어서")), qPrintable(r.output));
+        QCOMPARE(here.todos().size(), 2);
+        QCOMPARE(phone.list().size(), 2);
+    }
+
+    // Failures say why in Korean, exit non-zero and leave the to-dos as they were.
+    void failuresChangeNothing_data() { servers_data(); }
+    void failuresChangeNothing()
+    {
+        QFETCH(QString, kind);
+        Server server(kind);
+        QVERIFY(server.start());
+        Computer here;
+        here.write({todo(QStringLiteral("가"), 1)});
+        QCOMPARE(here.sync(server.url()).exitCode, 0);
+        const QByteArray before = here.bytes();
+
+        if (server.checksPasswords()) {
+            const Run wrong = here.sync(server.url(), QStringLiteral("wrong"));
+            QCOMPARE(wrong.exitCode, 1);
+            QVERIFY2(wrong.output.startsWith(QStringLiteral("비밀번호가 맞지 않아요")),
+                     qPrintable(wrong.output));
+        }
+        const QString url = server.url();
+        server.stop();
+        const Run down = here.sync(url);
+        QCOMPARE(down.exitCode, 1);
+        QVERIFY2(down.output.startsWith(QStringLiteral("서버에 연결할 수 없어요")),
+                 qPrintable(down.output));
+        QCOMPARE(here.bytes(), before);
+
+        const Run plain = here.sync(QStringLiteral("http://example.com/"));
+        QCOMPARE(plain.exitCode, 1);
+        QVERIFY2(plain.output.startsWith(QStringLiteral("https 주소만")), qPrintable(plain.output));
+        QCOMPARE(here.bytes(), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSyncServers)
+#include "tst_SyncServers.moc"
