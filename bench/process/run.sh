@@ -67,7 +67,8 @@ for n in $sizes; do
   todos "$n" "$n"
 done
 
-# One line per start: ROUND PROGRAM {json}.
+# One line per start: ROUND PROGRAM {json}. ROUNDS 0 leaves the starts out.
+[ "$rounds" -gt 0 ] || programs=()
 for round in $(seq "$rounds"); do
   count=${#programs[@]}
   for i in $(seq 0 $((count - 1))); do
@@ -79,7 +80,7 @@ for round in $(seq "$rounds"); do
 done > "$work/starts"
 
 echo "$rounds interleaved rounds; memory after $settle s idle; load: $(uptime | sed 's/.*load/load/')"
-/usr/bin/python3 - "$work/starts" <<'PY'
+[ "$rounds" -eq 0 ] || /usr/bin/python3 - "$work/starts" <<'PY'
 import json, statistics, sys
 rows = {}
 for line in open(sys.argv[1]):
@@ -113,9 +114,12 @@ PY
 
 [ "$idle" -gt 0 ] || exit 0
 
-# Idle: a wake-up is a thread that was made to run and went back to sleep, which the kernel
-# counts as a voluntary context switch; summed over the app's threads over IDLE_SECONDS, after
-# it settled. When there are any, a short strace of every thread shows what woke it.
+# Idle: a wake-up is the app's thread being switched in, counted by perf's context-switches
+# event over all its threads (one that ends in the period included) for IDLE_SECONDS, after it
+# settled. Threads that ended in the period are named. When there are wake-ups, a short
+# strace of every thread shows what they were.
+home idle
+todos idle 1000
 home guide
 todos guide 1000 5
 idle_trace() { # LABEL HOME ARGS...: the app started with ARGS, traced once it settled
@@ -131,11 +135,13 @@ idle_trace() { # LABEL HOME ARGS...: the app started with ARGS, traced once it s
     printf 'idle, %s: the app ended before the trace\n' "$label"
     return
   fi
-  before=$(switches "$pid")
-  sleep "$idle"
-  wakeups=$(($(switches "$pid") - before))
-  printf 'idle %s s, %s: %s wake-ups (%s threads)\n' "$idle" "$label" "$wakeups" \
-    "$(ls "/proc/$pid/task" | wc -l)"
+  before=$(threads "$pid")
+  wakeups=$(perf stat -x, -e context-switches -p "$pid" -- sleep "$idle" 2>&1 >/dev/null |
+    awk -F, '/context-switches/ {print $1 + 0}')
+  ended=$(comm -23 <(echo "$before") <(threads "$pid") | sed 's/^[0-9]* //' | sort | uniq -c |
+    awk '{n = $1; $1 = ""; printf "%s%d ×%s", (NR > 1 ? ", " : ""), n, $0}')
+  printf 'idle %s s, 1,000 to-dos, %s: %s wake-ups%s\n' "$idle" "$label" "$wakeups" \
+    "${ended:+ (threads that ended: $ended)}"
   if [ "$wakeups" -gt 0 ]; then
     strace -f -qq -e trace=%process,%desc,%ipc,%network,%signal,futex,nanosleep,clock_nanosleep \
       -o "$work/strace" -p "$pid" & tracer=$!
@@ -147,11 +153,11 @@ idle_trace() { # LABEL HOME ARGS...: the app started with ARGS, traced once it s
   # awk reads the whole trace: a reader that stops early would end the script with SIGPIPE.
   [ "$wakeups" -eq 0 ] || awk 'NR <= 20 {print "  " $0}' "$work/strace"
 }
-switches() { # PID: voluntary context switches of all its threads so far
-  awk '/^voluntary_ctxt_switches/ {n += $2} END {print n + 0}' /proc/"$1"/task/*/status 2>/dev/null || true
+threads() { # PID: "TID NAME" of each of its threads, sorted
+  for t in /proc/"$1"/task/*; do printf '%s %s\n' "${t##*/}" "$(cat "$t/comm" 2>/dev/null)"; done | sort
 }
-idle_trace "popup closed" 1000
-idle_trace "popup open" 1000 --show-popover
+idle_trace "popup closed" idle
+idle_trace "popup open" idle --show-popover
 idle_trace "reminder window with 5 guides shown" guide --remind-now
 # Another program making and removing lock files in /etc, as useradd or passwd do.
 if ! { : > /etc/ruk-bench.probe && rm -f /etc/ruk-bench.probe; } 2>/dev/null; then
@@ -163,6 +169,6 @@ fi
     : > "$f" 2>/dev/null && rm -f "$f"
     sleep 0.5
   done ) & writer=$!
-idle_trace "popup closed, a file made and removed in /etc every 0.5 s" 1000
+idle_trace "popup closed, a file made and removed in /etc every 0.5 s" idle
 kill "$writer"; wait "$writer" 2>/dev/null || true
 writer=
