@@ -20,7 +20,10 @@ int main(int argc, char** argv)
                                  QStringLiteral("URL"));
     const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("user"),
                                   QStringLiteral("USER"));
-    parser.addOptions({data, url, user});
+    const QCommandLineOption timeout(QStringLiteral("timeout"),
+                                     QStringLiteral("seconds one request may take"),
+                                     QStringLiteral("SECONDS"), QStringLiteral("30"));
+    parser.addOptions({data, url, user, timeout});
     parser.process(app);
     if (!parser.isSet(data) || !parser.isSet(url) || !parser.isSet(user)) {
         std::fputs("ramong-sync --data DIR --url URL --user USER (password on stdin)\n", stderr);
@@ -29,7 +32,8 @@ int main(int argc, char** argv)
     QTextStream in(stdin);
     const QString password = in.readLine();
 
-    DavClient client(parser.value(user), password);
+    const int seconds = qBound(1, parser.value(timeout).toInt(), 600);
+    DavClient client(parser.value(user), password, seconds * 1000);
     const auto mover = FileMover::create();
     const SyncOutcome outcome =
         syncOnce(parser.value(data), QUrl(parser.value(url)), client, *mover);
