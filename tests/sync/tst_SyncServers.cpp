@@ -204,8 +204,10 @@ public:
 
     QStringList syncArguments(const QString& url) const
     {
-        return {QStringLiteral("--data"), m_dir.path(), QStringLiteral("--url"), url,
-                QStringLiteral("--user"), user, QStringLiteral("--timeout"), QStringLiteral("3")};
+        return {QStringLiteral("--data"),    m_dir.path(),
+                QStringLiteral("--url"),     url,
+                QStringLiteral("--user"),    user,
+                QStringLiteral("--timeout"), QStringLiteral("3")};
     }
 
     Run sync(const QString& url, const QString& pass = password) const
@@ -243,7 +245,8 @@ private:
 Todo todo(const QString& text, int n)
 {
     Todo t;
-    t.id = QUuid::fromString(QStringLiteral("10000000-0000-4000-8000-%1").arg(n, 12, 10, QChar(u'0')));
+    t.id =
+        QUuid::fromString(QStringLiteral("10000000-0000-4000-8000-%1").arg(n, 12, 10, QChar(u'0')));
     t.text = text;
     t.createdAt = QDateTime(QDate(2025, 3, 1), QTime(n, 0), Qt::UTC);
     return t;
@@ -272,7 +275,8 @@ QStringList textsHere(const Computer& here)
 // with 500, the connection closed at once, or nothing answered at all.
 class BrokenServer : public QObject {
 public:
-    explicit BrokenServer(QString how) : m_how(std::move(how))
+    explicit BrokenServer(QString how)
+        : m_how(std::move(how))
     {
         m_server.listen(QHostAddress::LocalHost, 0);
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
@@ -291,7 +295,10 @@ public:
             }
         });
     }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_server.serverPort()); }
+    QString url() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/").arg(m_server.serverPort());
+    }
 
 private:
     QString m_how;
@@ -454,8 +461,10 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("message");
         QTest::newRow("500") << QStringLiteral("500") << QStringLiteral("서버에 문제가 있어요");
-        QTest::newRow("dropped") << QStringLiteral("drop") << QStringLiteral("서버에 연결할 수 없어요");
-        QTest::newRow("stalled") << QStringLiteral("stall") << QStringLiteral("서버에 연결할 수 없어요");
+        QTest::newRow("dropped") << QStringLiteral("drop")
+                                 << QStringLiteral("서버에 연결할 수 없어요");
+        QTest::newRow("stalled") << QStringLiteral("stall")
+                                 << QStringLiteral("서버에 연결할 수 없어요");
     }
     void brokenServerChangesNothing()
     {

@@ -94,7 +94,8 @@ Changes changesAgainst(const QList<Todo>& ours, const QList<Todo>& theirs)
         ourIds.insert(todo.id);
         const qsizetype i = theirIndex.value(todo.id, -1);
         if (i < 0)
-            changes[todo.id].reset(); // not insert(nullopt): GCC 12 then warns of a copy it never makes
+            changes[todo.id]
+                .reset(); // not insert(nullopt): GCC 12 then warns of a copy it never makes
         else if (theirs[i] != todo)
             changes.insert(todo.id, theirs[i]);
     }
