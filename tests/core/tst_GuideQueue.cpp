@@ -55,11 +55,11 @@ struct Rig {
         settings.setValue(u"provider"_s, rawValue(provider));
         if (toolPath)
             settings.setValue(u"providerPath"_s, *toolPath);
-        store = std::make_unique<Store>(tmp.path(), &settings,
-                                        StoreParts{nullptr, [] {
-                                                       return QDateTime::fromString(
-                                                           u"2025-03-29T12:00:00Z"_s, Qt::ISODate);
-                                                   }});
+        store = std::make_unique<Store>(
+            tmp.path(), &settings,
+            StoreParts{nullptr,
+                       [] { return QDateTime::fromString(u"2025-03-29T12:00:00Z"_s, Qt::ISODate); },
+                       {}});
         newQueue(limit);
         store->enqueuePending();
     }

@@ -132,7 +132,7 @@ struct Fixture {
         store.reset();
         settings = freshSettings();
         store = std::make_unique<Store>(tmp.path(), settings.get(),
-                                        StoreParts{nullptr, [this] { return now; }});
+                                        StoreParts{nullptr, [this] { return now; }, {}});
         QObject::connect(store.get(), &Store::guideRequested,
                          [this](const QUuid& id) { enqueued.append(id); });
         return *store;
@@ -285,7 +285,7 @@ private slots:
         file.close();
         QCOMPARE(::chmod(QFile::encodeName(f.filePath()).constData(), 0644), 0);
         const RenamingMover mover;
-        Store store(f.tmp.path(), f.settings.get(), StoreParts{&mover, {}});
+        Store store(f.tmp.path(), f.settings.get(), StoreParts{&mover, {}, {}});
         const QStringList aside = QDir(f.dir()).entryList({u"todos.broken-*"_s}, QDir::Files);
         QCOMPARE(aside.size(), 1);
         QCOMPARE(QFile::permissions(f.dir() + u'/' + aside.first()),

@@ -49,7 +49,9 @@ Todo openTodo(const QString& text, const std::optional<QString>& guide = std::nu
                 std::nullopt,
                 std::nullopt,
                 guide,
-                guide ? GuideState::ready : GuideState::none};
+                guide ? GuideState::ready : GuideState::none,
+                std::nullopt,
+                {}};
 }
 
 } // namespace

@@ -957,8 +957,14 @@ void TestTodoList::screenshots()
                    "고칩니다.\n   - 들여쓴 줄도   그대로\n[메일 열기](https://mail.example.com) "
                    "<b>태그</b>"_s;
     const Todo failed = makeTodo(u"세탁소"_s, false, GuideState::failed, inHours(2));
+    Todo weekly = makeTodo(u"팀 회의"_s, false, GuideState::none, inHours(50));
+    const QTime weeklyTime = weekly.remindAt->toLocalTime().time();
+    weekly.repeat = Recurrence::weekly({weekly.remindAt->toLocalTime().date().dayOfWeek()})
+                        .at(weeklyTime.hour(), weeklyTime.minute())
+                        .rule();
     const QList<Todo> todos{makeTodo(u"우유 사기"_s),
                             guided,
+                            weekly,
                             makeTodo(u"치과 예약 전화"_s, false, GuideState::pending),
                             makeTodo(u"내일 회의 자료"_s, false, GuideState::none, inHours(20)),
                             failed,
@@ -1000,6 +1006,11 @@ void TestTodoList::screenshots()
         editor->findChild<QDateTimeEdit*>()->setDateTime(
             QDateTime::currentDateTime().addSecs(-600));
         ScreenShot::save(f.view.get(), u"list-editor-open"_s);
+    }
+    {
+        Fixture f(todos, u"claude"_s);
+        f.view->editTodo(weekly.id);
+        ScreenShot::save(f.view.get(), u"list-editor-repeat"_s);
     }
     {
         Fixture f(todos, u"web"_s);

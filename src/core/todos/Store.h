@@ -29,7 +29,7 @@ struct StoreParts {
     Clock clock;
     // Whether the settings' tool path may run: the settings file is outside input, which a
     // hand edit or another program can change. A path it refuses counts as no tool at all.
-    std::function<bool(Provider provider, const QString& path)> toolCheck;
+    std::function<bool(Provider provider, const QString& path)> toolCheck = {};
 };
 
 // The one source of truth of the running app: the to-dos and the user's settings.

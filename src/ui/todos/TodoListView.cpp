@@ -41,8 +41,8 @@ TodoListView::TodoListView(Store* store, MinuteClock* clock, Desktop* desktop, Q
     };
     connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this, keepPlace);
     connect(m_model, &QAbstractItemModel::rowsAboutToBeMoved, this,
-            [keepPlace](const QModelIndex& parent, int first, int last, const QModelIndex&, int) {
-                keepPlace(parent, first, last);
+            [keepPlace](const QModelIndex& from, int first, int last, const QModelIndex&, int) {
+                keepPlace(from, first, last);
             });
     setItemDelegate(m_delegate);
     setModel(m_model);
