@@ -39,12 +39,12 @@ LocalTodos LocalTodos::read(const QString& dataDir)
     return local;
 }
 
-QString LocalTodos::replace(const QList<Todo>& todos, const FileMover& mover) const
+QString LocalTodos::replace(const QList<Todo>& list, const FileMover& mover) const
 {
     bool stillExists = false;
     if (readWholeFile(path, &stillExists) != bytes || stillExists != exists)
         return QStringLiteral("할 일 파일이 그사이 바뀌어서 다음에 다시 할게요");
-    const QByteArray document = encodeTodoList(todos);
+    const QByteArray document = encodeTodoList(list);
     if (document.isEmpty() || !mover.replace(path, document))
         return QStringLiteral("할 일 파일에 쓰지 못했어요");
     return {};

@@ -23,7 +23,7 @@ struct LocalTodos {
 
     static LocalTodos read(const QString& dataDir);
     // Empty when written; else the Korean reason.
-    QString replace(const QList<Todo>& todos, const FileMover& mover) const;
+    QString replace(const QList<Todo>& list, const FileMover& mover) const;
 };
 
 // A file's bytes; `exists` tells a missing file from an empty one.
