@@ -42,9 +42,10 @@ TransferOutcome exportTodos(const QString& dataDir, const QString& file, const F
         const QByteArray known = state.entries.value(uid).resource;
         SyncItem item = syncItemFromTodo(todo, uid);
         if (const auto read = VTodo::read(known)) {
-            item.repeat = read->item.repeat;
             if (!item.guide)
                 item.guide = read->item.guide;
+            if (!VTodo::isRule(item.repeat))
+                item.repeat = read->item.repeat;
         }
         resources.append(VTodo::write(item, known, now()));
     }

@@ -1,5 +1,7 @@
 #include "core/sync/SyncItem.h"
 
+#include "core/sync/VTodo.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -49,6 +51,7 @@ SyncItem syncItemFromTodo(const Todo& todo, const QString& uid)
     item.done = todo.done;
     item.doneAt = todo.done ? wholeSeconds(todo.doneAt) : std::nullopt;
     item.remindAt = todo.done ? std::nullopt : wholeSeconds(todo.remindAt);
+    item.repeat = VTodo::normalRule(todo.repeat.value_or(QString()));
     if (todo.guideState == GuideState::ready)
         item.guide = todo.guide;
     return item;
@@ -66,6 +69,8 @@ Todo applySyncItem(Todo todo, const SyncItem& before, const SyncItem& after)
     }
     if (after.remindAt != before.remindAt)
         todo.remindAt = after.remindAt;
+    if (after.repeat != before.repeat)
+        todo.repeat = after.repeat.isEmpty() ? std::nullopt : std::optional<QString>(after.repeat);
     if (todo.done)
         todo.remindAt.reset();
     if (after.guide != before.guide) {

@@ -385,6 +385,20 @@ std::optional<Read> read(const QByteArray& resource)
     return read;
 }
 
+bool isRule(const QString& rule)
+{
+    return rule.isEmpty() ||
+           icalrecurrencetype_from_string(rule.toUtf8().constData()).freq != ICAL_NO_RECURRENCE;
+}
+
+QString normalRule(const QString& rule)
+{
+    if (rule.isEmpty() || !isRule(rule))
+        return rule;
+    struct icalrecurrencetype parsed = icalrecurrencetype_from_string(rule.toUtf8().constData());
+    return QString::fromUtf8(take(icalrecurrencetype_as_string_r(&parsed)));
+}
+
 QByteArray write(const SyncItem& item, const QByteArray& existing, const QDateTime& now)
 {
     const std::optional<Read> before = read(existing);
