@@ -1,6 +1,9 @@
 #include "ui/todos/RepeatPicker.h"
 
+#include "ui/common/Theme.h"
+
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QToolButton>
 
@@ -49,6 +52,7 @@ RepeatPicker::RepeatPicker(const std::optional<Recurrence>& repeat, QDate day, Q
         m_days << button;
         connect(button, &QToolButton::toggled, this, [this] {
             m_touched = true;
+            paintDays();
             emit changed();
         });
     }
@@ -59,6 +63,26 @@ RepeatPicker::RepeatPicker(const std::optional<Recurrence>& repeat, QDate day, Q
         emit changed();
     });
     refresh();
+    paintDays();
+}
+
+// A ticked day in the accent fill, as the chosen segment elsewhere: the style's own sunken look
+// is hard to tell from the plain one in a dark palette.
+void RepeatPicker::paintDays()
+{
+    const QPalette base = palette();
+    QPalette ticked = base;
+    ticked.setColor(QPalette::Button, Theme::color(Theme::Color::accentFill, base));
+    ticked.setColor(QPalette::ButtonText, base.color(QPalette::HighlightedText));
+    for (QToolButton* button : std::as_const(m_days))
+        button->setPalette(button->isChecked() ? ticked : base);
+}
+
+void RepeatPicker::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        paintDays();
 }
 
 void RepeatPicker::refresh()

@@ -27,8 +27,12 @@ public:
 signals:
     void changed();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void refresh();
+    void paintDays();
 
     QComboBox* m_kind;
     QList<QToolButton*> m_days; // 월 … 일
