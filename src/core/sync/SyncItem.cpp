@@ -52,8 +52,9 @@ SyncItem syncItemFromTodo(const Todo& todo, const QString& uid)
     item.doneAt = todo.done ? wholeSeconds(todo.doneAt) : std::nullopt;
     item.remindAt = todo.done ? std::nullopt : wholeSeconds(todo.remindAt);
     item.repeat = VTodo::normalRule(todo.repeat.value_or(QString()));
-    if (todo.guideState == GuideState::ready)
-        item.guide = todo.guide;
+    item.text = VTodo::normalText(todo.text);
+    if (todo.guideState == GuideState::ready && todo.guide)
+        item.guide = VTodo::normalText(*todo.guide);
     return item;
 }
 
