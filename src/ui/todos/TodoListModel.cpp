@@ -2,6 +2,7 @@
 
 #include "core/time/QuickReminder.h"
 #include "core/todos/Store.h"
+#include "ui/todos/ListTexts.h"
 
 #include <QDateTime>
 
@@ -47,13 +48,13 @@ QVariant TodoListModel::data(const QModelIndex& index, int role) const
         case Kind::todo:
             return r.todo.text;
         case Kind::activeHeading:
-            return QStringLiteral("할 일");
+            return ListTexts::activeHeading();
         case Kind::scheduledHeading:
-            return QStringLiteral("예약");
+            return ListTexts::scheduledHeading();
         case Kind::doneBar:
             return QStringLiteral("완료 %1개").arg(r.count);
         case Kind::emptyState:
-            return QStringLiteral("남은 할 일이 없습니다");
+            return ListTexts::empty();
         }
         return {};
     case Qt::AccessibleTextRole:
@@ -90,14 +91,14 @@ QString TodoListModel::spokenText(const Row& r) const
                                                       QDateTime::currentDateTimeUtc()));
         switch (r.todo.guideState) {
         case GuideState::pending:
-            parts.append(QStringLiteral("AI가 처리 방법을 적는 중…"));
+            parts.append(ListTexts::guidePending());
             break;
         case GuideState::ready:
             parts.append(isExpanded(r.todo.id) ? QStringLiteral("처리 방법 펼침")
                                                : QStringLiteral("처리 방법 있음"));
             break;
         case GuideState::failed:
-            parts.append(QStringLiteral("가이드 생성 실패"));
+            parts.append(ListTexts::guideFailed());
             break;
         case GuideState::none:
             break;
@@ -105,16 +106,15 @@ QString TodoListModel::spokenText(const Row& r) const
         return parts.join(QStringLiteral(", "));
     }
     case Kind::activeHeading:
-        return QStringLiteral("할 일 %1개").arg(r.count);
+        return QStringLiteral("%1 %2개").arg(ListTexts::activeHeading()).arg(r.count);
     case Kind::scheduledHeading:
-        return QStringLiteral("예약 %1개").arg(r.count);
+        return QStringLiteral("%1 %2개").arg(ListTexts::scheduledHeading()).arg(r.count);
     case Kind::doneBar:
         return QStringLiteral("완료 %1개, %2")
             .arg(r.count)
             .arg(m_showDone ? QStringLiteral("펼침") : QStringLiteral("접힘"));
     case Kind::emptyState:
-        return QStringLiteral("남은 할 일이 없습니다. ‘10분 뒤 전화하기’처럼 시간을 앞에 적어 "
-                              "보십시오.");
+        return ListTexts::empty() + QStringLiteral(". ") + ListTexts::emptyHint();
     }
     return {};
 }
