@@ -16,6 +16,8 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -142,6 +144,27 @@ QList<Todo> simdjsonLoad(const char* path)
     return todos;
 }
 
+// The whole file read into memory and nothing more: what no load can beat.
+qsizetype plainRead(const char* path)
+{
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat info {};
+    ::fstat(fd, &info);
+    std::string buffer(std::size_t(info.st_size), '\0');
+    qsizetype done = 0;
+    while (done < qsizetype(buffer.size())) {
+        const ssize_t n = ::read(fd, buffer.data() + done, buffer.size() - std::size_t(done));
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    ::close(fd);
+    benchmark::DoNotOptimize(buffer.data());
+    return done;
+}
+
 void reportPair(benchmark::State& state, double ours, double floor, qsizetype bytes)
 {
     const double n = double(state.iterations());
@@ -184,20 +207,25 @@ void BM_Load(benchmark::State& state)
     const QList<Todo> todos = makeTodos(int(state.range(0)));
     TodoFile(dir.path()).save(todos);
     const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("todos.json")));
-    double ours = 0, floor = 0;
+    double ours = 0, floor = 0, read = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         const TodoFile::LoadResult result = TodoFile(dir.path()).load();
         const auto t1 = Clock::now();
         const QList<Todo> plain = simdjsonLoad(path.constData());
         const auto t2 = Clock::now();
-        if (result.todos.size() != todos.size() || plain.size() != todos.size())
+        const qsizetype bytes = plainRead(path.constData());
+        const auto t3 = Clock::now();
+        if (result.todos.size() != todos.size() || plain.size() != todos.size() || bytes <= 0)
             state.SkipWithError("load lost to-dos");
         ours += seconds(t1 - t0);
         floor += seconds(t2 - t1);
+        read += seconds(t3 - t2);
         state.SetIterationTime(seconds(t1 - t0));
     }
     reportPair(state, ours, floor, QFileInfo(dir.filePath(QStringLiteral("todos.json"))).size());
+    state.counters["read_ms"] = read / double(state.iterations()) * 1e3;
+    state.counters["vs_read"] = ours / read;
 }
 
 // For reference: the document through QJsonDocument, and the encoding alone.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the format gate, the normal build, the ASan+UBSan
-# build, the TSan build of the threaded parts and a short fuzz run of every parser. A stage
-# that fails does not stop the later ones; the command fails at the end if any did, and its
-# last lines say which stages failed and which tests were skipped, and why.
+# build, the TSan build of the threaded parts, a short fuzz run of every parser and the Debian
+# package, built, installed and removed again. A stage that fails does not stop the later
+# ones; the command fails at the end if any did, and its last lines say which stages failed
+# and which tests were skipped, and why.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -39,6 +40,8 @@ stage "normal build and every test (build/normal)" normal
 stage "AddressSanitizer + UndefinedBehaviorSanitizer build, tests without the real tools (build/asan)" asan
 stage "ThreadSanitizer build, threaded tests (build/tsan)" tsan
 stage "fuzz targets, ${RUK_FUZZ_SECONDS:-20} s each (build/fuzz)" fuzz
+stage "Debian package: validate, lintian, install, start in the tray, remove (build/package)" \
+  bash scripts/check-package.sh
 
 printf '\n'
 if [ -s "$RUK_SKIP_LOG" ]; then

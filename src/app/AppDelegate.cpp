@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QDir>
 #include <QSessionManager>
 #include <QShortcut>
 #include <QTimer>
@@ -29,7 +30,6 @@
 
 namespace {
 
-const QString autoLaunchDefaultedKey = QStringLiteral("autoLaunchDefaulted");
 // The composer's entry not yet added when the app last quit.
 const QString draftKey = QStringLiteral("draft");
 
@@ -38,16 +38,25 @@ bool has(const QStringList& arguments, QStringView option)
     return arguments.contains(option);
 }
 
+// The app's folder in the session's runtime folder, where a rescue copy of the list can go
+// when the disk is full; empty without a runtime folder.
+QString runtimeFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    return QDir::isAbsolutePath(runtime) ? runtime + QStringLiteral("/ramong") : QString();
+}
+
 } // namespace
 
-AppDelegate::AppDelegate(ProcessLauncher& launcher, const FileMover& mover)
+AppDelegate::AppDelegate(ProcessLauncher& launcher, const FileMover& mover, bool readOnly)
     : m_settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Ruk"),
                  QStringLiteral("Ruk"))
     , m_store(&m_settings, StoreParts{&mover, systemClock(),
                                       [](Provider provider, const QString& path) {
                                           return acceptsTrusted(provider, path,
                                                                 &TrustedPath::isTrustedFile);
-                                      }})
+                                      },
+                                      runtimeFolder(), readOnly})
     , m_queue(&m_store, launcher)
     , m_onboarding(
           &m_store, [&launcher](Provider provider) { return detectPath(launcher, provider); },
@@ -108,6 +117,22 @@ void AppDelegate::startServices(const QStringList& arguments)
         showOnboarding();
     applyOptions(arguments, true);
     openLinks(arguments);
+    offerRescueCopies();
+}
+
+void AppDelegate::offerRescueCopies()
+{
+    // Left by a termination while saves failed; asked at every start until taken.
+    for (const QString& path : m_store.rescueCopies()) {
+        const bool take = m_desktop.ask(
+            nullptr, {QStringLiteral("지난번에 저장하지 못한 할 일이 남아 있어요."),
+                      QStringLiteral("종료할 때 할 일 파일에 쓰지 못한 목록을 %1에 남겨 뒀어요. "
+                                     "지금 목록에 합칠까요?")
+                          .arg(path),
+                      QStringLiteral("합치기"), QStringLiteral("나중에"), false});
+        if (take)
+            m_store.takeRescueCopy(path);
+    }
 }
 
 void AppDelegate::handOff(const QStringList& arguments)
@@ -168,10 +193,10 @@ void AppDelegate::createTray()
 void AppDelegate::registerLoginItemOnce()
 {
     // Tried once per user, whether or not it worked; later it is the settings view's switch.
-    if (m_settings.value(autoLaunchDefaultedKey, false).toBool())
+    if (m_store.autoLaunchDefaulted())
         return;
     m_desktop.setStartsAtLogin(true);
-    m_settings.setValue(autoLaunchDefaultedKey, true);
+    m_store.setAutoLaunchDefaulted(true);
 }
 
 void AppDelegate::updateBadge()

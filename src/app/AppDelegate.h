@@ -38,7 +38,8 @@ class AppDelegate : public QObject {
     Q_OBJECT
 public:
     // The platform's services are kept, not owned, and must outlive the delegate.
-    AppDelegate(ProcessLauncher& launcher, const FileMover& mover);
+    // `readOnly`: the data folder could not take the lock, so the to-do file is only read.
+    AppDelegate(ProcessLauncher& launcher, const FileMover& mover, bool readOnly = false);
     ~AppDelegate() override;
 
     // The start-up sequence, with the first start's own arguments.
@@ -70,6 +71,8 @@ private:
     void openLinks(const QStringList& arguments);
     void createTray();
     void registerLoginItemOnce();
+    // Rescue copies of the list a former run wrote at exit: the user decides whether to merge.
+    void offerRescueCopies();
     // Ends the event loop, also while an alert holds one of its own.
     void leave();
     // Ctrl+Q in the window quits, through the quit guard.

@@ -33,7 +33,13 @@ bool mayQuit(Store& store, Desktop& desktop, QWidget* parent)
 
 void saveBeforeExit(Store& store)
 {
-    if (!savedAfterRetry(store))
+    if (savedAfterRetry(store))
+        return;
+    if (const std::optional<QString> copy = store.writeRescueCopy())
+        qWarning().noquote() << "ramong: the to-do list could not be saved to" << store.dir()
+                             << "- a copy was written to" << *copy
+                             << "and is offered at the next start";
+    else
         qWarning().noquote() << "ramong: the to-do list could not be saved to" << store.dir()
                              << "- the file keeps its state of the last successful save";
 }

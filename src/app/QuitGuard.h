@@ -12,8 +12,8 @@ namespace QuitGuard {
 bool mayQuit(Store& store, Desktop& desktop, QWidget* parent = nullptr);
 
 // For a way out that cannot wait for an answer (a signal, a session that ends without
-// interaction): a second save; when that fails too, the file keeps its last good state and
-// the loss goes to the log.
+// interaction): a second save; when that fails too, a rescue copy beside the settings or in
+// the runtime folder, whose place goes to the log; the next start offers it.
 void saveBeforeExit(Store& store);
 
 } // namespace QuitGuard

@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/DataFolderAlert.h"
 #include "app/GraphicalSession.h"
 #include "app/RunningAlert.h"
 #include "app/TestHooks.h"
@@ -13,6 +14,7 @@
 #include "ui/common/Icons.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTranslator>
 
@@ -107,6 +109,7 @@ int main(int argc, char** argv)
     };
 
     SingleInstance instance(AppInfo::dataDir());
+    bool readOnly = false;
     switch (instance.claim()) {
     case SingleInstance::Role::primary:
         break;
@@ -126,18 +129,29 @@ int main(int argc, char** argv)
         if (RunningAlert::exec() && !instance.forward({QStringLiteral("--show-popover")}))
             printNotDelivered({QStringLiteral("--show-popover")});
         return 0;
-    case SingleInstance::Role::lockFailed:
-        // Unguarded, a second copy could write the same to-do file.
-        printError(QStringLiteral("%1: %2 폴더에 잠금 파일을 만들 수 없어서 시작하지 "
-                                  "않았어요.\n")
-                       .arg(AppInfo::name(), AppInfo::dataDir()));
-        return 1;
+    case SingleInstance::Role::lockFailed: {
+        // Unguarded, a second copy could write the same to-do file: this one only reads it,
+        // where there is one to read, and says why where a person started from the menu sees it.
+        const QFileInfo file(AppInfo::dataDir() + QStringLiteral("/todos.json"));
+        readOnly = file.isFile() && file.isReadable();
+        printError(readOnly ? QStringLiteral("%1: %2 폴더에 잠금 파일을 만들 수 없어서 읽기 "
+                                             "전용으로 시작해요.\n")
+                                  .arg(AppInfo::name(), AppInfo::dataDir())
+                            : QStringLiteral("%1: %2 폴더에 잠금 파일을 만들 수 없어서 시작하지 "
+                                             "않았어요.\n")
+                                  .arg(AppInfo::name(), AppInfo::dataDir()));
+        loadQtTexts();
+        DataFolderAlert::exec(AppInfo::dataDir(), readOnly);
+        if (!readOnly)
+            return 1;
+        break;
+    }
     }
     TestHooks::logHandOffs(instance);
 
     const std::unique_ptr<ProcessLauncher> launcher = ProcessLauncher::create();
     const std::unique_ptr<FileMover> mover = FileMover::create();
-    AppDelegate delegate(*launcher, *mover);
+    AppDelegate delegate(*launcher, *mover, readOnly);
     // Queued, so that the later start gets its receipt before any alert of ours holds the loop.
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate,
                      &AppDelegate::handOff, Qt::QueuedConnection);

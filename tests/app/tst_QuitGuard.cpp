@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -130,16 +131,69 @@ private slots:
         QCOMPARE(f.onDisk(), (QStringList{u"두 번째"_s, u"처음"_s}));
     }
 
-    void exitWithoutAnswerLogsALoss()
+    void exitWhileSavesFailLeavesARescueCopy_data()
     {
-        Fixture f;
-        f.store.add(u"처음"_s, false, std::nullopt);
-        f.breakDisk();
-        f.store.add(u"두 번째"_s, false, std::nullopt);
+        QTest::addColumn<bool>("settingsFolderWorks");
+        QTest::addColumn<bool>("runtimeFolderWorks");
+        QTest::newRow("beside the settings") << true << true;
+        QTest::newRow("in the runtime folder") << false << true;
+        QTest::newRow("nowhere") << false << false;
+    }
+    void exitWhileSavesFailLeavesARescueCopy()
+    {
+        QFETCH(bool, settingsFolderWorks);
+        QFETCH(bool, runtimeFolderWorks);
+        QTemporaryDir dir;
+        const QString config = dir.filePath(u"config"_s);
+        const QString runtime = dir.filePath(u"runtime/ramong"_s);
+        auto settings = std::make_unique<QSettings>(config + u"/Ruk.ini"_s, QSettings::IniFormat);
+        auto store = std::make_unique<Store>(dir.path(), settings.get(),
+                                             StoreParts{nullptr, {}, {}, runtime});
+        store->add(u"처음"_s, false, std::nullopt);
+        const QString data = store->dir();
+        const auto block = [](const QString& path) {
+            QDir(path).removeRecursively();
+            QFile blocker(path);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        };
+        block(data);
+        store->add(u"두 번째"_s, false, std::nullopt);
+        QVERIFY(store->saveFailed());
+        if (!settingsFolderWorks)
+            block(config);
+        if (!runtimeFolderWorks)
+            block(dir.filePath(u"runtime"_s));
+
+        const QString where = settingsFolderWorks ? config : runtime;
         QTest::ignoreMessage(QtWarningMsg,
-                             QRegularExpression(u"could not be saved to .*last successful save"_s));
-        QuitGuard::saveBeforeExit(f.store);
-        QVERIFY(f.store.saveFailed());
+                             QRegularExpression(runtimeFolderWorks
+                                                    ? u"could not be saved to .* a copy was "
+                                                      u"written to "_s +
+                                                          where + u"/todos\\.rescue-"_s
+                                                    : u"could not be saved to .*last successful "
+                                                      u"save"_s));
+        QuitGuard::saveBeforeExit(*store);
+        QVERIFY(store->saveFailed());
+        store.reset();
+        if (!runtimeFolderWorks)
+            return;
+
+        // The next start, with room again, offers the copy; taken, it is merged and goes.
+        QFile::remove(data);
+        if (!settingsFolderWorks)
+            QFile::remove(config);
+        settings = std::make_unique<QSettings>(config + u"/Ruk.ini"_s, QSettings::IniFormat);
+        Store next(dir.path(), settings.get(), StoreParts{nullptr, {}, {}, runtime});
+        QVERIFY(next.todos().isEmpty());
+        const QStringList copies = next.rescueCopies();
+        QCOMPARE(copies.size(), 1);
+        QVERIFY(copies.first().startsWith(where));
+        QCOMPARE(QFile::permissions(copies.first()) & (QFile::ReadOther | QFile::ReadGroup),
+                 QFile::Permissions());
+        QVERIFY(next.takeRescueCopy(copies.first()));
+        QCOMPARE(textsOf(next), (QStringList{u"두 번째"_s, u"처음"_s}));
+        QVERIFY(!next.saveFailed());
+        QVERIFY(next.rescueCopies().isEmpty());
     }
 
 private:

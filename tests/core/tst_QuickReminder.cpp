@@ -210,6 +210,9 @@ private slots:
         row("N시 M분 전", u"네 시 십오 분 전 출발"_s, u"2025-03-01T15:45:00"_s, u"출발"_s);
         row("전 without blanks", u"네시십오분전 출발"_s, u"2025-03-01T15:45:00"_s, u"출발"_s);
         row("digit hour 전 is 24-hour", u"5시 10분 전 출발"_s, u"2025-03-02T04:50:00"_s, u"출발"_s);
+        row("digit minutes, then a task starting with 전", u"3시 30분 전화하기"_s,
+            u"2025-03-02T03:30:00"_s, u"전화하기"_s);
+        row("digit hour 전까지", u"5시 10분 전까지 도착"_s, u"2025-03-02T04:50:00"_s, u"도착"_s);
         row("내일 native is daytime", u"내일 세시 회의"_s, u"2025-03-02T15:00:00"_s, u"회의"_s);
         row("내일 native morning", u"내일 아홉 시 회의"_s, u"2025-03-02T09:00:00"_s, u"회의"_s);
         row("오늘 native, next reading", u"오늘 세시 회의"_s, u"2025-03-01T15:00:00"_s, u"회의"_s);

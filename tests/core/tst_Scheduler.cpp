@@ -468,7 +468,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(QDir().mkpath(dir.filePath(u"Ruk/todos.json"_s)));
         Fixture f(dir.path(), u"9:00"_s);
-        QVERIFY(f.store->file().blocked());
+        QVERIFY(f.store->blocked());
         const QDateTime nine = local(u"2025-03-29 09:00:00"_s);
         f.now = nine.addSecs(60);
         f.scheduler->start();

@@ -272,6 +272,23 @@ private slots:
         QCOMPARE(mode(settings.fileName()), 0600u);
         QCOMPARE(QSettings(settings.fileName(), QSettings::IniFormat).value(u"webTarget"_s),
                  QVariant(u"claude"_s));
+
+        // An older version left the settings' folder and today's backup open: closed at start,
+        // not only at the next day's backup.
+        QTemporaryDir older;
+        QVERIFY(QDir().mkpath(older.filePath(u"config/Ruk"_s)) &&
+                QDir().mkpath(older.filePath(u"data/Ruk"_s)));
+        const QString backup = older.filePath(u"data/Ruk/todos.backup.json"_s);
+        QFile backupFile(backup);
+        QVERIFY(backupFile.open(QIODevice::WriteOnly));
+        backupFile.write("[]");
+        backupFile.close();
+        QCOMPARE(::chmod(QFile::encodeName(backup).constData(), 0644), 0);
+        QCOMPARE(::chmod(QFile::encodeName(older.filePath(u"config/Ruk"_s)).constData(), 0755), 0);
+        QSettings olderSettings(older.filePath(u"config/Ruk/Ruk.ini"_s), QSettings::IniFormat);
+        Store again(older.filePath(u"data"_s), &olderSettings);
+        QCOMPARE(mode(older.filePath(u"config/Ruk"_s)), 0700u);
+        QCOMPARE(mode(backup), 0600u);
     }
 
     // A damaged file moved aside still holds the to-dos.
@@ -909,7 +926,7 @@ private slots:
         Fixture f;
         QVERIFY(QDir().mkpath(f.filePath())); // a folder where the file should be
         Store& store = f.open();
-        QVERIFY(store.file().blocked());
+        QVERIFY(store.blocked());
         QVERIFY(store.fileNotice());
         QSignalSpy noticeChanged(&store, &Store::fileNoticeChanged);
 

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,6 +16,8 @@
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -79,6 +82,17 @@ QString deepFolder(const QTemporaryDir& base)
     if (!QDir().mkpath(path))
         return {};
     return path;
+}
+
+// The file mounted read-only over itself; false when mounting failed.
+bool readOnlyMount(const QString& path)
+{
+    if (QProcess::execute(u"mount"_s, {u"--bind"_s, path, path}) != 0)
+        return false;
+    if (QProcess::execute(u"mount"_s, {u"-o"_s, u"remount,bind,ro"_s, path}) == 0)
+        return true;
+    QProcess::execute(u"umount"_s, {path});
+    return false;
 }
 
 } // namespace
@@ -238,22 +252,106 @@ private slots:
 
     void unreadableFileBlocks()
     {
-        // A folder where the file should be: opening it fails even for root.
+        // A folder where the file should be: opening it fails even for root, and the notice
+        // says what is in the way.
         QTemporaryDir dir;
         TodoFile file(dir.path(), &TestPlatform::fileMover());
         QVERIFY(QDir().mkdir(file.path()));
         write(file.backupPath(), encodeTodoList(texts({QStringLiteral("백업")})));
         const auto result = file.load();
         QVERIFY(result.todos.isEmpty());
-        QCOMPARE(result.notice,
-                 QStringLiteral(
-                     "할 일 파일을 열 수 없어 저장을 중단했습니다. 파일 접근 권한을 확인한 뒤 ") +
-                     AppInfo::name() + QStringLiteral("을 다시 실행하십시오."));
+        QCOMPARE(result.notice, QStringLiteral("할 일 파일 자리(%1)에 폴더가 있어서 저장을 "
+                                               "중단했습니다. 그 폴더를 옮긴 뒤 %2을 다시 "
+                                               "실행하십시오.")
+                                    .arg(file.path(), AppInfo::name()));
         QVERIFY(file.blocked());
         QVERIFY(!file.save(texts({QStringLiteral("새 할 일")})));
         QVERIFY(!file.writeFailed());
         QVERIFY(QFileInfo(file.path()).isDir());
         QVERIFY(brokenFiles(dir.path()).isEmpty());
+    }
+
+    void readOnlyLoadWritesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("notice"); // the start of it
+        QTest::newRow("intact") << QByteArray(R"([{"text":"하나"}])")
+                                << QStringLiteral("할 일 폴더에 쓸 수 없어서 읽기 전용으로");
+        QTest::newRow("damaged") << QByteArray(R"([{"text":"하나"},42])")
+                                 << QStringLiteral("할 일 파일을 읽지 못해 원본 보호를 위해");
+    }
+    void readOnlyLoadWritesNothing()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, notice);
+        QTemporaryDir dir;
+        TodoFile file(dir.path(), &TestPlatform::fileMover());
+        write(file.path(), content);
+        file.openReadOnly();
+        const auto result = file.load();
+        QCOMPARE(textsOf(result.todos), QStringList{QStringLiteral("하나")});
+        QVERIFY(result.notice && result.notice->startsWith(notice));
+        QVERIFY(file.blocked());
+        QVERIFY(!file.save(result.todos));
+        QCOMPARE(TestFiles::readAll(file.path()), content);
+        QVERIFY(brokenFiles(dir.path()).isEmpty());
+        QVERIFY(!QFile::exists(file.backupPath()));
+    }
+
+    void failedSaveNamesTheCause_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("problem"); // %1: the file, %2: its folder
+        QTest::newRow("folder in the file's place")
+            << QStringLiteral("folder") << QStringLiteral("할 일 파일 자리(%1)에 폴더가 있어요.");
+        QTest::newRow("no folder")
+            << QStringLiteral("gone") << QStringLiteral("할 일 폴더(%2)가 없어요.");
+        QTest::newRow("read-only file")
+            << QStringLiteral("read-only") << QStringLiteral("할 일 파일(%1)이 읽기 전용이에요.");
+        QTest::newRow("full disk")
+            << QStringLiteral("full") << QStringLiteral("디스크에 남은 공간이 없어요.");
+    }
+    void failedSaveNamesTheCause()
+    {
+        QFETCH(QString, cause);
+        QFETCH(QString, problem);
+        SmallDisk disk(256 * 1024);
+        if (cause == u"full" && !disk.mounted())
+            QSKIP("needs root to mount a small file system");
+        QTemporaryDir base;
+        const QString dir = cause == u"full" ? disk.path() : base.filePath(QStringLiteral("Ruk"));
+        QVERIFY(QDir().mkpath(dir));
+        TodoFile file(dir, &TestPlatform::fileMover());
+        const QByteArray original = encodeTodoList(texts({QStringLiteral("그대로")}));
+        write(file.path(), original);
+        QCOMPARE(file.load().todos.size(), 1);
+        if (cause == u"folder") {
+            QVERIFY(QFile::remove(file.path()));
+            QVERIFY(QDir().mkdir(file.path()));
+        } else if (cause == u"gone") {
+            QVERIFY(QDir(dir).removeRecursively());
+        } else if (cause == u"read-only") {
+            QVERIFY(QFile::setPermissions(file.path(), QFile::ReadOwner));
+            // Root may write any file, but not one mounted read-only over itself.
+            if (::geteuid() == 0 && !readOnlyMount(file.path()))
+                QSKIP("root needs a read-only bind mount, which failed");
+        } else {
+            QVERIFY(disk.fill());
+        }
+        QVERIFY(!file.save(texts({QStringLiteral("새것")})));
+        QCOMPARE(file.saveProblem().value_or(QString()),
+                 QString(problem).replace(u"%1"_s, file.path()).replace(u"%2"_s, dir));
+        if (cause == u"read-only" || cause == u"full")
+            QCOMPARE(TestFiles::readAll(file.path()), original);
+        if (cause == u"full")
+            disk.release();
+        if (cause == u"read-only" && ::geteuid() == 0)
+            QProcess::execute(u"umount"_s, {file.path()});
+        if (cause != u"gone" && cause != u"folder") {
+            QFile::setPermissions(file.path(), QFile::ReadOwner | QFile::WriteOwner);
+            QVERIFY(file.save(texts({QStringLiteral("새것")})));
+            QVERIFY(!file.saveProblem());
+        }
     }
 
     void damagedFileThatCannotMoveBlocks()

@@ -698,7 +698,8 @@ private slots:
         QCOMPARE(primary->state(), QProcess::Running);
     }
 
-    // Unguarded, a copy could write the same to-do file as another: it says so and stops.
+    // Unguarded, a copy could write the same to-do file as another; with no file to read it
+    // says so, in an alert too, and stops.
     void copyThatCannotTakeTheLockDoesNotRun()
     {
         QFile blocker(path(u"not-a-folder"_s));
@@ -711,11 +712,15 @@ private slots:
         copy.start(binary, {});
         QVERIFY(copy.waitForFinished(20000));
         QCOMPARE(copy.exitCode(), 1);
-        QCOMPARE(QString::fromUtf8(copy.readAllStandardError()),
-                 u"라몽: %1/Ruk 폴더에 잠금 파일을 만들 수 없어서 시작하지 않았어요.\n"_s.arg(
-                     blocker.fileName()));
+        // The alert's platform may add lines of its own after ours.
+        QVERIFY(QString::fromUtf8(copy.readAllStandardError())
+                    .startsWith(u"라몽: %1/Ruk 폴더에 잠금 파일을 만들 수 없어서 시작하지 "
+                                u"않았어요.\n"_s.arg(blocker.fileName())));
         QVERIFY(!listening());
-        QVERIFY(lines(alertLog()).isEmpty());
+        const QList<QByteArray> alerts = lines(alertLog());
+        QCOMPARE(alerts.size(), 1);
+        QVERIFY2(QString::fromUtf8(alerts.first()).contains(u"할 일 파일도 읽을 수 없어서"_s),
+                 alerts.first().constData());
     }
 
     // The user's data folder, which holds the lock, is private, and so is the lock.

@@ -48,6 +48,13 @@ struct PopupFixture {
         store = std::make_unique<Store>(tmp.path(), &settings);
         return *store;
     }
+    // A store whose "now" is `now`, whatever the machine's clock says.
+    Store& openAt(const QDateTime& now)
+    {
+        store = std::make_unique<Store>(tmp.path(), &settings,
+                                        StoreParts{nullptr, [now] { return now; }, {}});
+        return *store;
+    }
     // A folder where the to-do file should be: the file cannot be read, so it is blocked.
     Store& openBlocked()
     {

@@ -156,6 +156,23 @@ private slots:
         QVERIFY(!preview->isVisibleTo(p.view.get()));
     }
 
+    // The header, the preview and the added reminder count from the store's clock, so the
+    // whole view follows one "now".
+    void theViewTakesNowFromTheStoresClock()
+    {
+        Popup p;
+        p.settings.setValue(u"timesText"_s, u"9:00,13:00,18:00"_s);
+        const QDateTime now = localAt(10);
+        Store& store = p.openAt(now);
+        store.add(u"보고서"_s, false, std::nullopt);
+        p.show(store);
+        QCOMPARE(p.subtitle(), u"다음 알림  "_s + QuickReminder::label(localAt(13), now));
+        typeInto(p.field(), u"10분 뒤 전화하기"_s);
+        QCOMPARE(p.preview()->text(), QuickReminder::label(now.addSecs(600), now) + u"에 알림"_s);
+        QTest::keyClick(p.field(), Qt::Key_Return);
+        QCOMPARE(store.todos().first().remindAt, std::optional(now.addSecs(600)));
+    }
+
     // The preview of a day without a time uses the user's first daily time; a repeat says so.
     void previewUsesTheDailyTimesAndNamesTheRepeat()
     {
@@ -391,7 +408,7 @@ private slots:
     {
         Popup p;
         Store& store = p.openBlocked();
-        QVERIFY(store.file().blocked());
+        QVERIFY(store.blocked());
         MainView& view = p.show(store);
         QVERIFY(!p.field()->isEnabled());
         QVERIFY(!buttonNamed(view, u"할 일 추가"_s)->isEnabled());

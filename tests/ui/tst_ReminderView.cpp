@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
@@ -42,16 +43,13 @@ QStringList textsOf(const QList<Todo>& todos)
 // An open to-do without a reminder of its own; with a guide, the guide is ready.
 Todo openTodo(const QString& text, const std::optional<QString>& guide = std::nullopt)
 {
-    return Todo{QUuid::createUuid(),
-                text,
-                QDateTime::currentDateTimeUtc(),
-                false,
-                std::nullopt,
-                std::nullopt,
-                guide,
-                guide ? GuideState::ready : GuideState::none,
-                std::nullopt,
-                {}};
+    Todo todo;
+    todo.id = QUuid::createUuid();
+    todo.text = text;
+    todo.createdAt = QDateTime::currentDateTimeUtc();
+    todo.guide = guide;
+    todo.guideState = guide ? GuideState::ready : GuideState::none;
+    return todo;
 }
 
 } // namespace
@@ -67,6 +65,8 @@ class TestReminderView : public QObject {
     std::optional<MinuteClock> m_clock;
     std::optional<RecordingDesktop> m_desktop;
     std::unique_ptr<ReminderView> m_view;
+    // The store's "now" where a test fixes it.
+    std::optional<QDateTime> m_now;
 
     QString dataDir() const { return m_root->filePath(u"Ruk"_s); }
 
@@ -76,7 +76,10 @@ class TestReminderView : public QObject {
         m_store.reset();
         m_settings =
             std::make_unique<QSettings>(m_root->filePath(u"settings.ini"_s), QSettings::IniFormat);
-        m_store = std::make_unique<Store>(m_root->path(), m_settings.get());
+        StoreParts parts;
+        if (m_now)
+            parts.clock = [now = *m_now] { return now; };
+        m_store = std::make_unique<Store>(m_root->path(), m_settings.get(), parts);
         m_view = std::make_unique<ReminderView>(&*m_store, &*m_list, &*m_clock, &*m_desktop);
     }
 
@@ -115,6 +118,7 @@ private slots:
     void init()
     {
         m_root.emplace();
+        m_now.reset();
         qputenv("HOME", QFile::encodeName(m_root->filePath(u"home"_s)));
         m_list.emplace();
         m_clock.emplace();
@@ -227,6 +231,10 @@ private slots:
     {
         QFETCH(QString, item);
         QFETCH(int, minutes);
+        // Counted from the store's clock, which the header's clock shows too.
+        const QDateTime now(QDate(2026, 3, 2), QTime(15, 7));
+        m_now = now.toUTC();
+        open();
         const QList<QUuid> ids = add({u"하나"_s, u"둘"_s});
         const QUuid unlisted = add({u"목록 밖"_s}).first();
         m_list->setIds({ids[0], ids[1]});
@@ -235,20 +243,21 @@ private slots:
         QCOMPARE(snoozeButton()->menu()->actions().size(), 3);
         QSignalSpy closed(&*m_view, &ReminderView::closeRequested);
 
-        const QDateTime before = QDateTime::currentDateTimeUtc();
+        const auto labels = m_view->findChildren<QLabel*>();
+        QVERIFY(std::any_of(labels.begin(), labels.end(), [](const QLabel* label) {
+            return label->text() == ReminderView::clockText(QTime(15, 7));
+        }));
         if (item.isEmpty())
             snoozeButton()->click();
         else
             menuItem(item)->trigger();
-        const QDateTime after = QDateTime::currentDateTimeUtc();
 
         QCOMPARE(closed.size(), 1);
         QVERIFY(m_view->items().isEmpty());
         for (const QUuid& id : ids) {
             const std::optional<QDateTime> at = m_store->todo(id)->remindAt;
             QVERIFY(at);
-            // The file keeps whole seconds.
-            QVERIFY(*at >= before.addSecs(minutes * 60 - 1) && *at <= after.addSecs(minutes * 60));
+            QCOMPARE(*at, m_now->addSecs(minutes * 60));
         }
         QVERIFY(!m_store->todo(unlisted)->remindAt);
         QCOMPARE(textsOf(m_store->scheduledTodos()), (QStringList{u"둘"_s, u"하나"_s}));
@@ -286,7 +295,7 @@ private slots:
     {
         QVERIFY(QDir().mkpath(dataDir() + u"/todos.json"_s)); // a folder where the file should be
         open();
-        QVERIFY(m_store->file().blocked());
+        QVERIFY(m_store->blocked());
         m_store->setTodos({openTodo(u"읽지 못한 파일의 할 일"_s)});
         m_list->setIds({m_store->todos().first().id});
         m_view->show();

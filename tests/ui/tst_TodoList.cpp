@@ -736,7 +736,7 @@ void TestTodoList::blockedFileLeavesRowsInert()
 {
     const Todo todo = makeTodo(u"잠긴 일"_s, false, GuideState::ready);
     auto f = Fixture::blocked({todo, makeTodo(u"끝"_s, true)});
-    QVERIFY(f->store->file().blocked());
+    QVERIFY(f->store->blocked());
     f->model()->toggleExpanded(todo.id);
     const QModelIndex index = f->indexOf(todo.id);
     f->view->setCurrentIndex(index);

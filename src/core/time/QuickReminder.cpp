@@ -54,8 +54,10 @@ PrefixReading readPrefix(const QString& trimmed, const QDateTime& now)
         return {};
     const QString rest = trimmed.sliced(match.capturedEnd(0));
     const QString clock = match.captured(4);
-    // "5시 10분 전 출발" is ten to five, not 5:10 with the task "전 출발".
-    if (clock.endsWith(u'분') && rest.startsWith(u'전'))
+    // "5시 10분 전 출발" is ten to five, not 5:10 with the task "전 출발" ("전화" is a task).
+    if (clock.endsWith(u'분') && rest.startsWith(u'전') &&
+        (rest.size() == 1 || rest.at(1).isSpace() || rest.sliced(1).startsWith(u'에') ||
+         rest.sliced(1).startsWith(u"까지")))
         return {};
     if (rest.isEmpty())
         return {true, std::nullopt};

@@ -121,7 +121,7 @@ std::optional<QDateTime> Scheduler::armedFor() const
 
 void Scheduler::start()
 {
-    if (m_started || m_store.file().blocked())
+    if (m_started || m_store.blocked())
         return;
     m_started = true;
     // Queued, so each runs from the main loop once the change has been applied.

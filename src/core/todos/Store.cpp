@@ -54,9 +54,8 @@ void keepSettingsPrivate(const QSettings& settings)
     const QString file = settings.fileName();
     if (file.isEmpty())
         return;
-    const QString folder = QFileInfo(file).absolutePath();
-    if (!QFileInfo::exists(folder))
-        PrivateFolder::prepare(folder);
+    // An existing folder is closed too: an older version made it open to all.
+    PrivateFolder::prepare(QFileInfo(file).absolutePath());
     QFile created(file);
     if (!created.exists())
         created.open(QIODevice::WriteOnly | QIODevice::NewOnly);
@@ -79,6 +78,7 @@ Store::Store(Folder folder, QSettings* settings, const StoreParts& parts, QObjec
     : QObject(parent)
     , m_clock(parts.clock ? parts.clock : systemClock())
     , m_dir(std::move(folder.path))
+    , m_runtimeFolder(parts.runtimeFolder)
     , m_file(m_dir, parts.mover, m_clock)
     , m_settings(settings)
     , m_watch(m_file.path())
@@ -95,10 +95,13 @@ Store::Store(Folder folder, QSettings* settings, const StoreParts& parts, QObjec
     m_webTarget = webTargetFromRaw(textSetting(*m_settings, Settings::webTarget));
     m_onboarded = m_settings->value(Settings::onboarded, false).toBool();
 
+    if (parts.readOnly)
+        m_file.openReadOnly();
     TodoFile::LoadResult loaded = m_file.load();
     m_todos = std::move(loaded.todos);
     m_fileNotice = std::move(loaded.notice);
     m_saveFailed = m_file.writeFailed();
+    m_saveProblem = m_file.saveProblem();
     // A list the load could not write is not in the file yet.
     if (m_saveFailed)
         m_unsaved = TodoMerge::changesAgainst(m_todos, {});
@@ -264,6 +267,36 @@ void Store::save()
     if (!m_file.blocked())
         m_watch.rearm();
     setSaveFailed(m_file.writeFailed());
+}
+
+QStringList Store::rescueFolders() const
+{
+    const QString settingsFile = m_settings->fileName();
+    return {settingsFile.isEmpty() ? QString() : QFileInfo(settingsFile).absolutePath(),
+            m_runtimeFolder};
+}
+
+std::optional<QString> Store::writeRescueCopy() const
+{
+    return m_file.writeRescue(m_todos, rescueFolders());
+}
+
+QStringList Store::rescueCopies() const
+{
+    return TodoFile::rescueCopies(rescueFolders());
+}
+
+bool Store::takeRescueCopy(const QString& path)
+{
+    const std::optional<QList<Todo>> rescued = TodoFile::readTodos(path);
+    if (!rescued)
+        return false;
+    const TodoMerge::Result merged =
+        TodoMerge::merge(*rescued, TodoMerge::changesAgainst(*rescued, m_todos), m_todos, true);
+    setTodos(merged.todos);
+    if (!m_saveFailed && !m_file.blocked())
+        QFile::remove(path);
+    return true;
 }
 
 void Store::takeOutsideChanges()
@@ -482,9 +515,11 @@ void Store::replaceTodo(const Todo& todo)
 
 void Store::setSaveFailed(bool failed)
 {
-    if (failed == m_saveFailed)
+    const std::optional<QString> problem = failed ? m_file.saveProblem() : std::nullopt;
+    if (failed == m_saveFailed && problem == m_saveProblem)
         return;
     m_saveFailed = failed;
+    m_saveProblem = problem;
     emit saveFailedChanged();
 }
 

@@ -21,15 +21,21 @@
 class FileMover;
 
 // What the store is handed from outside; tests give their own.
+// Every member has an initializer, so a caller names only the parts it hands in.
 struct StoreParts {
     // Moves a damaged to-do file aside, kept, not owned; without one such a file stops saving.
     const FileMover* mover = nullptr;
     // Where "now" comes from, for the store, its file and whoever asks now(); the system's
     // when empty.
-    Clock clock;
+    Clock clock{};
     // Whether the settings' tool path may run: the settings file is outside input, which a
     // hand edit or another program can change. A path it refuses counts as no tool at all.
-    std::function<bool(Provider provider, const QString& path)> toolCheck = {};
+    std::function<bool(Provider provider, const QString& path)> toolCheck{};
+    // Where a copy of the list goes when the data folder cannot take it at exit, after the
+    // settings' folder: the app's folder in the session's runtime folder. None when empty.
+    QString runtimeFolder{};
+    // Only read the to-do file, never write it: another copy of the app may run unguarded.
+    bool readOnly = false;
 };
 
 // The one source of truth of the running app: the to-dos and the user's settings.
@@ -51,6 +57,8 @@ public:
     const QList<Todo>& todos() const { return m_todos; }
     void setTodos(const QList<Todo>& todos);
     bool saveFailed() const { return m_saveFailed; }
+    // Why saving failed, where that can be told; saveFailedChanged announces it too.
+    std::optional<QString> saveProblem() const { return m_saveProblem; }
     std::optional<QString> fileNotice() const { return m_fileNotice; }
     void setFileNotice(const std::optional<QString>& notice);
     QString timesText() const { return m_timesText; }
@@ -81,9 +89,19 @@ public:
     // The moment by the clock the store was given.
     QDateTime now() const { return m_clock(); }
     QString dir() const { return m_dir; }
-    const TodoFile& file() const { return m_file; }
+    // Writing stopped for the rest of the run: the file could not be read or a damaged file
+    // could not be set aside (fileNotice says which); every control that changes the list is off.
+    bool blocked() const { return m_file.blocked(); }
 
     void save();
+    // For an exit that cannot wait while saves fail: a copy of the list beside the settings or
+    // in the runtime folder, offered at the next start. Its path, or nothing.
+    std::optional<QString> writeRescueCopy() const;
+    // Copies an earlier run left, oldest first.
+    QStringList rescueCopies() const;
+    // Merges a rescue copy into the list (its to-dos win, as the newer state of this app) and
+    // saves; the copy goes once the file holds it. False when it could not be read.
+    bool takeRescueCopy(const QString& path);
     // Reads the file when something else changed it and merges it into the list; the watch
     // calls it as soon as such a change has settled, and every save first.
     void takeOutsideChanges();
@@ -141,14 +159,18 @@ private:
     // True when the list changed.
     bool mergeOutsideChanges(bool beforeSave);
 
+    QStringList rescueFolders() const;
+
     Clock m_clock;
     QString m_dir;
+    QString m_runtimeFolder;
     TodoFile m_file;
     QSettings* m_settings;
     QList<Todo> m_todos;
     TodoMerge::Changes m_unsaved;
     FileWatch m_watch;
     bool m_saveFailed = false;
+    std::optional<QString> m_saveProblem;
     std::optional<QString> m_fileNotice;
     QString m_timesText;
     Provider m_provider = Provider::none;

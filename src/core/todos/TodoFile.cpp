@@ -3,12 +3,15 @@
 #include "core/AppInfo.h"
 #include "core/todos/TodoJson.h"
 #include "platform/FileMover.h"
+#include "platform/PrivateFolder.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
+#include <QStorageInfo>
 
 #include <cstring>
 
@@ -42,6 +45,7 @@ std::optional<QByteArray> readFile(const QString& path)
 struct Salvaged {
     QList<Todo> todos;
     bool intact = false;
+    bool isList = false; // a JSON array, whole or not
 };
 
 // Every readable to-do in file order; intact only for an array with no unreadable element.
@@ -49,14 +53,16 @@ Salvaged salvage(const std::optional<QByteArray>& data)
 {
     if (!data)
         return {};
-    const std::optional<TodoJson::Elements> elements = TodoJson::readList(*data);
+    std::optional<TodoJson::Elements> elements = TodoJson::readList(*data);
     if (!elements)
         return {};
-    Salvaged result{{}, true};
+    Salvaged result{{}, true, true};
     result.todos.reserve(elements->size());
-    for (const std::optional<Todo>& todo : *elements) {
+    // Moved, not copied: the elements are dropped right after, and a copy of every record
+    // shows in the load time of a long list.
+    for (std::optional<Todo>& todo : *elements) {
         if (todo)
-            result.todos.append(*todo);
+            result.todos.append(std::move(*todo));
         else
             result.intact = false;
     }
@@ -114,6 +120,26 @@ TodoFile::TodoFile(const QString& dir, const FileMover* mover, Clock clock)
 
 TodoFile::LoadResult TodoFile::load()
 {
+    if (m_readOnly) {
+        // Blocked first, so that nothing below writes; a notice of the load itself wins.
+        m_blocked = true;
+        LoadResult result = loadFile();
+        if (!result.notice)
+            result.notice =
+                QStringLiteral("할 일 폴더에 쓸 수 없어서 읽기 전용으로 열었어요. 바꾼 내용은 "
+                               "저장되지 않아요. 디스크 공간과 폴더 권한을 확인한 뒤 %1을 다시 "
+                               "실행하십시오.")
+                    .arg(AppInfo::name());
+        return result;
+    }
+    return loadFile();
+}
+
+TodoFile::LoadResult TodoFile::loadFile()
+{
+    // A backup of an older version may be open to all until the next day's is written.
+    if (!m_readOnly && QFileInfo::exists(m_backupPath))
+        QFile::setPermissions(m_backupPath, privateFile);
     const QFileInfo info(m_path);
     if (!info.exists()) {
         const QList<Todo> restored = salvage(readFile(m_backupPath)).todos;
@@ -127,6 +153,11 @@ TodoFile::LoadResult TodoFile::load()
     const std::optional<QByteArray> data = readFile(m_path);
     if (!data) {
         m_blocked = true;
+        if (info.isDir())
+            return {{},
+                    QStringLiteral("할 일 파일 자리(%1)에 폴더가 있어서 저장을 중단했습니다. "
+                                   "그 폴더를 옮긴 뒤 %2을 다시 실행하십시오.")
+                        .arg(m_path, AppInfo::name())};
         return {{},
                 QStringLiteral("할 일 파일을 열 수 없어 저장을 중단했습니다. 파일 접근 권한을 "
                                "확인한 뒤 %1을 다시 실행하십시오.")
@@ -142,7 +173,7 @@ TodoFile::LoadResult TodoFile::load()
 
     const QString brokenName = brokenFileName(m_clock());
     const QString brokenPath = info.absolutePath() + u'/' + brokenName;
-    if (!m_mover || !m_mover->moveWithoutReplacing(m_path, brokenPath)) {
+    if (m_readOnly || !m_mover || !m_mover->moveWithoutReplacing(m_path, brokenPath)) {
         m_blocked = true;
         return {salvaged.todos, damagedNotice()};
     }
@@ -172,12 +203,77 @@ bool TodoFile::save(const QList<Todo>& todos)
     if (!TodoJson::writeList(todos, document))
         return false;
     backupIfNeeded();
-    if (!writeAtomically(m_path, document))
+    // A file made read-only is not replaced behind its owner's back, as Qt's writer refused it.
+    const QFileInfo target(m_path);
+    if ((target.exists() && !target.isDir() && !target.isWritable()) ||
+        !writeAtomically(m_path, document)) {
+        m_saveProblem = diagnose(document.size());
         return false;
+    }
+    m_saveProblem.reset();
     m_seen = look(&document);
     m_fileIsGood = true;
     m_writeFailed = false;
     return true;
+}
+
+std::optional<QString> TodoFile::writeRescue(const QList<Todo>& todos,
+                                             const QStringList& folders) const
+{
+    QByteArray document;
+    if (!TodoJson::writeList(todos, document))
+        return std::nullopt;
+    const QString name =
+        QStringLiteral("todos.rescue-%1.json").arg(QString::number(m_clock().toSecsSinceEpoch()));
+    for (const QString& folder : folders) {
+        const QString path = folder + u'/' + name;
+        if (!folder.isEmpty() && PrivateFolder::prepare(folder) && writeAtomically(path, document))
+            return path;
+    }
+    return std::nullopt;
+}
+
+QStringList TodoFile::rescueCopies(const QStringList& folders)
+{
+    QStringList copies;
+    for (const QString& folder : folders) {
+        if (folder.isEmpty())
+            continue;
+        const QDir dir(folder);
+        for (const QString& name :
+             dir.entryList({QStringLiteral("todos.rescue-*.json")}, QDir::Files, QDir::Name))
+            copies.append(dir.filePath(name));
+    }
+    return copies;
+}
+
+std::optional<QList<Todo>> TodoFile::readTodos(const QString& path)
+{
+    Salvaged salvaged = salvage(readFile(path));
+    if (!salvaged.isList)
+        return std::nullopt;
+    return std::move(salvaged.todos);
+}
+
+std::optional<QString> TodoFile::diagnose(qsizetype bytes) const
+{
+    const QFileInfo file(m_path);
+    const QFileInfo folder(file.absolutePath());
+    if (file.isDir())
+        return QStringLiteral("할 일 파일 자리(%1)에 폴더가 있어요.").arg(m_path);
+    if (!folder.isDir())
+        return QStringLiteral("할 일 폴더(%1)가 없어요.").arg(folder.filePath());
+    if (file.exists() && !file.isWritable())
+        return QStringLiteral("할 일 파일(%1)이 읽기 전용이에요.").arg(m_path);
+    const QStorageInfo disk(folder.filePath());
+    if (disk.isValid() && disk.isReadOnly())
+        return QStringLiteral("할 일 폴더가 있는 디스크가 읽기 전용이에요.");
+    if (!folder.isWritable())
+        return QStringLiteral("할 일 폴더(%1)에 쓸 권한이 없어요.").arg(folder.filePath());
+    // The new file and the backup take room beside the old one.
+    if (disk.isValid() && disk.bytesAvailable() < bytes + 65536)
+        return QStringLiteral("디스크에 남은 공간이 없어요.");
+    return std::nullopt;
 }
 
 std::optional<TodoFile::Seen> TodoFile::look(const QByteArray* content) const

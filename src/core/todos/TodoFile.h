@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -27,6 +28,9 @@ public:
     // backup and the time in a damaged file's new name; the system's when empty.
     explicit TodoFile(const QString& dir, const FileMover* mover = nullptr, Clock clock = {});
 
+    // Before load(): the file is read but never written, moved or backed up; load() ends
+    // blocked and says so.
+    void openReadOnly() { m_readOnly = true; }
     LoadResult load();
     bool save(const QList<Todo>& todos);
 
@@ -47,6 +51,17 @@ public:
     QString backupPath() const { return m_backupPath; }
     bool blocked() const { return m_blocked; }
     bool writeFailed() const { return m_writeFailed; }
+    // Why the last save failed, where it can be told (a folder in the file's place, a
+    // read-only file, a full disk); nothing after a good save.
+    std::optional<QString> saveProblem() const { return m_saveProblem; }
+
+    // A copy of `todos` in the first of `folders` that takes it, named todos.rescue-{seconds}
+    // .json, for when the file itself cannot be written; its path, or nothing.
+    std::optional<QString> writeRescue(const QList<Todo>& todos, const QStringList& folders) const;
+    // Rescue copies in `folders`, oldest first.
+    static QStringList rescueCopies(const QStringList& folders);
+    // The to-dos a file holds that can be read; nothing when it is no to-do list at all.
+    static std::optional<QList<Todo>> readTodos(const QString& path);
 
     // What blocked saving after load (none otherwise).
     std::optional<QString> blockedNotice() const { return m_blockedNotice; }
@@ -66,6 +81,8 @@ private:
     std::optional<Seen> look(const QByteArray* content) const;
 
     void backupIfNeeded();
+    std::optional<QString> diagnose(qsizetype bytes) const;
+    LoadResult loadFile();
     bool writeAtomically(const QString& path, const QByteArray& bytes) const;
 
     const FileMover* m_mover;
@@ -76,6 +93,8 @@ private:
     bool m_fileIsGood = false;
     std::optional<Seen> m_seen;
     std::optional<QString> m_blockedNotice;
+    std::optional<QString> m_saveProblem;
     bool m_blocked = false;
+    bool m_readOnly = false;
     bool m_writeFailed = false;
 };

@@ -72,12 +72,13 @@ void SaveNotice::refresh()
     const std::optional<QString> notice = m_store->fileNotice();
     if (failed)
         m_message->setText(
-            QStringLiteral("저장에 실패했습니다. 앱을 닫기 전에 다시 시도하십시오."));
+            QStringLiteral("저장에 실패했습니다. 앱을 닫기 전에 다시 시도하십시오.") +
+            (m_store->saveProblem() ? u' ' + *m_store->saveProblem() : QString()));
     else if (notice)
         m_message->setText(*notice);
     m_message->setVisible(failed || notice);
     m_retry->setVisible(failed);
-    m_dismiss->setVisible(!failed && notice && !m_store->file().blocked());
+    m_dismiss->setVisible(!failed && notice && !m_store->blocked());
 }
 
 void SaveNotice::changeEvent(QEvent* event)

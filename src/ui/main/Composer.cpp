@@ -131,8 +131,7 @@ void Composer::add()
     // Parsed at the moment of submission, so "10분 뒤" counts from now, not from the preview's
     // minute.
     if (!m_ignoreTime) {
-        if (const auto quick =
-                QuickReminder::parse(text, QDateTime::currentDateTimeUtc(), dailyTimes())) {
+        if (const auto quick = QuickReminder::parse(text, m_store->now(), dailyTimes())) {
             text = quick->text;
             remindAt = quick->date;
             if (!quick->repeat.isEmpty())
@@ -163,7 +162,7 @@ void Composer::refreshAddButton()
 
 void Composer::refreshPreview()
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = m_store->now();
     const auto quick = QuickReminder::parse(m_field->text(), now, dailyTimes());
     m_preview->setVisible(quick.has_value());
     if (!quick)
@@ -185,7 +184,7 @@ void Composer::refreshAILine()
 void Composer::refreshEnabled()
 {
     // Nothing can be added to a file that is not written for this run.
-    setEnabled(!m_store->file().blocked());
+    setEnabled(!m_store->blocked());
 }
 
 void Composer::applyStyle()

@@ -212,7 +212,7 @@ void MainView::orderTabs()
 
 void MainView::refreshSubtitle()
 {
-    m_header->setSubtitle(subtitleAt(*m_store, QDateTime::currentDateTimeUtc()));
+    m_header->setSubtitle(subtitleAt(*m_store, m_store->now()));
 }
 
 void MainView::refreshNotice()

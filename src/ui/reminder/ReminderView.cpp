@@ -125,7 +125,7 @@ void ReminderView::refresh()
     const QList<Todo> due = items();
     m_header->setSubtitle(due.isEmpty() ? QStringLiteral("이번 알림에 남은 할 일이 없습니다.")
                                         : QStringLiteral("지금 확인할 할 일 %1개").arg(due.size()));
-    const bool blocked = m_store->file().blocked();
+    const bool blocked = m_store->blocked();
     m_noticeBox->setVisible(m_store->saveFailed() || blocked);
     // The rows leave themselves inert while the file is blocked, and stay readable.
     m_snooze->setEnabled(!due.isEmpty() && !blocked);
@@ -133,7 +133,7 @@ void ReminderView::refresh()
 
 void ReminderView::refreshClock()
 {
-    m_clock->setText(clockText(QTime::currentTime()));
+    m_clock->setText(clockText(m_store->now().toLocalTime().time()));
 }
 
 void ReminderView::snooze(int minutes)
@@ -143,7 +143,7 @@ void ReminderView::snooze(int minutes)
         ids.insert(todo.id);
     if (ids.isEmpty())
         return;
-    m_store->schedule(ids, QDateTime::currentDateTimeUtc().addSecs(qint64(minutes) * 60));
+    m_store->schedule(ids, m_store->now().addSecs(qint64(minutes) * 60));
     // A snooze that could not be saved would be lost at quit: the window stays with the notice.
     if (!m_store->saveFailed())
         emit closeRequested();

@@ -52,8 +52,13 @@ TodoDelegate::Fonts::Fonts(const QFont& base)
 const TodoDelegate::Fonts& TodoDelegate::fonts() const
 {
     // Measured once: the list asks for every row's size on each layout.
-    if (!m_fonts)
+    if (!m_fonts) {
         m_fonts.emplace(m_view->font());
+        m_fonts->scrollBarWidth = static_cast<const QAbstractScrollArea*>(m_view)
+                                      ->verticalScrollBar()
+                                      ->sizeHint()
+                                      .width();
+    }
     return *m_fonts;
 }
 

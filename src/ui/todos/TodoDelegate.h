@@ -47,7 +47,7 @@ public:
     void setKeyboardPlace(bool shown) { m_keyboardPlace = shown; }
     // Advances the spinner of pending guides.
     void advanceSpinner() { m_spin = (m_spin + 1) % 12; }
-    // Forgets the measured rows, after a font change.
+    // Forgets the measured rows and the fonts, after a font or style change.
     void clearCache();
     // Measures the wrapped text of the row, once for each width. Rows not measured yet are
     // laid out as one line of text, so a long list costs its shaping only for the rows that
@@ -73,6 +73,7 @@ private:
         explicit Fonts(const QFont& base);
         QFont body, callout, headline, largeTitle;
         QFontMetrics bodyMetrics, calloutMetrics, headlineMetrics, largeTitleMetrics;
+        int scrollBarWidth = 0;
     };
     const Fonts& fonts() const;
     QPixmap symbol(Icons::Symbol symbol, const QColor& color, int size) const;

@@ -22,7 +22,8 @@ TodoListModel::TodoListModel(Store* store, QObject* parent)
                 emit dataChanged(index(0), index(int(m_rows.size()) - 1));
         });
     }
-    m_rows = build();
+    for (const Wanted& wanted : build())
+        m_rows.append(rowOf(wanted));
     reindex();
 }
 
@@ -135,7 +136,7 @@ QList<QUuid> TodoListModel::todoIds() const
 
 bool TodoListModel::blocked() const
 {
-    return m_store->file().blocked();
+    return m_store->blocked();
 }
 
 void TodoListModel::setShowDone(bool show)
@@ -201,46 +202,55 @@ void TodoListModel::changed(int i)
         emit dataChanged(index(i), index(i));
 }
 
-QList<TodoListModel::Row> TodoListModel::build() const
+QList<TodoListModel::Wanted> TodoListModel::build() const
 {
-    QList<Row> rows;
+    // Pointers into the store's list, walked once: no copy of the list or of a to-do.
+    const QList<Todo>& todos = m_store->todos();
+    QList<const Todo*> active, scheduled, done;
     // Rows are keyed by id: a second to-do with the same id (a hand-edited file) is not listed
     // twice.
-    QHash<QUuid, bool> seen;
-    auto addTodos = [&rows, &seen](const QList<Todo>& todos) {
-        for (const Todo& todo : todos)
-            if (!std::exchange(seen[todo.id], true))
-                rows.append(Row{Kind::todo, todo, 0});
+    QSet<QUuid> seen;
+    seen.reserve(todos.size());
+    qsizetype doneCount = 0;
+    for (const Todo& todo : todos) {
+        if (todo.done) {
+            ++doneCount;
+            // Folded, the done to-dos are only counted: there are usually far more of them.
+            if (!m_showDone)
+                continue;
+        }
+        if (m_reminderIds && (todo.done || todo.remindAt || !m_reminderIds->contains(todo.id)))
+            continue;
+        if (seen.contains(todo.id))
+            continue;
+        seen.insert(todo.id);
+        (todo.done ? done : todo.remindAt ? scheduled : active).append(&todo);
+    }
+    QList<Wanted> rows;
+    rows.reserve(active.size() + scheduled.size() + done.size() + 4);
+    auto add = [&rows](const QList<const Todo*>& list) {
+        for (const Todo* todo : list)
+            rows.append(Wanted{Kind::todo, todo, 0});
     };
     if (m_reminderIds) {
-        QList<Todo> listed;
-        for (const Todo& todo : m_store->activeTodos())
-            if (m_reminderIds->contains(todo.id))
-                listed.append(todo);
-        addTodos(listed);
+        add(active);
         return rows;
     }
-    const QList<Todo> active = m_store->activeTodos();
-    const QList<Todo> scheduled = m_store->scheduledTodos();
-    // Folded, the done to-dos are only counted: there are usually far more of them.
-    const QList<Todo> done = m_showDone ? m_store->doneTodos() : QList<Todo>();
-    const qsizetype doneCount =
-        m_showDone ? done.size()
-                   : std::count_if(m_store->todos().cbegin(), m_store->todos().cend(),
-                                   [](const Todo& todo) { return todo.done; });
+    std::stable_sort(scheduled.begin(), scheduled.end(),
+                     [](const Todo* a, const Todo* b) { return *a->remindAt < *b->remindAt; });
     if (active.isEmpty() && scheduled.isEmpty())
-        rows.append(Row{Kind::emptyState, {}, 0});
+        rows.append(Wanted{Kind::emptyState, nullptr, 0});
     if (!active.isEmpty()) {
-        rows.append(Row{Kind::activeHeading, {}, int(active.size())});
-        addTodos(active);
+        rows.append(Wanted{Kind::activeHeading, nullptr, int(active.size())});
+        add(active);
     }
     if (!scheduled.isEmpty()) {
-        rows.append(Row{Kind::scheduledHeading, {}, int(scheduled.size())});
-        addTodos(scheduled);
+        rows.append(Wanted{Kind::scheduledHeading, nullptr, int(scheduled.size())});
+        add(scheduled);
     }
     if (doneCount > 0) {
-        rows.append(Row{Kind::doneBar, {}, int(doneCount)});
-        addTodos(done);
+        rows.append(Wanted{Kind::doneBar, nullptr, int(doneCount)});
+        add(done);
     }
     return rows;
 }
@@ -253,7 +263,7 @@ void TodoListModel::refresh()
 // Brings the shown rows to `rows` with removals, moves and insertions by key, then one
 // dataChanged per row whose content changed. Only the stretch between the rows that kept
 // their place at both ends is compared by key, so one toggle costs little more than a walk.
-void TodoListModel::apply(const QList<Row>& rows)
+void TodoListModel::apply(const QList<Wanted>& rows)
 {
     int head = 0;
     const int common = int(std::min(m_rows.size(), rows.size()));
@@ -333,21 +343,22 @@ void TodoListModel::apply(const QList<Row>& rows)
             ++last;
         beginInsertRows({}, i, last);
         for (int k = i; k <= last; ++k)
-            m_rows.insert(k, rows[k]);
+            m_rows.insert(k, rowOf(rows[k]));
         endInsertRows();
         i = last + 1;
     }
 
     QList<QUuid> guides; // rows whose guide changed, told once the rows are in place
     for (int i = 0; i < rows.size(); ++i) {
-        if (m_rows[i] == rows[i])
+        if (same(m_rows[i], rows[i]))
             continue;
-        const bool guideChanged = m_rows[i].todo.guide != rows[i].todo.guide ||
-                                  m_rows[i].todo.guideState != rows[i].todo.guideState;
-        m_rows[i] = rows[i];
+        const Row now = rowOf(rows[i]);
+        const bool guideChanged = m_rows[i].todo.guide != now.todo.guide ||
+                                  m_rows[i].todo.guideState != now.todo.guideState;
+        m_rows[i] = now;
         changed(i);
-        if (guideChanged && rows[i].kind == Kind::todo)
-            guides.append(rows[i].todo.id);
+        if (guideChanged && now.kind == Kind::todo)
+            guides.append(now.todo.id);
     }
     reindex();
     for (const QUuid& id : std::as_const(guides))

@@ -84,11 +84,28 @@ private:
     {
         return qHashMulti(seed, int(key.kind), key.id);
     }
+    // A row as the store's list has it now: the to-do is the store's own, copied only into
+    // rows that are new or changed.
+    struct Wanted {
+        Kind kind = Kind::todo;
+        const Todo* todo = nullptr;
+        int count = 0;
+    };
     static Key keyOf(const Row& row) { return {row.kind, row.todo.id}; }
+    static Key keyOf(const Wanted& row) { return {row.kind, row.todo ? row.todo->id : QUuid()}; }
+    static Row rowOf(const Wanted& wanted)
+    {
+        return Row{wanted.kind, wanted.todo ? *wanted.todo : Todo(), wanted.count};
+    }
+    static bool same(const Row& row, const Wanted& wanted)
+    {
+        return row.kind == wanted.kind && row.count == wanted.count &&
+               (wanted.todo ? row.todo == *wanted.todo : row.todo == Todo());
+    }
 
-    QList<Row> build() const;
+    QList<Wanted> build() const;
     void refresh();
-    void apply(const QList<Row>& rows);
+    void apply(const QList<Wanted>& rows);
     void reindex();
     void changed(int i);
 

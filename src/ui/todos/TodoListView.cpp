@@ -439,6 +439,9 @@ void TodoListView::currentChanged(const QModelIndex& current, const QModelIndex&
 void TodoListView::showEvent(QShowEvent* event)
 {
     QListView::showEvent(event);
+    // Rows come into sight for the first time, or at another width.
+    if (measureShown())
+        relayout();
     updateSpinner();
 }
 
@@ -450,7 +453,7 @@ void TodoListView::hideEvent(QHideEvent* event)
 
 void TodoListView::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::FontChange) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         m_delegate->clearCache();
         relayout();
     }
@@ -492,15 +495,25 @@ void TodoListView::doItemsLayout()
 
 bool TodoListView::measureShown()
 {
+    // Hidden, the list has no place for its rows yet: they are measured once it shows.
+    if (!isVisible() || m_model->rowCount() == 0)
+        return false;
     const int page = viewport()->height();
-    QModelIndex i = indexAt(QPoint(0, std::max(-page, -verticalOffset())));
-    if (!i.isValid())
-        i = m_model->index(0);
+    QModelIndex first = indexAt(QPoint(1, 1));
+    if (!first.isValid())
+        first = m_model->index(0);
+    // A page above and below, so a short scroll meets measured rows.
+    int row = first.row();
+    while (row > 0 && visualRect(m_model->index(row - 1)).bottom() >= -page)
+        --row;
     const QStyleOptionViewItem option;
     bool wrong = false;
-    for (; i.isValid() && visualRect(i).top() <= 2 * page; i = m_model->index(i.row() + 1)) {
+    for (QModelIndex i = m_model->index(row); i.isValid(); i = m_model->index(i.row() + 1)) {
+        const QRect rect = visualRect(i);
+        if (rect.isEmpty() || rect.top() > 2 * page)
+            break;
         m_delegate->measure(i);
-        wrong = wrong || visualRect(i).height() != m_delegate->sizeHint(option, i).height();
+        wrong = wrong || rect.height() != m_delegate->sizeHint(option, i).height();
     }
     return wrong;
 }
