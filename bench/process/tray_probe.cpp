@@ -1,6 +1,14 @@
 // Starts a program and reports, as one line of JSON, how long it took until its tray icon
-// was embedded and mapped, and its memory after it has idled: USS (private pages) and PSS
-// from /proc/PID/smaps_rollup. Needs an X server with a tray (scripts/with-desktop.sh).
+// was embedded and mapped, and its memory after it has idled, from /proc/PID/smaps:
+//   ussKiB        Private_Clean + Private_Dirty of all mappings, as the kernel counts them now
+//   ussQtPrivKiB  the same with every resident page of Qt's libraries and plugins counted as
+//                 the process's own (the desktop runs no other Qt program)
+//   ussQtSharedKiB  the same with Qt's clean library pages counted as shared (a Qt desktop);
+//                 their dirty pages (relocations, data) stay, they are private either way
+//   anonKiB, rssKiB, pssKiB  as in smaps_rollup.
+// The kernel's own USS counts a library page as private whenever no other process maps it
+// at that moment, so it swings by megabytes with what else runs; the two Qt figures do not.
+// Needs an X server with a tray (scripts/with-desktop.sh).
 //
 //   tray_probe IDLE_SECONDS PROGRAM [ARGS...]
 #include <xcb/xcb.h>
@@ -11,7 +19,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,10 +75,50 @@ bool iconMapped(xcb_connection_t* c, xcb_window_t window, xcb_atom_t pidAtom, pi
     return found;
 }
 
-long kilobytes(const std::string& rollup, const char* key)
+struct Memory {
+    long rss = 0, pss = 0, anonymous = 0, privateClean = 0, privateDirty = 0;
+    long qtPrivateClean = 0, qtShared = 0;
+};
+
+bool isQt(const std::string& mapping)
 {
-    const auto at = rollup.find(key);
-    return at == std::string::npos ? -1 : std::atol(rollup.c_str() + at + std::strlen(key));
+    return mapping.find("/libQt6") != std::string::npos ||
+           mapping.find("/qt6/plugins/") != std::string::npos;
+}
+
+// Sums /proc/PID/smaps: a header line per mapping (address range first, path last), then
+// "Key:   N kB" lines.
+Memory memoryOf(pid_t pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/smaps");
+    Memory m;
+    bool qt = false;
+    std::string line;
+    while (std::getline(file, line)) {
+        const auto colon = line.find(':');
+        const bool field = colon != std::string::npos && line.find(' ') > colon;
+        if (!field) {
+            qt = isQt(line);
+            continue;
+        }
+        const std::string key = line.substr(0, colon);
+        const long kib = std::atol(line.c_str() + colon + 1);
+        if (key == "Rss")
+            m.rss += kib;
+        else if (key == "Pss")
+            m.pss += kib;
+        else if (key == "Anonymous")
+            m.anonymous += kib;
+        else if (key == "Private_Clean") {
+            m.privateClean += kib;
+            if (qt)
+                m.qtPrivateClean += kib;
+        } else if (key == "Private_Dirty")
+            m.privateDirty += kib;
+        else if (qt && (key == "Shared_Clean" || key == "Shared_Dirty"))
+            m.qtShared += kib;
+    }
+    return m;
 }
 
 } // namespace
@@ -108,15 +155,13 @@ int main(int argc, char** argv)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
-    std::ifstream file("/proc/" + std::to_string(pid) + "/smaps_rollup");
-    std::stringstream rollup;
-    rollup << file.rdbuf();
-    const std::string text = rollup.str();
-    const long uss = kilobytes(text, "Private_Clean:") + kilobytes(text, "Private_Dirty:");
-    const long pss = kilobytes(text, "\nPss:");
+    const Memory m = memoryOf(pid);
+    const long uss = m.privateClean + m.privateDirty;
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
     xcb_disconnect(c);
-    std::printf("{\"trayMs\": %.1f, \"ussKiB\": %ld, \"pssKiB\": %ld}\n", ms, uss, pss);
+    std::printf("{\"trayMs\": %.1f, \"ussKiB\": %ld, \"ussQtPrivKiB\": %ld, "
+                "\"ussQtSharedKiB\": %ld, \"anonKiB\": %ld, \"rssKiB\": %ld, \"pssKiB\": %ld}\n",
+                ms, uss, uss + m.qtShared, uss - m.qtPrivateClean, m.anonymous, m.rss, m.pss);
     return ms < 0 ? 1 : 0;
 }

@@ -2,12 +2,12 @@
 
 #include <QString>
 #include <QStringList>
-#include <QUrl>
 
 #include <memory>
 
-// Hand-offs to the desktop. Each returns whether something was started; callers are free
-// to ignore it, since nothing is ever shown to the user when a hand-off fails.
+// What the core hands to the desktop: the tools' login in a terminal window. Web addresses
+// are the views' to open, through their own desktop (ui/common/Desktop). Returns whether
+// something was started.
 class Workspace {
 public:
     // The platform's implementation.
@@ -16,10 +16,6 @@ public:
     static QStringList terminalCommand(const QString& script);
 
     virtual ~Workspace() = default;
-    // The default application for the address (xdg-open).
-    virtual bool openUrl(const QUrl& url) = 0;
-    // The default application for the file (xdg-open).
-    virtual bool openFile(const QString& path) = 0;
     // A new window of the desktop's terminal running the executable script.
     virtual bool openInTerminal(const QString& script) = 0;
 };

@@ -73,29 +73,6 @@ private slots:
         if (command.isEmpty())
             QVERIFY(!Workspace::create()->openInTerminal(QStringLiteral("S")));
     }
-
-    void openUrlHandsTheEncodedAddressToXdgOpen()
-    {
-        const QString out = m_root.path() + QStringLiteral("/opened");
-        install(QStringLiteral("xdg-open"),
-                "printf '%s\\n' \"$@\" > '" + QFile::encodeName(out) + "'\n");
-        QUrl url(QStringLiteral("https://example.org/new"));
-        url.setQuery(QStringLiteral("q=a%20b%0A%ED%95%9C"));
-
-        QVERIFY(Workspace::create()->openUrl(url));
-
-        const auto opened = [&out] {
-            QFile file(out);
-            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        };
-        QTRY_COMPARE(opened(), QByteArray("https://example.org/new?q=a%20b%0A%ED%95%9C\n"));
-    }
-
-    void nothingToOpenWith()
-    {
-        QVERIFY(!Workspace::create()->openUrl(QUrl(QStringLiteral("https://example.org/"))));
-        QVERIFY(!Workspace::create()->openFile(QStringLiteral("/etc/hostname")));
-    }
 };
 
 QTEST_GUILESS_MAIN(TestWorkspace)

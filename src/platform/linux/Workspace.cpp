@@ -19,21 +19,8 @@ bool startQuietly(const QString& program, const QStringList& arguments)
     return process.startDetached();
 }
 
-bool xdgOpen(const QString& target)
-{
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    return !program.isEmpty() && startQuietly(program, {target});
-}
-
 class LinuxWorkspace final : public Workspace {
 public:
-    bool openUrl(const QUrl& url) override
-    {
-        return url.isValid() && xdgOpen(url.toString(QUrl::FullyEncoded));
-    }
-
-    bool openFile(const QString& path) override { return !path.isEmpty() && xdgOpen(path); }
-
     bool openInTerminal(const QString& script) override
     {
         QStringList command = terminalCommand(script);

@@ -1,7 +1,6 @@
 #include "ui/todos/TodoDelegate.h"
 
 #include "core/time/QuickReminder.h"
-#include "core/todos/Store.h"
 #include "ui/common/Theme.h"
 #include "ui/todos/ListTexts.h"
 #include "ui/todos/TodoListModel.h"
@@ -115,10 +114,7 @@ int TodoDelegate::textHeight(const QUuid& id, const QString& text, int width, bo
 
 bool TodoDelegate::hasBadge(const QModelIndex& index) const
 {
-    const Todo& todo = m_model->row(index.row()).todo;
-    if (todo.guideState != GuideState::none)
-        return true;
-    return m_model->store()->provider() == Provider::web && !todo.done;
+    return index.data(TodoListModel::BadgeRole).toBool();
 }
 
 void TodoDelegate::measure(const QModelIndex& index) const
@@ -179,7 +175,10 @@ TodoDelegate::Geometry TodoDelegate::geometry(const QRect& fullRect, const QMode
         bottom = g.reminder.bottom() + 1;
     }
     g.lineBottom = std::max({bottom, g.check.bottom() + 1, g.menu.bottom() + 1});
-    if (QWidget* box = m_view->indexWidget(index)) {
+    // Asked of the model first: the view's lookup makes a persistent index, for every row of
+    // every layout.
+    const bool guideShown = row.todo.guide && m_model->isExpanded(row.todo.id);
+    if (QWidget* box = guideShown ? m_view->indexWidget(index) : nullptr) {
         const int x = left + guideIndent;
         const int width = right - x;
         g.box =
@@ -499,19 +498,7 @@ QString TodoDelegate::partText(const QModelIndex& index, Part part) const
     case Part::menu:
         return QStringLiteral("할 일 메뉴");
     case Part::badge:
-        switch (row.todo.guideState) {
-        case GuideState::pending:
-            return ListTexts::guidePending();
-        case GuideState::ready:
-            return QStringLiteral("처리 방법 보기");
-        case GuideState::failed:
-            return ListTexts::guideFailed() + QStringLiteral(" — 우클릭해서 다시 시도");
-        case GuideState::none:
-            return m_model->store()->webTarget() == WebTarget::claude
-                       ? QStringLiteral("Claude에서 처리 방법 묻기")
-                       : QStringLiteral("ChatGPT에서 처리 방법 묻기");
-        }
-        return {};
+        return index.data(TodoListModel::BadgeTipRole).toString();
     default:
         return {};
     }

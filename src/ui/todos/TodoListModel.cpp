@@ -64,6 +64,11 @@ QVariant TodoListModel::data(const QModelIndex& index, int role) const
         return int(r.kind);
     case IdRole:
         return r.todo.id;
+    case BadgeRole:
+        return r.kind == Kind::todo && (r.todo.guideState != GuideState::none ||
+                                        (m_store->provider() == Provider::web && !r.todo.done));
+    case BadgeTipRole:
+        return badgeTip(r);
     default:
         return {};
     }
@@ -78,6 +83,23 @@ Qt::ItemFlags TodoListModel::flags(const QModelIndex& index) const
     if (kind == Kind::todo || kind == Kind::doneBar)
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     return Qt::ItemIsEnabled;
+}
+
+QString TodoListModel::badgeTip(const Row& r) const
+{
+    switch (r.todo.guideState) {
+    case GuideState::pending:
+        return ListTexts::guidePending();
+    case GuideState::ready:
+        return QStringLiteral("처리 방법 보기");
+    case GuideState::failed:
+        return ListTexts::guideFailed() + QStringLiteral(" — 우클릭해서 다시 시도");
+    case GuideState::none:
+        return m_store->webTarget() == WebTarget::claude
+                   ? QStringLiteral("Claude에서 처리 방법 묻기")
+                   : QStringLiteral("ChatGPT에서 처리 방법 묻기");
+    }
+    return {};
 }
 
 QString TodoListModel::spokenText(const Row& r) const

@@ -23,7 +23,9 @@ class TodoListModel : public QAbstractListModel {
     Q_OBJECT
 public:
     enum class Kind { emptyState, activeHeading, scheduledHeading, todo, doneBar };
-    enum Role { KindRole = Qt::UserRole + 1, IdRole };
+    // BadgeRole: whether a to-do's line has a guide badge (a guide's state, or the web AI's
+    // button); BadgeTipRole: its tooltip, which is also the name a screen reader gives it.
+    enum Role { KindRole = Qt::UserRole + 1, IdRole, BadgeRole, BadgeTipRole };
 
     struct Row {
         Kind kind = Kind::todo;
@@ -65,6 +67,8 @@ public:
     QList<QUuid> idsWithWidgets() const;
     int pendingCount() const { return m_pending; }
 
+    // The badge's tooltip of a to-do row.
+    QString badgeTip(const Row& row) const;
     // The text a screen reader speaks for a row.
     QString spokenText(const Row& row) const;
 
