@@ -291,6 +291,7 @@ private slots:
         }));
         for (const QLabel* label : marks)
             QVERIFY2(!label->text().contains(QChar(0x2705)), qPrintable(label->text()));
+        ScreenShot::save(&*m_view, u"onboarding-auto-connected"_s);
         QCOMPARE(row(Provider::claude)->state(), ConnState::ok(claude));
     }
 
@@ -476,6 +477,7 @@ private slots:
                                                                 .arg(shown.height())));
         auto* scroll = m_view->findChild<QScrollArea*>();
         QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        ScreenShot::save(&*m_view, u"onboarding-short-screen"_s);
     }
 
     // Text on its background reads at 4.5:1 in both schemes, the white on the prominent

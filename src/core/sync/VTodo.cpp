@@ -31,10 +31,28 @@ QByteArray take(char* text)
 
 // Control characters other than line break and tab do not survive libical's escaping (a
 // carriage return is written raw and then breaks the line): they are dropped on reading.
+QString text(const char* value);
+
+} // namespace
+
+namespace VTodo {
+
+QString normalText(const QString& value)
+{
+    return text(value.toUtf8().constData());
+}
+
+} // namespace VTodo
+
+namespace {
+
 QString text(const char* value)
 {
     QString result = value ? QString::fromUtf8(value) : QString();
     result.removeIf([](QChar c) { return c.unicode() < 0x20 && c != u'\n' && c != u'\t'; });
+    // libical's reader drops blanks at the end of a line, so a value never ends in one.
+    while (result.endsWith(u' ') || result.endsWith(u'\t'))
+        result.chop(1);
     return result;
 }
 
@@ -385,6 +403,20 @@ std::optional<Read> read(const QByteArray& resource)
     return read;
 }
 
+bool isRule(const QString& rule)
+{
+    return rule.isEmpty() ||
+           icalrecurrencetype_from_string(rule.toUtf8().constData()).freq != ICAL_NO_RECURRENCE;
+}
+
+QString normalRule(const QString& rule)
+{
+    if (rule.isEmpty() || !isRule(rule))
+        return rule;
+    struct icalrecurrencetype parsed = icalrecurrencetype_from_string(rule.toUtf8().constData());
+    return QString::fromUtf8(take(icalrecurrencetype_as_string_r(&parsed)));
+}
+
 QByteArray write(const SyncItem& item, const QByteArray& existing, const QDateTime& now)
 {
     const std::optional<Read> before = read(existing);
@@ -403,7 +435,7 @@ QByteArray write(const SyncItem& item, const QByteArray& existing, const QDateTi
     if (item.text != old.text) {
         edit.replace("SUMMARY", own.summary);
         // Our alarm carries the text for the phone's notification.
-        if (item.remindAt == old.remindAt && edit.removeChildren(alarmIsOwn) > 0)
+        if (item.remindAt && item.remindAt == old.remindAt && edit.removeChildren(alarmIsOwn) > 0)
             edit.insertBeforeEnd(ownAlarm(item));
     }
     // Without CREATED the creation time is read from DTSTAMP, which every write renews.
