@@ -198,7 +198,7 @@ QByteArray ownAlarm(const SyncItem& item)
 {
     icalcomponent* alarm = icalcomponent_new(ICAL_VALARM_COMPONENT);
     icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
-    icalcomponent_add_property(alarm, icalproperty_new_description(item.text.toUtf8()));
+    icalcomponent_add_property(alarm, icalproperty_new_description(item.text.toUtf8().constData()));
     icaltriggertype trigger{};
     trigger.time = toIcal(*item.remindAt);
     trigger.duration = icaldurationtype_null_duration();
@@ -221,7 +221,7 @@ struct OwnLines {
 OwnLines ownLines(const SyncItem& item)
 {
     OwnLines lines;
-    lines.summary = propertyLine(icalproperty_new_summary(item.text.toUtf8()));
+    lines.summary = propertyLine(icalproperty_new_summary(item.text.toUtf8().constData()));
     if (item.createdAt.isValid())
         lines.created = propertyLine(icalproperty_new_created(toIcal(item.createdAt)));
     lines.status = propertyLine(
@@ -237,7 +237,8 @@ OwnLines ownLines(const SyncItem& item)
             lines.rrule = propertyLine(icalproperty_new_rrule(rule));
     }
     if (item.guide)
-        lines.description = propertyLine(icalproperty_new_description(item.guide->toUtf8()));
+        lines.description =
+            propertyLine(icalproperty_new_description(item.guide->toUtf8().constData()));
     return lines;
 }
 
@@ -250,7 +251,8 @@ QByteArray stampLines(const QDateTime& now)
 QByteArray fresh(const SyncItem& item, const QDateTime& now)
 {
     const OwnLines own = ownLines(item);
-    QByteArray todo = "BEGIN:VTODO\r\n" + propertyLine(icalproperty_new_uid(item.uid.toUtf8())) +
+    QByteArray todo = "BEGIN:VTODO\r\n" +
+                      propertyLine(icalproperty_new_uid(item.uid.toUtf8().constData())) +
                       stampLines(now) + own.created + own.summary + own.status + own.completed +
                       own.due + own.rrule + own.description;
     if (item.remindAt)
