@@ -1,4 +1,4 @@
-#include "RecordingDesktop.h"
+#include "FakeDesktop.h"
 #include "TestPlatform.h"
 #include "core/Handoff.h"
 #include "core/connect/OnboardingModel.h"
@@ -76,7 +76,7 @@ class TestOnboardingView : public QObject {
     std::optional<QSettings> m_settings;
     std::optional<Store> m_store;
     std::optional<OnboardingModel> m_model;
-    std::optional<RecordingDesktop> m_desktop;
+    std::optional<FakeDesktop> m_desktop;
     std::optional<OnboardingView> m_view;
     QString m_copied;
 
