@@ -1,3 +1,5 @@
+#include "TypedText.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -257,7 +259,7 @@ private slots:
         screenshot(u"2-popup"_s);
 
         // The field has the focus at once: typing needs no click.
-        xdotool({u"type"_s, u"--delay"_s, u"40"_s, u"10분 뒤 전화하기"_s});
+        TypedText::type(u"10분 뒤 전화하기"_s);
         xdotool({u"key"_s, u"Return"_s});
         QTRY_COMPARE_WITH_TIMEOUT(todos().size(), 1, 5000);
         const QJsonObject todo = todos().first().toObject();
@@ -292,7 +294,7 @@ private slots:
         QVERIFY2(!waitForWindow(app->processId(), u"^라몽$"_s, popupSize).isEmpty(),
                  "Ctrl+Alt+P showed no popup");
         screenshot(u"5-hotkey"_s);
-        xdotool({u"type"_s, u"--delay"_s, u"40"_s, u"우유 사기"_s});
+        TypedText::type(u"우유 사기"_s);
         xdotool({u"key"_s, u"Return"_s});
         QTRY_VERIFY_WITH_TIMEOUT(hasTodo(u"우유 사기"_s), 5000);
 
@@ -415,7 +417,7 @@ private slots:
 
         // The count follows the list.
         xdotool({u"windowactivate"_s, u"--sync"_s, popup});
-        xdotool({u"type"_s, u"--delay"_s, u"40"_s, u"셋"_s});
+        TypedText::type(u"셋"_s);
         xdotool({u"key"_s, u"Return"_s});
         QTRY_VERIFY_WITH_TIMEOUT(send({path, u"org.freedesktop.DBus.Properties.Get"_s,
                                        u"string:org.kde.StatusNotifierItem"_s, u"string:ToolTip"_s})
@@ -584,7 +586,7 @@ private slots:
         QVERIFY(QDir().mkpath(todoFile() + u"/blocker"_s));
 
         QVERIFY(!openPopup(app->processId(), icon).isEmpty());
-        xdotool({u"type"_s, u"--delay"_s, u"40"_s, u"보고서 쓰기"_s});
+        TypedText::type(u"보고서 쓰기"_s);
         xdotool({u"key"_s, u"Return"_s});
         QTest::qWait(500);
         screenshot(u"11-save-failed"_s);

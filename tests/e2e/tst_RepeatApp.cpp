@@ -1,6 +1,7 @@
 // A repeating reminder through the real app: typed in the popup, kept in the file, and done one
 // week at a time.
 #include "RealApp.h"
+#include "TypedText.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -67,7 +68,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(xdotool({u"getactivewindow"_s}), popup, 5000);
 
         const QDateTime monday = nextMondayTen();
-        xdotool({u"type"_s, u"--delay"_s, u"80"_s, u"매주 월요일 10시 회의"_s});
+        TypedText::type(u"매주 월요일 10시 회의"_s, 80);
         xdotool({u"key"_s, u"Return"_s});
         QTRY_COMPARE_WITH_TIMEOUT(app.todos().size(), 1, 5000);
         QJsonObject todo = app.todos().first().toObject();
