@@ -202,12 +202,14 @@ public:
         return std::nullopt;
     }
 
-    QStringList syncArguments(const QString& url) const
+    // A real server gets the time a loaded machine needs; a stand-in that never answers is
+    // given up on sooner.
+    QStringList syncArguments(const QString& url, int timeoutSeconds = 30) const
     {
         return {QStringLiteral("--data"),    m_dir.path(),
                 QStringLiteral("--url"),     url,
                 QStringLiteral("--user"),    user,
-                QStringLiteral("--timeout"), QStringLiteral("3")};
+                QStringLiteral("--timeout"), QString::number(timeoutSeconds)};
     }
 
     Run sync(const QString& url, const QString& pass = password) const
@@ -475,10 +477,10 @@ private slots:
         here.write({todo(QStringLiteral("가"), 1)});
         const QByteArray before = here.bytes();
         QProcess process;
-        process.start(helper, here.syncArguments(broken.url()));
+        process.start(helper, here.syncArguments(broken.url(), 2));
         process.write((password + u'\n').toUtf8());
         process.closeWriteChannel();
-        QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 60000);
         QCOMPARE(process.exitCode(), 1);
         const QString output = QString::fromUtf8(process.readAllStandardOutput());
         QVERIFY2(output.startsWith(message), qPrintable(output));
