@@ -376,6 +376,8 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
 MainView* AppDelegate::createMainView(QWidget* parent)
 {
     auto* view = new MainView(&m_store, &m_clock, &m_desktop, parent);
+    if (m_hotKey)
+        view->setHotKeyText(m_hotKey->nativeText());
     connect(view, &MainView::showReminderNowRequested, this, [this] {
         closePopup();
         showReminder(std::nullopt);

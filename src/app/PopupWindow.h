@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/main/MainView.h"
+
 #include <QElapsedTimer>
 #include <QRect>
 #include <QWidget>
@@ -12,7 +14,7 @@ class PopupWindow : public QWidget {
 public:
     enum class Kind { popup, normalWindow };
 
-    static constexpr QSize popupSize{400, 560};
+    static constexpr QSize popupSize = MainView::viewSize;
     // A click on the icon that took the focus away closes the popup on its way; the same
     // click must not open it again.
     static constexpr qint64 reopenGuardMs = 300;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 #include <memory>
 
@@ -12,8 +11,6 @@ class Workspace {
 public:
     // The platform's implementation.
     static std::unique_ptr<Workspace> create();
-    // The command that openInTerminal() would start, or an empty list when no terminal exists.
-    static QStringList terminalCommand(const QString& script);
 
     virtual ~Workspace() = default;
     // A new window of the desktop's terminal running the executable script.

@@ -1,24 +1,13 @@
 #include "sync/SyncRun.h"
 
 #include "core/sync/SyncPlan.h"
-#include "core/todos/TodoJson.h"
 #include "platform/FileMover.h"
 #include "sync/CalDav.h"
+#include "sync/LocalTodos.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 namespace {
-
-QByteArray readFile(const QString& path, bool& exists)
-{
-    QFile file(path);
-    exists = file.exists();
-    if (!exists || !file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
 
 SyncOutcome failed(const QString& message)
 {
@@ -32,11 +21,9 @@ SyncOutcome failed(const QString& message)
 SyncOutcome syncOnce(const QString& dataDir, const QUrl& server, DavClient& client,
                      const FileMover& mover)
 {
-    const QString todosPath = QDir(dataDir).filePath(QStringLiteral("todos.json"));
     const QString statePath = QDir(dataDir).filePath(QStringLiteral("sync-state.json"));
 
-    bool stateExists = false;
-    const QByteArray stateBytes = readFile(statePath, stateExists);
+    const QByteArray stateBytes = readWholeFile(statePath);
     // A state that cannot be read is no base: the merge then keeps both sides of every
     // difference, which loses nothing.
     SyncState state = SyncState::decode(stateBytes).value_or(SyncState{});
@@ -62,20 +49,9 @@ SyncOutcome syncOnce(const QString& dataDir, const QUrl& server, DavClient& clie
             return failed(error);
     }
 
-    bool todosExist = false;
-    const QByteArray todosBytes = readFile(todosPath, todosExist);
-    QList<Todo> todos;
-    if (todosExist) {
-        const auto elements = TodoJson::readList(todosBytes);
-        if (!elements)
-            return failed(QStringLiteral("할 일 파일을 읽지 못해 동기화를 멈췄어요"));
-        for (const auto& element : *elements) {
-            // A damaged element is the app's to salvage; a sync now could lose it.
-            if (!element)
-                return failed(QStringLiteral("할 일 파일을 읽지 못해 동기화를 멈췄어요"));
-            todos.append(*element);
-        }
-    }
+    const LocalTodos local = LocalTodos::read(dataDir);
+    if (!local.error.isEmpty())
+        return failed(local.error);
 
     CalDav::Listing listing = CalDav::list(client, collection);
     // The list itself is gone (a reset server): it is made again, and the state keeps its
@@ -98,20 +74,13 @@ SyncOutcome syncOnce(const QString& dataDir, const QUrl& server, DavClient& clie
 
     const QDateTime now =
         QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
-    std::optional<QDateTime> localChangedAt;
-    if (todosExist)
-        localChangedAt = QFileInfo(todosPath).lastModified().toUTC();
-    const SyncPlan plan = planSync({todos, localChangedAt, remote, state, now});
+    const SyncPlan plan = planSync({local.todos, local.modified, remote, state, now});
 
     // This computer first: when its file cannot take the result (or changed meanwhile),
     // the round stops before the server is told anything.
     if (plan.todosChanged) {
-        bool stillExists = false;
-        if (readFile(todosPath, stillExists) != todosBytes || stillExists != todosExist)
-            return failed(QStringLiteral("할 일 파일이 그사이 바뀌어서 다음에 다시 동기화할게요"));
-        const QByteArray document = encodeTodoList(plan.todos);
-        if (document.isEmpty() || !mover.replace(todosPath, document))
-            return failed(QStringLiteral("할 일 파일에 쓰지 못해 동기화를 멈췄어요"));
+        if (const QString error = local.replace(plan.todos, mover); !error.isEmpty())
+            return failed(error);
     }
 
     SyncOutcome outcome;

@@ -1,8 +1,10 @@
-// ramong-sync: one sync of the to-do file with a CalDAV server, in a process of its own so
-// that the app loads nothing of sync while it is off. The password comes on standard input.
+// ramong-sync: one sync of the to-do file with a CalDAV server, or an iCalendar export or
+// import, in a process of its own so that the app loads nothing of sync while it is off.
+// The password comes on standard input.
 #include "platform/FileMover.h"
 #include "sync/DavClient.h"
 #include "sync/SyncRun.h"
+#include "sync/Transfer.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -20,17 +22,38 @@ int main(int argc, char** argv)
                                  QStringLiteral("URL"));
     const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("user"),
                                   QStringLiteral("USER"));
-    parser.addOptions({data, url, user});
+    const QCommandLineOption timeout(QStringLiteral("timeout"),
+                                     QStringLiteral("seconds one request may take"),
+                                     QStringLiteral("SECONDS"), QStringLiteral("30"));
+    const QCommandLineOption exportTo(QStringLiteral("export"),
+                                      QStringLiteral("write every to-do into an .ics file"),
+                                      QStringLiteral("FILE"));
+    const QCommandLineOption importFrom(QStringLiteral("import"),
+                                        QStringLiteral("add the to-dos of an .ics file"),
+                                        QStringLiteral("FILE"));
+    parser.addOptions({data, url, user, timeout, exportTo, importFrom});
     parser.process(app);
+    const auto mover = FileMover::create();
+    if (parser.isSet(data) && (parser.isSet(exportTo) || parser.isSet(importFrom))) {
+        const TransferOutcome done =
+            parser.isSet(exportTo)
+                ? exportTodos(parser.value(data), parser.value(exportTo), *mover)
+                : importTodos(parser.value(data), parser.value(importFrom), *mover);
+        QTextStream(stdout) << done.message << '\n';
+        return done.ok ? 0 : 1;
+    }
     if (!parser.isSet(data) || !parser.isSet(url) || !parser.isSet(user)) {
-        std::fputs("ramong-sync --data DIR --url URL --user USER (password on stdin)\n", stderr);
+        std::fputs(
+            "ramong-sync --data DIR (--url URL --user USER | --export FILE | --import FILE)\n"
+            "  the password comes on standard input\n",
+            stderr);
         return 2;
     }
     QTextStream in(stdin);
     const QString password = in.readLine();
 
-    DavClient client(parser.value(user), password);
-    const auto mover = FileMover::create();
+    const int seconds = qBound(1, parser.value(timeout).toInt(), 600);
+    DavClient client(parser.value(user), password, seconds * 1000);
     const SyncOutcome outcome =
         syncOnce(parser.value(data), QUrl(parser.value(url)), client, *mover);
     QTextStream out(stdout);

@@ -1,6 +1,6 @@
+#include "FakeDesktop.h"
 #include "app/QuitGuard.h"
 #include "core/todos/Store.h"
-#include "ui/common/Desktop.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,23 +14,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Answers every question with `answer` and keeps what it was asked.
-class AnsweringDesktop : public Desktop {
-public:
-    bool answer = false;
-    QList<Question> asked;
-
-    void openUrl(const QUrl&) override {}
-    void openLoginTerminal(Provider, const QString&) override {}
-    bool startsAtLogin() const override { return false; }
-    bool setStartsAtLogin(bool) override { return true; }
-    bool ask(QWidget*, const Question& question) override
-    {
-        asked.append(question);
-        return answer;
-    }
-};
 
 // A real store in a temporary folder whose data folder can be swapped for a plain file,
 // which makes every write fail, root or not.
@@ -99,7 +82,7 @@ private slots:
             if (retryWorks)
                 f.repairDisk();
         }
-        AnsweringDesktop desktop;
+        FakeDesktop desktop;
         desktop.answer = answer;
 
         QCOMPARE(QuitGuard::mayQuit(f.store, desktop), quits);

@@ -194,10 +194,10 @@ private slots:
         const QList<QByteArray> kept = {"gemini_x", "GOOGLE_CLOUD_PROJECT", "MY_CLAUDE",
                                         "RUK_TEST_KEPT"};
         for (const QByteArray& name : removed + kept)
-            qputenv(name, "set-by-user");
+            qputenv(name.constData(), "set-by-user");
         const auto unset = qScopeGuard([&] {
             for (const QByteArray& name : removed + kept)
-                qunsetenv(name);
+                qunsetenv(name.constData());
         });
         const QString path = tool(rawValue(provider), recorder());
         QVERIFY(AIRunner::run(TestPlatform::launcher(), provider, path, u"x"_s, 30, true).ok());

@@ -1,3 +1,4 @@
+#include "MakeTodo.h"
 #include "TestFiles.h"
 #include "TestZone.h"
 #include "core/AppInfo.h"
@@ -26,23 +27,6 @@ namespace {
 QDateTime at(int hour, int minute = 0)
 {
     return QDateTime(QDate(2025, 3, 1), QTime(hour, minute), Qt::UTC);
-}
-
-Todo makeTodo(const QString& text, bool done = false, GuideState state = GuideState::none,
-              std::optional<QDateTime> remindAt = std::nullopt)
-{
-    Todo todo;
-    todo.id = QUuid::createUuid();
-    todo.text = text;
-    todo.createdAt = at(8);
-    todo.done = done;
-    if (done)
-        todo.doneAt = at(9);
-    todo.remindAt = remindAt;
-    if (state == GuideState::ready || state == GuideState::failed)
-        todo.guide = u"안내"_s;
-    todo.guideState = state;
-    return todo;
 }
 
 // Dates the file has no form for: the list refuses to save while one of them is in it.

@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString binary = QStringLiteral(RUK_BINARY_DIR "/src/app/ramong");
+const QString binary = QStringLiteral(RUK_APP_BINARY);
 
 struct Run {
     int exitCode = -1;

@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString binary = QStringLiteral(RUK_BINARY_DIR "/src/app/ramong");
+const QString binary = QStringLiteral(RUK_APP_BINARY);
 constexpr QSize popupSize{400, 560};
 constexpr QSize reminderSize{520, 560};
 

@@ -305,7 +305,7 @@ private slots:
 
     void testConnectModePrintsThreeLoginLines()
     {
-        const QString binary = QStringLiteral(RUK_BINARY_DIR "/src/app/ramong");
+        const QString binary = QStringLiteral(RUK_APP_BINARY);
         if (!QFileInfo(binary).isExecutable())
             QSKIP("the ramong binary has not been built");
         QProcess ramong;

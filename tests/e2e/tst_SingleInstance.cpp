@@ -34,7 +34,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString binary = QStringLiteral(RUK_BINARY_DIR "/src/app/ramong");
+const QString binary = QStringLiteral(RUK_APP_BINARY);
 
 QList<QByteArray> lines(const QString& path)
 {

@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString binary = QStringLiteral(RUK_BINARY_DIR "/src/app/ramong");
+const QString binary = QStringLiteral(RUK_APP_BINARY);
 
 // Stand-ins for the real tools, speaking the same arguments and channels.
 const QByteArray claudeAnswers = R"(#!/bin/sh

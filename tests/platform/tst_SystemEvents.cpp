@@ -69,7 +69,9 @@ private slots:
             setZone("Asia/Seoul");
             const QString fresh = etc.filePath(QStringLiteral(".localtime.new"));
             QVERIFY(QFile::link(zoneinfo + QStringLiteral("Asia/Seoul"), fresh));
-            QCOMPARE(::rename(QFile::encodeName(fresh), QFile::encodeName(localtime)), 0);
+            QCOMPARE(::rename(QFile::encodeName(fresh).constData(),
+                              QFile::encodeName(localtime).constData()),
+                     0);
         } else if (change == u"timezone") {
             setZone("Asia/Seoul");
             writeFile(zoneFile, "Asia/Seoul\n");

@@ -1,5 +1,6 @@
 #include "TestFiles.h"
 #include "platform/Workspace.h"
+#include "platform/linux/TerminalCommand.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,7 +70,7 @@ private slots:
         if (!command.isEmpty())
             command.first() = m_bin + u'/' + command.first();
 
-        QCOMPARE(Workspace::terminalCommand(QStringLiteral("S")), command);
+        QCOMPARE(terminalCommand(QStringLiteral("S")), command);
         if (command.isEmpty())
             QVERIFY(!Workspace::create()->openInTerminal(QStringLiteral("S")));
     }

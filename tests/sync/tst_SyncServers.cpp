@@ -164,6 +164,8 @@ private:
     QString m_password;
 };
 
+const QString helper = QStringLiteral(RUK_BINARY_DIR "/src/sync/ramong-sync");
+
 class Computer {
 public:
     QString todosPath() const { return m_dir.filePath(QStringLiteral("todos.json")); }
@@ -200,12 +202,42 @@ public:
         return std::nullopt;
     }
 
+    // A real server gets the time a loaded machine needs; a stand-in that never answers is
+    // given up on sooner.
+    QStringList syncArguments(const QString& url, int timeoutSeconds = 30) const
+    {
+        return {QStringLiteral("--data"),    m_dir.path(),
+                QStringLiteral("--url"),     url,
+                QStringLiteral("--user"),    user,
+                QStringLiteral("--timeout"), QString::number(timeoutSeconds)};
+    }
+
     Run sync(const QString& url, const QString& pass = password) const
     {
-        return run(QStringLiteral(RUK_BINARY_DIR "/src/sync/ramong-sync"),
-                   {QStringLiteral("--data"), m_dir.path(), QStringLiteral("--url"), url,
-                    QStringLiteral("--user"), user},
-                   (pass + u'\n').toUtf8());
+        return run(helper, syncArguments(url), (pass + u'\n').toUtf8());
+    }
+
+    // A sync killed with SIGKILL after `ms` milliseconds, wherever it then is; false when
+    // it was done by then.
+    bool syncKilledAfter(const QString& url, int ms) const
+    {
+        QProcess process;
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start(helper, syncArguments(url));
+        process.write((password + u'\n').toUtf8());
+        process.closeWriteChannel();
+        if (process.waitForFinished(ms))
+            return false;
+        process.kill();
+        process.waitForFinished();
+        return true;
+    }
+
+    void add(const Todo& t) const
+    {
+        QList<Todo> list = todos();
+        list.prepend(t);
+        write(list);
     }
 
 private:
@@ -215,7 +247,8 @@ private:
 Todo todo(const QString& text, int n)
 {
     Todo t;
-    t.id = QUuid::fromString(QStringLiteral("10000000-0000-4000-8000-00000000000%1").arg(n));
+    t.id =
+        QUuid::fromString(QStringLiteral("10000000-0000-4000-8000-%1").arg(n, 12, 10, QChar(u'0')));
     t.text = text;
     t.createdAt = QDateTime(QDate(2025, 3, 1), QTime(n, 0), Qt::UTC);
     return t;
@@ -223,8 +256,56 @@ Todo todo(const QString& text, int n)
 
 QString uid(int n)
 {
-    return QStringLiteral("10000000-0000-4000-8000-00000000000%1").arg(n);
+    return QStringLiteral("10000000-0000-4000-8000-%1").arg(n, 12, 10, QChar(u'0'));
 }
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+QStringList textsHere(const Computer& here)
+{
+    QStringList texts;
+    for (const Todo& t : here.todos())
+        texts.append(t.text);
+    return sorted(texts);
+}
+
+// Stands between the helper and the server and fails in one way: every request answered
+// with 500, the connection closed at once, or nothing answered at all.
+class BrokenServer : public QObject {
+public:
+    explicit BrokenServer(QString how)
+        : m_how(std::move(how))
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                if (m_how == u"drop") {
+                    socket->abort();
+                    continue;
+                }
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    socket->readAll();
+                    if (m_how == u"500")
+                        socket->write("HTTP/1.1 500 Internal Server Error\r\n"
+                                      "Content-Length: 0\r\n\r\n");
+                });
+            }
+        });
+    }
+    QString url() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/").arg(m_server.serverPort());
+    }
+
+private:
+    QString m_how;
+    QTcpServer m_server;
+};
 
 } // namespace
 
@@ -334,6 +415,76 @@ private slots:
         QVERIFY2(r.output.contains(QStringLiteral("서버가 비어 있어서")), qPrintable(r.output));
         QCOMPARE(here.todos().size(), 2);
         QCOMPARE(phone.list().size(), 2);
+    }
+
+    // Killed with SIGKILL at random points of 20 syncs while both sides keep changing, then
+    // one sync that runs to its end: both sides hold exactly what was made, nothing lost,
+    // nothing doubled.
+    void killedAnywhereLosesAndDoublesNothing_data() { servers_data(); }
+    void killedAnywhereLosesAndDoublesNothing()
+    {
+        QFETCH(QString, kind);
+        Server server(kind);
+        QVERIFY(server.start());
+        const Device phone(server.url(), password);
+        Computer here;
+        QStringList expected;
+        QList<Todo> first;
+        for (int n = 1; n <= 20; ++n) {
+            first.append(todo(QStringLiteral("여기 %1").arg(n), n));
+            expected.append(QStringLiteral("여기 %1").arg(n));
+        }
+        here.write(first);
+        QCOMPARE(here.sync(server.url()).exitCode, 0);
+
+        int killed = 0;
+        for (int round = 1; round <= 20; ++round) {
+            here.add(todo(QStringLiteral("라운드 %1").arg(round), 100 + round));
+            expected.append(QStringLiteral("라운드 %1").arg(round));
+            if (round % 4 == 0) {
+                phone({QStringLiteral("add"), QStringLiteral("phone-%1").arg(round),
+                       QStringLiteral("폰 %1").arg(round)});
+                expected.append(QStringLiteral("폰 %1").arg(round));
+            }
+            killed += here.syncKilledAfter(server.url(), 20 + (round * 37) % 400);
+        }
+        // Else the rounds prove nothing.
+        QVERIFY2(killed > 0, "no sync was killed before its end");
+        const Run last = here.sync(server.url());
+        QCOMPARE(last.exitCode, 0);
+        QCOMPARE(textsHere(here), sorted(expected));
+        QCOMPARE(sorted(phone.list().values()), sorted(expected));
+    }
+
+    // A server that fails in the middle: 500 for everything, connections dropped, no answer
+    // at all. The sync fails with a reason, and the to-dos stay as they were.
+    void brokenServerChangesNothing_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("500") << QStringLiteral("500") << QStringLiteral("서버에 문제가 있어요");
+        QTest::newRow("dropped") << QStringLiteral("drop")
+                                 << QStringLiteral("서버에 연결할 수 없어요");
+        QTest::newRow("stalled") << QStringLiteral("stall")
+                                 << QStringLiteral("서버에 연결할 수 없어요");
+    }
+    void brokenServerChangesNothing()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, message);
+        BrokenServer broken(how);
+        Computer here;
+        here.write({todo(QStringLiteral("가"), 1)});
+        const QByteArray before = here.bytes();
+        QProcess process;
+        process.start(helper, here.syncArguments(broken.url(), 2));
+        process.write((password + u'\n').toUtf8());
+        process.closeWriteChannel();
+        QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 60000);
+        QCOMPARE(process.exitCode(), 1);
+        const QString output = QString::fromUtf8(process.readAllStandardOutput());
+        QVERIFY2(output.startsWith(message), qPrintable(output));
+        QCOMPARE(here.bytes(), before);
     }
 
     // Failures say why in Korean, exit non-zero and leave the to-dos as they were.

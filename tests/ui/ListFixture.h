@@ -1,8 +1,9 @@
 #pragma once
 
+#include "FakeDesktop.h"
+#include "MakeTodo.h"
 #include "core/todos/Store.h"
 #include "core/todos/TodoJson.h"
-#include "ui/common/Desktop.h"
 #include "ui/common/MinuteClock.h"
 #include "ui/todos/TodoListModel.h"
 #include "ui/todos/TodoListView.h"
@@ -19,47 +20,10 @@ namespace ListFixture {
 
 using namespace Qt::StringLiterals;
 
-// The desktop as a test sees it: links are recorded, questions answered in advance.
-class TestDesktop : public Desktop {
-public:
-    void openUrl(const QUrl& url) override { opened.append(url); }
-    void openLoginTerminal(Provider, const QString&) override {}
-    bool startsAtLogin() const override { return false; }
-    bool setStartsAtLogin(bool) override { return true; }
-    bool ask(QWidget*, const Question& question) override
-    {
-        asked.append(question);
-        return answer;
-    }
-
-    QList<QUrl> opened;
-    QList<Question> asked;
-    bool answer = true;
-};
-
 // The file keeps whole seconds, so a to-do read back compares equal only without the rest.
 inline QDateTime wholeSeconds(const QDateTime& at)
 {
     return QDateTime::fromSecsSinceEpoch(at.toSecsSinceEpoch(), Qt::UTC);
-}
-
-inline Todo makeTodo(const QString& text, bool done = false, GuideState state = GuideState::none,
-                     std::optional<QDateTime> remindAt = std::nullopt)
-{
-    Todo todo;
-    todo.id = QUuid::createUuid();
-    todo.text = text;
-    todo.createdAt = wholeSeconds(QDateTime::currentDateTimeUtc().addSecs(-3600));
-    todo.done = done;
-    if (done)
-        todo.doneAt = todo.createdAt.addSecs(60);
-    todo.remindAt = remindAt;
-    if (state == GuideState::ready)
-        todo.guide = u"1. **전화번호**를 찾습니다.\n2. `010` 으로 시작하는지 확인합니다."_s;
-    if (state == GuideState::failed)
-        todo.guide = u"AI 도구가 응답하지 않았습니다."_s;
-    todo.guideState = state;
-    return todo;
 }
 
 inline QDateTime inHours(int hours)
@@ -73,7 +37,7 @@ struct Fixture {
     std::unique_ptr<QSettings> settings;
     std::unique_ptr<Store> store;
     MinuteClock clock;
-    TestDesktop desktop;
+    FakeDesktop desktop;
     std::unique_ptr<TodoListView> view;
 
     explicit Fixture(const QList<Todo>& todos = {}, const QString& provider = u"none"_s)

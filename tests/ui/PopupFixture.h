@@ -1,7 +1,7 @@
 #pragma once
 
+#include "FakeDesktop.h"
 #include "core/todos/Store.h"
-#include "ui/common/Desktop.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,33 +13,12 @@
 
 #include <memory>
 
-// A desktop that records what the views ask of it; the start-at-login requests can be made to
-// fail.
-struct RecordingDesktop : Desktop {
-    bool loginOn = false;
-    bool loginFails = false;
-    QList<bool> loginRequests;
-    QList<QUrl> opened;
-
-    void openUrl(const QUrl& url) override { opened.append(url); }
-    void openLoginTerminal(Provider, const QString&) override {}
-    bool startsAtLogin() const override { return loginOn; }
-    bool setStartsAtLogin(bool on) override
-    {
-        loginRequests.append(on);
-        if (loginFails)
-            return false;
-        loginOn = on;
-        return true;
-    }
-};
-
 // A real store on a data folder and a settings file of the test's own.
 struct PopupFixture {
     QTemporaryDir tmp;
     QSettings settings{tmp.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat};
     std::unique_ptr<Store> store;
-    RecordingDesktop desktop;
+    FakeDesktop desktop;
 
     QString dataDir() const { return tmp.filePath(QStringLiteral("Ruk")); }
 

@@ -509,9 +509,8 @@ private slots:
         buttonNamed(view, u"라몽 종료"_s)->click();
         QCOMPARE(remind.count(), 1);
         QCOMPARE(quit.count(), 1);
-        const QString hotKey =
-            QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P).toString(QKeySequence::NativeText);
-        QVERIFY(labelShowing(view, hotKey));
+        view.setHotKeyText(u"Ctrl+Alt+P"_s);
+        QVERIFY(labelShowing(view, u"Ctrl+Alt+P"_s));
     }
 
     void ctrlCommaTogglesAFreshSettingsPanel()

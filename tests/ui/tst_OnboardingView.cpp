@@ -1,4 +1,4 @@
-#include "RecordingDesktop.h"
+#include "FakeDesktop.h"
 #include "TestPlatform.h"
 #include "core/Handoff.h"
 #include "core/connect/OnboardingModel.h"
@@ -76,7 +76,7 @@ class TestOnboardingView : public QObject {
     std::optional<QSettings> m_settings;
     std::optional<Store> m_store;
     std::optional<OnboardingModel> m_model;
-    std::optional<RecordingDesktop> m_desktop;
+    std::optional<FakeDesktop> m_desktop;
     std::optional<OnboardingView> m_view;
     QString m_copied;
 
@@ -291,6 +291,7 @@ private slots:
         }));
         for (const QLabel* label : marks)
             QVERIFY2(!label->text().contains(QChar(0x2705)), qPrintable(label->text()));
+        ScreenShot::save(&*m_view, u"onboarding-auto-connected"_s);
         QCOMPARE(row(Provider::claude)->state(), ConnState::ok(claude));
     }
 
@@ -476,6 +477,7 @@ private slots:
                                                                 .arg(shown.height())));
         auto* scroll = m_view->findChild<QScrollArea*>();
         QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        ScreenShot::save(&*m_view, u"onboarding-short-screen"_s);
     }
 
     // Text on its background reads at 4.5:1 in both schemes, the white on the prominent

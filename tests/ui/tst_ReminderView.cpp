@@ -1,4 +1,4 @@
-#include "RecordingDesktop.h"
+#include "FakeDesktop.h"
 #include "core/todos/Store.h"
 #include "ui/common/AppHeader.h"
 #include "ui/common/MinuteClock.h"
@@ -63,7 +63,7 @@ class TestReminderView : public QObject {
     std::unique_ptr<Store> m_store;
     std::optional<ReminderList> m_list;
     std::optional<MinuteClock> m_clock;
-    std::optional<RecordingDesktop> m_desktop;
+    std::optional<FakeDesktop> m_desktop;
     std::unique_ptr<ReminderView> m_view;
     // The store's "now" where a test fixes it.
     std::optional<QDateTime> m_now;

@@ -10,7 +10,6 @@
 #include "core/todos/Store.h"
 #include "core/todos/TodoJson.h"
 #include "ui/common/Theme.h"
-#include "ui/todos/Contrast.h"
 #include "ui/todos/TodoActions.h"
 #include "ui/todos/TodoEditor.h"
 #include "ui/todos/TodoListModel.h"
@@ -238,7 +237,7 @@ void TestTodoList::regenerateTurnsTheBadgeToTheSpinner()
     // Orange, dark enough to read on the box.
     const QColor ink = box->palette().color(box->foregroundRole());
     QCOMPARE(ink.hslHue(), Theme::color(Theme::Color::orange, f.view->palette()).hslHue());
-    QVERIFY(Contrast::ratio(ink, GuideBox::fill(f.view->palette())) >= 4.5);
+    QVERIFY(Theme::contrast(ink, GuideBox::fill(f.view->palette())) >= 4.5);
 
     itemNamed(f.view->openMenu(todo.id), u"처리 방법 다시 만들기"_s)->trigger();
     QCOMPARE(f.store->todo(todo.id)->guideState, GuideState::pending);

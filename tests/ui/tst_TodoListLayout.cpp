@@ -7,7 +7,6 @@
 #include "ui/main/MainView.h"
 #include "ui/reminder/ReminderList.h"
 #include "ui/reminder/ReminderView.h"
-#include "ui/todos/Contrast.h"
 #include "ui/todos/GuideBox.h"
 #include "ui/todos/TodoEditor.h"
 
@@ -259,9 +258,9 @@ void TestTodoListLayout::guideColoursFollowThePalette()
         const QColor tint = Theme::color(Theme::Color::tint, palette);
         const QColor link = box->palette().color(QPalette::Link);
         QCOMPARE(link.hslHue(), tint.hslHue());
-        QVERIFY2(Contrast::ratio(link, background) >= 4.5, qPrintable(link.name()));
+        QVERIFY2(Theme::contrast(link, background) >= 4.5, qPrintable(link.name()));
         const QColor ink = box->palette().color(QPalette::WindowText);
-        QVERIFY2(Contrast::ratio(ink, background) >= 4.5, qPrintable(ink.name()));
+        QVERIFY2(Theme::contrast(ink, background) >= 4.5, qPrintable(ink.name()));
         // What is drawn: the box's fill and the link's underline in its colour, never Qt's blue.
         const QImage image = box->grab().toImage();
         QCOMPARE(image.pixelColor(4, image.height() / 2).name(), background.name());
@@ -325,7 +324,7 @@ void TestTodoListLayout::saveStandsOutAndReads()
     QCOMPARE(p.color(QPalette::Button).hslHue(),
              Theme::color(Theme::Color::tint, f.view->palette()).hslHue());
     QVERIFY(p.color(QPalette::Button) != cancel->palette().color(QPalette::Button));
-    QVERIFY(Contrast::ratio(p.color(QPalette::ButtonText), p.color(QPalette::Button)) >= 4.5);
+    QVERIFY(Theme::contrast(p.color(QPalette::ButtonText), p.color(QPalette::Button)) >= 4.5);
 }
 
 QTEST_MAIN(TestTodoListLayout)

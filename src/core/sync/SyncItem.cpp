@@ -1,5 +1,7 @@
 #include "core/sync/SyncItem.h"
 
+#include "core/sync/VTodo.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -49,8 +51,10 @@ SyncItem syncItemFromTodo(const Todo& todo, const QString& uid)
     item.done = todo.done;
     item.doneAt = todo.done ? wholeSeconds(todo.doneAt) : std::nullopt;
     item.remindAt = todo.done ? std::nullopt : wholeSeconds(todo.remindAt);
-    if (todo.guideState == GuideState::ready)
-        item.guide = todo.guide;
+    item.repeat = VTodo::normalRule(todo.repeat.value_or(QString()));
+    item.text = VTodo::normalText(todo.text);
+    if (todo.guideState == GuideState::ready && todo.guide)
+        item.guide = VTodo::normalText(*todo.guide);
     return item;
 }
 
@@ -66,6 +70,8 @@ Todo applySyncItem(Todo todo, const SyncItem& before, const SyncItem& after)
     }
     if (after.remindAt != before.remindAt)
         todo.remindAt = after.remindAt;
+    if (after.repeat != before.repeat)
+        todo.repeat = after.repeat.isEmpty() ? std::nullopt : std::optional<QString>(after.repeat);
     if (todo.done)
         todo.remindAt.reset();
     if (after.guide != before.guide) {

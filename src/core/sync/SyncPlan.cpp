@@ -83,14 +83,16 @@ SyncPlan planSync(const SyncInput& input)
         std::optional<SyncItem> localItem;
         if (index >= 0) {
             localItem = syncItemFromTodo(plan.todos[index], uid);
-            // What the to-do file cannot hold yet, or holds only here (a guide being made,
-            // a failure message), is no change of this side.
-            if (base) {
-                localItem->repeat = base->repeat;
-                if (!localItem->guide)
+            // What holds only here (a guide being made, a failure message) and a repeat rule
+            // libical cannot read (the file keeps it as written) are no change of this side.
+            const std::optional<SyncItem>& other =
+                base ? base
+                     : (remoteRead ? std::optional<SyncItem>(remoteRead->item) : std::nullopt);
+            if (other) {
+                if (!localItem->guide && base)
                     localItem->guide = base->guide;
-            } else if (remoteRead) {
-                localItem->repeat = remoteRead->item.repeat;
+                if (!VTodo::isRule(localItem->repeat))
+                    localItem->repeat = other->repeat;
             }
         }
 

@@ -31,10 +31,28 @@ QByteArray take(char* text)
 
 // Control characters other than line break and tab do not survive libical's escaping (a
 // carriage return is written raw and then breaks the line): they are dropped on reading.
+QString text(const char* value);
+
+} // namespace
+
+namespace VTodo {
+
+QString normalText(const QString& value)
+{
+    return text(value.toUtf8().constData());
+}
+
+} // namespace VTodo
+
+namespace {
+
 QString text(const char* value)
 {
     QString result = value ? QString::fromUtf8(value) : QString();
     result.removeIf([](QChar c) { return c.unicode() < 0x20 && c != u'\n' && c != u'\t'; });
+    // libical's reader drops blanks at the end of a line, so a value never ends in one.
+    while (result.endsWith(u' ') || result.endsWith(u'\t'))
+        result.chop(1);
     return result;
 }
 
@@ -180,7 +198,7 @@ QByteArray ownAlarm(const SyncItem& item)
 {
     icalcomponent* alarm = icalcomponent_new(ICAL_VALARM_COMPONENT);
     icalcomponent_add_property(alarm, icalproperty_new_action(ICAL_ACTION_DISPLAY));
-    icalcomponent_add_property(alarm, icalproperty_new_description(item.text.toUtf8()));
+    icalcomponent_add_property(alarm, icalproperty_new_description(item.text.toUtf8().constData()));
     icaltriggertype trigger{};
     trigger.time = toIcal(*item.remindAt);
     trigger.duration = icaldurationtype_null_duration();
@@ -203,7 +221,7 @@ struct OwnLines {
 OwnLines ownLines(const SyncItem& item)
 {
     OwnLines lines;
-    lines.summary = propertyLine(icalproperty_new_summary(item.text.toUtf8()));
+    lines.summary = propertyLine(icalproperty_new_summary(item.text.toUtf8().constData()));
     if (item.createdAt.isValid())
         lines.created = propertyLine(icalproperty_new_created(toIcal(item.createdAt)));
     lines.status = propertyLine(
@@ -219,7 +237,8 @@ OwnLines ownLines(const SyncItem& item)
             lines.rrule = propertyLine(icalproperty_new_rrule(rule));
     }
     if (item.guide)
-        lines.description = propertyLine(icalproperty_new_description(item.guide->toUtf8()));
+        lines.description =
+            propertyLine(icalproperty_new_description(item.guide->toUtf8().constData()));
     return lines;
 }
 
@@ -232,7 +251,8 @@ QByteArray stampLines(const QDateTime& now)
 QByteArray fresh(const SyncItem& item, const QDateTime& now)
 {
     const OwnLines own = ownLines(item);
-    QByteArray todo = "BEGIN:VTODO\r\n" + propertyLine(icalproperty_new_uid(item.uid.toUtf8())) +
+    QByteArray todo = "BEGIN:VTODO\r\n" +
+                      propertyLine(icalproperty_new_uid(item.uid.toUtf8().constData())) +
                       stampLines(now) + own.created + own.summary + own.status + own.completed +
                       own.due + own.rrule + own.description;
     if (item.remindAt)
@@ -385,6 +405,20 @@ std::optional<Read> read(const QByteArray& resource)
     return read;
 }
 
+bool isRule(const QString& rule)
+{
+    return rule.isEmpty() ||
+           icalrecurrencetype_from_string(rule.toUtf8().constData()).freq != ICAL_NO_RECURRENCE;
+}
+
+QString normalRule(const QString& rule)
+{
+    if (rule.isEmpty() || !isRule(rule))
+        return rule;
+    struct icalrecurrencetype parsed = icalrecurrencetype_from_string(rule.toUtf8().constData());
+    return QString::fromUtf8(take(icalrecurrencetype_as_string_r(&parsed)));
+}
+
 QByteArray write(const SyncItem& item, const QByteArray& existing, const QDateTime& now)
 {
     const std::optional<Read> before = read(existing);
@@ -403,7 +437,7 @@ QByteArray write(const SyncItem& item, const QByteArray& existing, const QDateTi
     if (item.text != old.text) {
         edit.replace("SUMMARY", own.summary);
         // Our alarm carries the text for the phone's notification.
-        if (item.remindAt == old.remindAt && edit.removeChildren(alarmIsOwn) > 0)
+        if (item.remindAt && item.remindAt == old.remindAt && edit.removeChildren(alarmIsOwn) > 0)
             edit.insertBeforeEnd(ownAlarm(item));
     }
     // Without CREATED the creation time is read from DTSTAMP, which every write renews.

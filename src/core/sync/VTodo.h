@@ -30,4 +30,14 @@ std::optional<Read> read(const QByteArray& resource);
 // `existing` itself when nothing changed.
 QByteArray write(const SyncItem& item, const QByteArray& existing, const QDateTime& now);
 
+// A text as it reads back from a resource: without the control characters and the blanks at
+// its end that libical does not keep.
+QString normalText(const QString& value);
+
+// Whether `rule` is an RRULE value libical reads (the empty rule, none, counts as one).
+bool isRule(const QString& rule);
+// The rule in libical's own order of parts, so that two spellings of one rule compare
+// equal; `rule` itself when libical cannot read it.
+QString normalRule(const QString& rule);
+
 } // namespace VTodo

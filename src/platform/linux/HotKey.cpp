@@ -49,7 +49,7 @@ std::unique_ptr<HotKey> HotKey::create(QObject* parent)
 
 QString HotKey::nativeText() const
 {
-    return QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P).toString(QKeySequence::NativeText);
+    return QKeySequence(chord).toString(QKeySequence::NativeText);
 }
 
 QString HotKey::actionDescription()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeyCombination>
 #include <QObject>
 #include <QString>
 
@@ -9,6 +10,9 @@
 class HotKey : public QObject {
     Q_OBJECT
 public:
+    // Every layer grabs this one chord, and the popup names it.
+    static constexpr QKeyCombination chord{Qt::ControlModifier | Qt::AltModifier, Qt::Key_P};
+
     // Through the first layer the session offers: an X11 key grab, KDE's global accelerator
     // service, the desktop portal's global shortcuts (under Wayland the two services come
     // first, since the grab hears only X windows there); otherwise an object that never fires.

@@ -62,7 +62,7 @@ KGlobalAccelHotKey::KGlobalAccelHotKey(const QDBusConnection& bus, QObject* pare
     : HotKey(parent)
     , m_bus(bus)
 {
-    const QList<int> keys{QKeyCombination(Qt::CTRL | Qt::ALT, Qt::Key_P).toCombined()};
+    const QList<int> keys{chord.toCombined()};
     QDBusMessage doRegister = managerCall(u"doRegister"_s);
     doRegister << actionId();
     m_bus.asyncCall(doRegister);

@@ -137,11 +137,23 @@ void PortalHotKey::createSession()
     });
 }
 
+// The portal's trigger spelling: modifier names in capitals, then the key's keysym name (a
+// letter here, in lower case).
+static QString trigger(QKeyCombination chord)
+{
+    QString text;
+    if (chord.keyboardModifiers().testFlag(Qt::ControlModifier))
+        text += u"CTRL+"_s;
+    if (chord.keyboardModifiers().testFlag(Qt::AltModifier))
+        text += u"ALT+"_s;
+    return text + QChar(char16_t(chord.key())).toLower();
+}
+
 void PortalHotKey::bind()
 {
     const PortalShortcut shortcut{
         shortcutId,
-        {{u"description"_s, actionDescription()}, {u"preferred_trigger"_s, u"CTRL+ALT+p"_s}}};
+        {{u"description"_s, actionDescription()}, {u"preferred_trigger"_s, trigger(chord)}}};
     const QVariantList arguments{QVariant::fromValue(m_session),
                                  QVariant::fromValue(QList<PortalShortcut>{shortcut}), QString()};
     request(u"BindShortcuts"_s, arguments, {}, [this](const QVariantMap&) { m_bound = true; });

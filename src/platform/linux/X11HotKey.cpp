@@ -9,9 +9,13 @@
 
 namespace {
 
-constexpr xcb_keysym_t keysymP = 0x0070;
+static_assert(HotKey::chord.key() >= Qt::Key_A && HotKey::chord.key() <= Qt::Key_Z,
+              "a letter's keysym is its lower-case code");
+constexpr xcb_keysym_t keysymOfChord = xcb_keysym_t(HotKey::chord.key() - Qt::Key_A + 'a');
 constexpr xcb_keysym_t keysymNumLock = 0xff7f;
-constexpr uint16_t shortcut = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
+constexpr uint16_t shortcut =
+    (HotKey::chord.keyboardModifiers().testFlag(Qt::ControlModifier) ? XCB_MOD_MASK_CONTROL : 0) |
+    (HotKey::chord.keyboardModifiers().testFlag(Qt::AltModifier) ? XCB_MOD_MASK_1 : 0);
 // The modifiers that make another shortcut; locks and the rest do not count.
 constexpr uint16_t significant =
     XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
@@ -86,7 +90,7 @@ void X11HotKey::grab()
 {
     m_variants = lockVariants();
     m_keycodes.clear();
-    if (xcb_keycode_t* codes = xcb_key_symbols_get_keycode(m_symbols, keysymP)) {
+    if (xcb_keycode_t* codes = xcb_key_symbols_get_keycode(m_symbols, keysymOfChord)) {
         for (const xcb_keycode_t* code = codes; *code != XCB_NO_SYMBOL; ++code)
             m_keycodes << *code;
         std::free(codes);

@@ -26,8 +26,6 @@
 
 namespace {
 
-constexpr QSize viewSize(400, 560);
-
 QWidget* padded(QWidget* content, int left, int top, int right, int bottom, QWidget* parent)
 {
     auto* slot = new QWidget(parent);
@@ -131,9 +129,6 @@ QWidget* MainView::buildFooter()
     connect(m_remindNow, &BorderlessButton::clicked, this, &MainView::showReminderNowRequested);
     row->addWidget(m_remindNow);
     row->addStretch(1);
-    // The global hot key that opens this popup, as the desktop writes key names.
-    m_hotKey->setText(
-        QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P).toString(QKeySequence::NativeText));
     row->addWidget(m_hotKey);
     connect(m_quit, &BorderlessButton::clicked, this, &MainView::quitRequested);
     row->addWidget(m_quit);
@@ -158,6 +153,11 @@ bool MainView::settingsShown() const
 QString MainView::draft() const
 {
     return m_composer->draft();
+}
+
+void MainView::setHotKeyText(const QString& text)
+{
+    m_hotKey->setText(text);
 }
 
 void MainView::setDraft(const QString& draft)

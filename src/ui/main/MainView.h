@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QPointer>
+#include <QSize>
 #include <QWidget>
 
 class AppHeader;
@@ -20,6 +21,9 @@ class TodoListView;
 class MainView : public QWidget {
     Q_OBJECT
 public:
+    // Fixed, so the popup that hosts it can be placed before it is shown.
+    static constexpr QSize viewSize{400, 560};
+
     MainView(Store* store, MinuteClock* clock, Desktop* desktop, QWidget* parent = nullptr);
     ~MainView() override;
 
@@ -30,6 +34,8 @@ public:
     // The composer's entry not yet added.
     QString draft() const;
     void setDraft(const QString& draft);
+    // The global hot key that opens this popup, as the desktop writes key names.
+    void setHotKeyText(const QString& text);
     // Stores the settings panel's edited times; for the app when the popup is about to close.
     void commitSettings();
 

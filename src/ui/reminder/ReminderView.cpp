@@ -8,6 +8,7 @@
 #include "ui/common/SaveNotice.h"
 #include "ui/common/Theme.h"
 #include "ui/reminder/ReminderList.h"
+#include "ui/todos/TodoActions.h"
 #include "ui/todos/TodoListView.h"
 
 #include <QDateTime>
@@ -60,23 +61,25 @@ ReminderView::ReminderView(Store* store, ReminderList* list, MinuteClock* clock,
 
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(12, 12, 12, 12);
-    m_snooze->setText(QStringLiteral("30분 뒤에 다시"));
+    // The button's own choice; its menu offers the same choices as a to-do's menu.
+    constexpr int buttonMinutes = 30;
+    m_snooze->setText(QStringLiteral("%1에 다시").arg(TodoActions::snoozeTitle(buttonMinutes)));
     m_snooze->setPopupMode(QToolButton::MenuButtonPopup);
     m_snooze->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_snooze->setFocusPolicy(Qt::StrongFocus);
     auto* menu = new QMenu(m_snooze);
-    for (const auto& [text, minutes] :
-         {std::pair{QStringLiteral("10분 뒤"), 10}, std::pair{QStringLiteral("30분 뒤"), 30},
-          std::pair{QStringLiteral("1시간 뒤"), 60}}) {
-        connect(menu->addAction(text), &QAction::triggered, this,
-                [this, minutes = minutes] { snooze(minutes); });
+    QStringList titles;
+    for (const int minutes : TodoActions::snoozeMinutes) {
+        titles.append(TodoActions::snoozeTitle(minutes));
+        connect(menu->addAction(titles.last()), &QAction::triggered, this,
+                [this, minutes] { snooze(minutes); });
     }
     m_snooze->setMenu(menu);
-    connect(m_snooze, &QToolButton::clicked, this, [this] { snooze(30); });
+    connect(m_snooze, &QToolButton::clicked, this, [this] { snooze(buttonMinutes); });
     // A press is the 30-minute snooze; the keys that open menus elsewhere open its menu.
     m_snooze->installEventFilter(this);
     m_snooze->setAccessibleDescription(
-        QStringLiteral("메뉴: 10분 뒤, 30분 뒤, 1시간 뒤 (아래 화살표 키로 열기)"));
+        QStringLiteral("메뉴: %1 (아래 화살표 키로 열기)").arg(titles.join(QStringLiteral(", "))));
     footer->addWidget(m_snooze);
     footer->addStretch(1);
     m_confirm->setDefault(true);

@@ -1,36 +1,19 @@
 #include "ui/todos/Contrast.h"
 
+#include "ui/common/Theme.h"
+
 #include <algorithm>
-#include <cmath>
 
 namespace Contrast {
 
-namespace {
-
-double channel(double c)
-{
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-
-double luminance(const QColor& c)
-{
-    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-}
-
-} // namespace
-
-double ratio(const QColor& a, const QColor& b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 QColor readable(const QColor& color, const QColor& background, double minimum)
 {
-    const bool darken = luminance(background) > 0.18;
+    // Darker on what is lighter than mid grey (white reads better on it than black).
+    const bool darken =
+        Theme::contrast(background, Qt::black) > Theme::contrast(background, Qt::white);
     QColor moved = color;
     // Lightness in small steps toward black or white: the hue stays recognisable.
-    for (int step = 0; step < 100 && ratio(moved, background) < minimum; ++step) {
+    for (int step = 0; step < 100 && Theme::contrast(moved, background) < minimum; ++step) {
         const float lightness =
             std::clamp(moved.lightnessF() + (darken ? -0.01f : 0.01f), 0.f, 1.f);
         moved = QColor::fromHslF(std::max(color.hslHueF(), 0.f), color.hslSaturationF(), lightness,

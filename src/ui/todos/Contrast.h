@@ -2,12 +2,9 @@
 
 #include <QColor>
 
-// Text that must stay legible on its background: the contrast ratio of two colours as WCAG
-// defines it, and a colour moved just far enough to reach a ratio.
+// Text that must stay legible on its background (measured with Theme::contrast): a colour
+// moved just far enough to reach a ratio.
 namespace Contrast {
-
-// From 1 (the same luminance) to 21 (black on white); alpha is ignored.
-double ratio(const QColor& a, const QColor& b);
 
 // `color` when it reads on `background` with at least `minimum`; otherwise the same hue made
 // darker on a light background or lighter on a dark one, as little as needed.

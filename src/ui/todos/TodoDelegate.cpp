@@ -2,6 +2,7 @@
 
 #include "core/time/QuickReminder.h"
 #include "ui/common/Theme.h"
+#include "ui/todos/ListTexts.h"
 #include "ui/todos/TodoListModel.h"
 
 #include <QAbstractItemView>
@@ -16,11 +17,6 @@
 #include <climits>
 
 namespace {
-
-QString emptyHint()
-{
-    return QStringLiteral("‘10분 뒤 전화하기’처럼 시간을 앞에 적어 보십시오.");
-}
 
 constexpr int side = 16;    // row margin left and right
 constexpr int vertical = 7; // row margin above and below
@@ -209,7 +205,7 @@ QSize TodoDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& ind
         const int calloutHeight =
             callout
                 .boundingRect(QRect(0, 0, std::max(width - 2 * side, 1), INT_MAX),
-                              Qt::TextWordWrap | Qt::AlignHCenter, emptyHint())
+                              Qt::TextWordWrap | Qt::AlignHCenter, ListTexts::emptyHint())
                 .height();
         return {width, 32 + large.height() + 8 + headline.height() + 8 + calloutHeight + 32};
     }
@@ -248,10 +244,10 @@ void TodoDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     }
     switch (row.kind) {
     case Kind::activeHeading:
-        paintHeading(p, option.rect, QStringLiteral("할 일"), row.count);
+        paintHeading(p, option.rect, ListTexts::activeHeading(), row.count);
         break;
     case Kind::scheduledHeading:
-        paintHeading(p, option.rect, QStringLiteral("예약"), row.count);
+        paintHeading(p, option.rect, ListTexts::scheduledHeading(), row.count);
         break;
     case Kind::doneBar:
         paintDoneBar(p, option, index);
@@ -320,12 +316,12 @@ void TodoDelegate::paintEmptyState(QPainter* p, const QRect& rect) const
     p->setPen(Theme::color(Theme::Color::primary, palette));
     const int headlineHeight = fonts().headlineMetrics.height();
     p->drawText(QRect(rect.left(), y, rect.width(), headlineHeight), Qt::AlignCenter,
-                QStringLiteral("남은 할 일이 없습니다"));
+                ListTexts::empty());
     y += headlineHeight + 8;
     p->setFont(fonts().callout);
     p->setPen(secondary);
     p->drawText(QRect(rect.left() + side, y, rect.width() - 2 * side, rect.bottom() - y),
-                Qt::TextWordWrap | Qt::AlignHCenter | Qt::AlignTop, emptyHint());
+                Qt::TextWordWrap | Qt::AlignHCenter | Qt::AlignTop, ListTexts::emptyHint());
 }
 
 void TodoDelegate::paintSpinner(QPainter* p, const QRect& rect, const QColor& color) const

@@ -2,6 +2,7 @@
 
 #include "core/time/QuickReminder.h"
 #include "core/todos/Store.h"
+#include "ui/todos/ListTexts.h"
 
 #include <QDateTime>
 
@@ -48,13 +49,13 @@ QVariant TodoListModel::data(const QModelIndex& index, int role) const
         case Kind::todo:
             return r.todo.text;
         case Kind::activeHeading:
-            return QStringLiteral("할 일");
+            return ListTexts::activeHeading();
         case Kind::scheduledHeading:
-            return QStringLiteral("예약");
+            return ListTexts::scheduledHeading();
         case Kind::doneBar:
             return QStringLiteral("완료 %1개").arg(r.count);
         case Kind::emptyState:
-            return QStringLiteral("남은 할 일이 없습니다");
+            return ListTexts::empty();
         }
         return {};
     case Qt::AccessibleTextRole:
@@ -88,11 +89,11 @@ QString TodoListModel::badgeTip(const Row& r) const
 {
     switch (r.todo.guideState) {
     case GuideState::pending:
-        return QStringLiteral("AI가 처리 방법을 적는 중…");
+        return ListTexts::guidePending();
     case GuideState::ready:
         return QStringLiteral("처리 방법 보기");
     case GuideState::failed:
-        return QStringLiteral("가이드 생성 실패 — 우클릭해서 다시 시도");
+        return ListTexts::guideFailed() + QStringLiteral(" — 우클릭해서 다시 시도");
     case GuideState::none:
         return m_store->webTarget() == WebTarget::claude
                    ? QStringLiteral("Claude에서 처리 방법 묻기")
@@ -113,14 +114,14 @@ QString TodoListModel::spokenText(const Row& r) const
                                                       QDateTime::currentDateTimeUtc()));
         switch (r.todo.guideState) {
         case GuideState::pending:
-            parts.append(QStringLiteral("AI가 처리 방법을 적는 중…"));
+            parts.append(ListTexts::guidePending());
             break;
         case GuideState::ready:
             parts.append(isExpanded(r.todo.id) ? QStringLiteral("처리 방법 펼침")
                                                : QStringLiteral("처리 방법 있음"));
             break;
         case GuideState::failed:
-            parts.append(QStringLiteral("가이드 생성 실패"));
+            parts.append(ListTexts::guideFailed());
             break;
         case GuideState::none:
             break;
@@ -128,16 +129,15 @@ QString TodoListModel::spokenText(const Row& r) const
         return parts.join(QStringLiteral(", "));
     }
     case Kind::activeHeading:
-        return QStringLiteral("할 일 %1개").arg(r.count);
+        return QStringLiteral("%1 %2개").arg(ListTexts::activeHeading()).arg(r.count);
     case Kind::scheduledHeading:
-        return QStringLiteral("예약 %1개").arg(r.count);
+        return QStringLiteral("%1 %2개").arg(ListTexts::scheduledHeading()).arg(r.count);
     case Kind::doneBar:
         return QStringLiteral("완료 %1개, %2")
             .arg(r.count)
             .arg(m_showDone ? QStringLiteral("펼침") : QStringLiteral("접힘"));
     case Kind::emptyState:
-        return QStringLiteral("남은 할 일이 없습니다. ‘10분 뒤 전화하기’처럼 시간을 앞에 적어 "
-                              "보십시오.");
+        return ListTexts::empty() + QStringLiteral(". ") + ListTexts::emptyHint();
     }
     return {};
 }

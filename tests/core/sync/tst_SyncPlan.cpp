@@ -138,19 +138,74 @@ private slots:
         QCOMPARE(second.puts.size(), 2); // the same two writes, not a third to-do
     }
 
-    // What the to-do file cannot hold (a repeat rule, another app's properties) survives an
-    // edit here.
+    // Another app's properties survive an edit here.
     void localEditKeepsTheServersOwnProperties()
     {
         Todo a = todo("원래", 1);
-        const SyncEntry base =
-            onServer(a, QStringLiteral("1"), "RRULE:FREQ=DAILY\r\nX-OTHER:keep\r\n");
+        a.repeat = QStringLiteral("FREQ=DAILY");
+        const SyncEntry base = onServer(a, QStringLiteral("1"), "X-OTHER:keep\r\n");
         a.text = QStringLiteral("고침");
         const SyncPlan plan = planSync({{a}, now, remote({base}), agreed({base}), now});
         QCOMPARE(plan.puts.size(), 1);
         QCOMPARE(plan.puts[0].ifMatch, QStringLiteral("1"));
-        QVERIFY(plan.puts[0].body.contains("RRULE:FREQ=DAILY\r\nX-OTHER:keep\r\n"));
+        QVERIFY(plan.puts[0].body.contains("RRULE:FREQ=DAILY\r\n"));
+        QVERIFY(plan.puts[0].body.contains("X-OTHER:keep\r\n"));
         QCOMPARE(VTodo::read(plan.puts[0].body)->item.text, QStringLiteral("고침"));
+    }
+
+    // The repeat rule travels both ways; another spelling of the same rule, or a rule libical
+    // cannot read (the file keeps it as written), is no change.
+    void repeatRules_data()
+    {
+        QTest::addColumn<QString>("here");
+        QTest::addColumn<QString>("there");
+        QTest::addColumn<QString>("sent"); // the RRULE line a PUT carries; "-" none; empty: no PUT
+        QTest::addColumn<QString>("kept"); // the to-do's repeat afterwards
+        QTest::newRow("changed here") << "FREQ=DAILY"
+                                      << "FREQ=WEEKLY;BYDAY=MO"
+                                      << "RRULE:FREQ=DAILY"
+                                      << "FREQ=DAILY";
+        QTest::newRow("changed there") << "FREQ=WEEKLY;BYDAY=MO"
+                                       << "FREQ=MONTHLY"
+                                       << ""
+                                       << "FREQ=MONTHLY";
+        QTest::newRow("removed here") << ""
+                                      << "FREQ=WEEKLY;BYDAY=MO"
+                                      << "-"
+                                      << "";
+        QTest::newRow("another spelling") << "BYDAY=MO;FREQ=WEEKLY"
+                                          << "FREQ=WEEKLY;BYDAY=MO"
+                                          << ""
+                                          << "BYDAY=MO;FREQ=WEEKLY";
+        QTest::newRow("unreadable here") << "FREQ=SOMETIMES"
+                                         << "FREQ=WEEKLY;BYDAY=MO"
+                                         << ""
+                                         << "FREQ=SOMETIMES";
+    }
+    void repeatRules()
+    {
+        QFETCH(QString, here);
+        QFETCH(QString, there);
+        QFETCH(QString, sent);
+        QFETCH(QString, kept);
+        Todo a = todo("반복", 1);
+        a.repeat = QStringLiteral("FREQ=WEEKLY;BYDAY=MO");
+        const SyncEntry base = onServer(a, QStringLiteral("1"));
+        Todo theirs = a;
+        theirs.repeat = there;
+        const SyncEntry remoteNow =
+            there == a.repeat ? base : onServer(theirs, QStringLiteral("2"));
+        a.repeat = here.isEmpty() ? std::nullopt : std::optional<QString>(here);
+        const SyncPlan plan = planSync({{a}, now, remote({remoteNow}), agreed({base}), now});
+        QCOMPARE(plan.todos.first().repeat.value_or(QString()), kept);
+        if (sent.isEmpty()) {
+            QVERIFY(plan.puts.isEmpty());
+        } else {
+            QCOMPARE(plan.puts.size(), 1);
+            QCOMPARE(plan.puts[0].body.contains("RRULE"), sent != u"-");
+            if (sent != u"-")
+                QVERIFY(plan.puts[0].body.contains(sent.toUtf8() + "\r\n"));
+        }
     }
 
     void unreadableResourceChangesNothing()

@@ -282,6 +282,18 @@ private slots:
         QCOMPARE(written.contains("TRIGGER:-PT5M"), resource.contains("TRIGGER:-PT5M"));
     }
 
+    // A done task that still carries our alarm (another app marked it done) takes a new text:
+    // there is no reminder to write the alarm for.
+    void doneTaskWithOurAlarmTakesANewText()
+    {
+        QByteArray resource = VTodo::write(sample(), {}, now);
+        resource.replace("STATUS:NEEDS-ACTION", "STATUS:COMPLETED");
+        auto item = VTodo::read(resource)->item;
+        QVERIFY(item.done && !item.remindAt);
+        item.text = QStringLiteral("새 글");
+        QCOMPARE(VTodo::read(VTodo::write(item, resource, now))->item, item);
+    }
+
     void uidsBecomeStableIds()
     {
         const QString uuid = QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e");
