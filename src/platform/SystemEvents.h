@@ -6,12 +6,13 @@
 
 #include <memory>
 
-// Where the system's time zone is read from; tests point it at a folder of their own.
+// Where the time zone is read from, when not the system's own; tests point it at a folder of
+// their own.
 struct ZoneSources {
     // The folder holding the zone files, watched only while the first of them is missing, to
     // see it appear.
-    QString folder = QStringLiteral("/etc");
-    QStringList files = {QStringLiteral("/etc/localtime"), QStringLiteral("/etc/timezone")};
+    QString folder;
+    QStringList files;
     // Also listen to the session manager and the time daemon on the system bus.
     bool systemBus = true;
 };
@@ -21,8 +22,10 @@ struct ZoneSources {
 class SystemEvents : public QObject {
     Q_OBJECT
 public:
-    // The platform's implementation, listening from the moment it exists.
-    static std::unique_ptr<SystemEvents> create(const ZoneSources& zone = {});
+    // The platform's implementation, listening from the moment it exists: to the system's own
+    // zone files and bus, or to `zone`.
+    static std::unique_ptr<SystemEvents> create();
+    static std::unique_ptr<SystemEvents> create(const ZoneSources& zone);
 
 signals:
     void woke();

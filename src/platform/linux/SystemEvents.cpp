@@ -247,6 +247,14 @@ private:
 
 } // namespace linux_events
 
+std::unique_ptr<SystemEvents> SystemEvents::create()
+{
+    // The zone link and the Debian-style name file; the folder to see the link come back.
+    return create({QStringLiteral("/etc"),
+                   {QStringLiteral("/etc/localtime"), QStringLiteral("/etc/timezone")},
+                   true});
+}
+
 std::unique_ptr<SystemEvents> SystemEvents::create(const ZoneSources& zone)
 {
     return std::make_unique<linux_events::LinuxSystemEvents>(zone);
