@@ -469,13 +469,20 @@ private slots:
     void unknownMembersSurviveEverySave_data()
     {
         QTest::addColumn<QByteArray>("text"); // the to-do's text as JSON; some need Qt's parser
-        QTest::newRow("read by simdjson") << QByteArray(R"("고칠 할 일")");
-        QTest::newRow("read by Qt (a lone surrogate)") << QByteArray(R"("고칠 \udc00")");
+        QTest::addColumn<QByteArray>("lead"); // what stands before the list
+        const QByteArray twoMarks = "\xEF\xBB\xBF\xEF\xBB\xBF";
+        QTest::newRow("read by simdjson") << QByteArray(R"("고칠 할 일")") << QByteArray();
+        QTest::newRow("read by Qt (a lone surrogate)")
+            << QByteArray(R"("고칠 \udc00")") << QByteArray();
+        QTest::newRow("after two byte order marks") << QByteArray(R"("고칠 할 일")") << twoMarks;
+        QTest::newRow("after two byte order marks, read by Qt")
+            << QByteArray(R"("고칠 \udc00")") << twoMarks;
     }
     void unknownMembersSurviveEverySave()
     {
         // A later version's members, written with its own spacing and number forms.
         QFETCH(QByteArray, text);
+        QFETCH(QByteArray, lead);
         const QList<QByteArray> members{
             R"("aFirst": 1E+2)",
             R"("nested": {"when" :  [1, 2.50, -0],
@@ -485,7 +492,7 @@ private slots:
             R"("zLast": null)",
             R"("k\u0065y": "escaped key")",
         };
-        const QByteArray document = "[\n  {\"text\": " + text + ", " + members.join(",\n ") +
+        const QByteArray document = lead + "[\n  {\"text\": " + text + ", " + members.join(",\n ") +
                                     R"(, "id": "0B7E5D4C-3A2F-4E1D-9C8B-7A6F5E4D3C2B"},
   {"text": "둘째", "zLast": false}
 ]

@@ -440,7 +440,10 @@ public:
     // Gives the to-dos at the indices `pending` (ascending) their unknown members, as written.
     void attach(Elements& elements, const QList<qsizetype>& pending)
     {
-        space();
+        // Both parsers pass over a byte order mark of their own after the one taken off
+        // before them, so more than one may stand before the list.
+        for (space(); *m_p != '['; space())
+            m_p += 3;
         ++m_p; // [
         qsizetype next = 0;
         for (qsizetype index = 0;; ++index) {
