@@ -2,8 +2,8 @@
 # Exec key. A plain path stays unquoted: Debian 12's xdg-open, where it detects no desktop
 # environment (openbox, i3, sway), looks the first word of Exec up with `which`, quotes and
 # all, and splits the rest at blanks without reading quotes, so a quoted program never
-# starts there. A path with a character the Desktop Entry Specification reserves (a blank,
-# a quote, $…) is quoted and escaped as the specification says: GLib, KDE and the desktop
+# starts there. A path with a character that freedesktop.org's desktop entry format reserves
+# (a blank, a quote, $…) is quoted and escaped by that format's rules: GLib, KDE and the desktop
 # environments' openers run it; that xdg-open path cannot run such a path in any form. A
 # literal % is doubled either way, although GLib (2.74) then looks for the program with the
 # %% still in its name and refuses the entry: no form of such a path starts under GLib, so

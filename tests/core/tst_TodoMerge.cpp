@@ -10,10 +10,10 @@ QUuid idOf(QChar letter)
     return QUuid(0x1000 + letter.unicode(), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
 }
 
-QList<Todo> list(const QString& spec)
+QList<Todo> list(const QString& shorthand)
 {
     QList<Todo> todos;
-    for (const QString& item : spec.split(u' ', Qt::SkipEmptyParts)) {
+    for (const QString& item : shorthand.split(u' ', Qt::SkipEmptyParts)) {
         Todo todo;
         todo.id = idOf(item.at(0));
         todo.text = item.mid(2);
@@ -27,7 +27,7 @@ QList<Todo> list(const QString& spec)
 }
 
 // The ids' letters, and "+text" for a to-do kept again under a new id.
-QString spec(const QList<Todo>& todos)
+QString shorthand(const QList<Todo>& todos)
 {
     QStringList parts;
     for (const Todo& todo : todos) {
@@ -109,7 +109,7 @@ private slots:
         const QList<Todo> mine = list(ours);
         const TodoMerge::Result result = TodoMerge::merge(
             mine, TodoMerge::changesAgainst(mine, list(base)), list(theirs), complete);
-        QCOMPARE(spec(result.todos), expected);
+        QCOMPARE(shorthand(result.todos), expected);
         QCOMPARE(result.keptTwice, keptTwice);
     }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The desktop entry that `cmake --install` writes is valid for Debian's desktop-file-validate
 # and starts the installed binary with the link as its one argument, for install prefixes
-# with the characters the Desktop Entry Specification reserves: through GLib's launcher, which
+# with the characters that freedesktop.org's desktop entry format reserves: through GLib's launcher, which
 # cannot start a program whose path holds a %, and through xdg-open's own generic path where
 # the path can be written unquoted.
 # Usage: desktop_entry_starts_the_app.sh BUILD_DIR
