@@ -662,6 +662,7 @@ private slots:
             QSKIP("RUK_SCREENSHOT_DIR is not set");
         const auto shoot = [](Popup& p, Store& store, const QString& name, auto prepare) {
             MainView& view = p.show(store);
+            view.setHotKeyText(u"Ctrl+Alt+P"_s); // as the app hands it in
             prepare(view);
             ScreenShot::save(&view, name);
         };
