@@ -27,6 +27,19 @@ bool processRuns(qint64 pid)
     return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
 }
 
+// The data and config folders of a user who finished the first start, so no window but the
+// one under test opens.
+bool settledHome(const QString& data, const QString& config)
+{
+    if (!QDir().mkpath(data + u"/Ruk"_s) || !QDir().mkpath(config + u"/Ruk"_s))
+        return false;
+    QSettings settings(config + u"/Ruk/Ruk.ini"_s, QSettings::IniFormat);
+    settings.setValue(u"onboarded"_s, true);
+    settings.setValue(u"autoLaunchDefaulted"_s, true);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
 } // namespace
 
 // The real app quit by the session while a guide is still being written.
@@ -113,12 +126,7 @@ private slots:
         QTemporaryDir dir;
         const QString data = disk.path() + u"/data"_s;
         const QString config = dir.filePath(u"config"_s);
-        QVERIFY(QDir().mkpath(data + u"/Ruk"_s) && QDir().mkpath(config + u"/Ruk"_s));
-        {
-            QSettings settings(config + u"/Ruk/Ruk.ini"_s, QSettings::IniFormat);
-            settings.setValue(u"onboarded"_s, true);
-            settings.setValue(u"autoLaunchDefaulted"_s, true);
-        }
+        QVERIFY(settledHome(data, config));
         // Its reminder falls due once the app runs (and holds its lock): the app clears it and
         // saves, onto the disk filled by then.
         const QDateTime due = QDateTime::currentDateTimeUtc().addSecs(4);
@@ -175,12 +183,7 @@ private slots:
         QTemporaryDir dir;
         const QString data = disk.path() + u"/data"_s;
         const QString config = dir.filePath(u"config"_s);
-        QVERIFY(QDir().mkpath(data + u"/Ruk"_s) && QDir().mkpath(config + u"/Ruk"_s));
-        {
-            QSettings settings(config + u"/Ruk/Ruk.ini"_s, QSettings::IniFormat);
-            settings.setValue(u"onboarded"_s, true);
-            settings.setValue(u"autoLaunchDefaulted"_s, true);
-        }
+        QVERIFY(settledHome(data, config));
         const QByteArray original = R"([{"text": "읽기만 하는 할 일"}])";
         QFile file(data + u"/Ruk/todos.json"_s);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(original) == original.size());
