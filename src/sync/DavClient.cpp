@@ -78,7 +78,8 @@ DavReply DavClient::send(const QByteArray& method, const QUrl& url, const QByteA
         loop.exec();
 
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    result.body = reply->readAll();
+    if (reply->isOpen())
+        result.body = reply->readAll();
     result.etag = reply->rawHeader("ETag");
     const QNetworkReply::NetworkError error = reply->error();
     reply->deleteLater();

@@ -1,0 +1,345 @@
+// What the sync tests against real servers share: the servers themselves (Radicale with a
+// password file, Xandikos), each on a free loopback port with throw-away storage; the second
+// device (python3-caldav, tests/sync/second_device.py); and this computer's data folder with
+// the real helper run on it.
+#pragma once
+
+#include "core/todos/TodoJson.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace syncfixture {
+
+const QString user = QStringLiteral("alice");
+const QString password = QStringLiteral("s3cret-암호");
+
+inline int freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// Both servers make every write durable (fsync, git objects): in memory, a thousand writes
+// take seconds instead of a minute on a busy disk.
+inline QString serverStorageBase()
+{
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    return shm.isDir() && shm.isWritable()
+               ? QStringLiteral("/dev/shm/ruk-server-XXXXXX")
+               : QDir::tempPath() + QStringLiteral("/ruk-server-XXXXXX");
+}
+
+class Server {
+public:
+    explicit Server(QString kind)
+        : m_kind(std::move(kind))
+        , m_dir(serverStorageBase())
+    {
+    }
+    ~Server() { stop(); }
+
+    // A second start keeps the port and the storage: the same server back after an outage.
+    bool start()
+    {
+        if (m_port == 0)
+            m_port = freePort();
+        QStringList args;
+        QString program;
+        if (m_kind == u"radicale") {
+            QFile users(m_dir.filePath(QStringLiteral("users")));
+            if (!users.open(QIODevice::WriteOnly))
+                return false;
+            users.write((user + u':' + password + u'\n').toUtf8());
+            users.close();
+            program = QStringLiteral("/usr/bin/radicale");
+            args = {QStringLiteral("--config"),
+                    QString(),
+                    QStringLiteral("--server-hosts"),
+                    QStringLiteral("127.0.0.1:%1").arg(m_port),
+                    QStringLiteral("--auth-type"),
+                    QStringLiteral("htpasswd"),
+                    QStringLiteral("--auth-htpasswd-filename"),
+                    users.fileName(),
+                    QStringLiteral("--auth-htpasswd-encryption"),
+                    QStringLiteral("plain"),
+                    QStringLiteral("--storage-filesystem-folder"),
+                    m_dir.filePath(QStringLiteral("store")),
+                    QStringLiteral("--logging-level"),
+                    QStringLiteral("warning")};
+        } else {
+            // Xandikos checks no password: it leaves that to a proxy in front of it.
+            program = QStringLiteral("/usr/bin/xandikos");
+            args = {QStringLiteral("-d"),        m_dir.filePath(QStringLiteral("store")),
+                    QStringLiteral("-p"),        QString::number(m_port),
+                    QStringLiteral("-l"),        QStringLiteral("127.0.0.1"),
+                    QStringLiteral("--defaults")};
+        }
+        m_process = std::make_unique<QProcess>();
+        // Their request logs say nothing the checks do not.
+        m_process->setStandardOutputFile(QProcess::nullDevice());
+        m_process->setStandardErrorFile(QProcess::nullDevice());
+        m_process->start(program, args);
+        if (!m_process->waitForStarted(5000))
+            return false;
+        for (int i = 0; i < 100; ++i) {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, quint16(m_port));
+            if (socket.waitForConnected(200))
+                return true;
+            QTest::qWait(100);
+        }
+        return false;
+    }
+
+    void stop()
+    {
+        if (!m_process)
+            return;
+        m_process->terminate();
+        if (!m_process->waitForFinished(5000))
+            m_process->kill();
+        m_process->waitForFinished(5000);
+        m_process.reset();
+    }
+
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
+    bool checksPasswords() const { return m_kind == u"radicale"; }
+
+private:
+    QString m_kind;
+    QTemporaryDir m_dir;
+    int m_port = 0;
+    std::unique_ptr<QProcess> m_process;
+};
+
+struct Run {
+    int exitCode = -1;
+    QString output;
+};
+
+inline Run run(const QString& program, const QStringList& args, const QByteArray& input = {},
+               int waitMs = 60000)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, args);
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(waitMs)) {
+        process.kill();
+        process.waitForFinished();
+        return {};
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput())};
+}
+
+class Device {
+public:
+    Device(const QString& url, const QString& pass)
+        : m_url(url)
+        , m_password(pass)
+    {
+    }
+
+    QString operator()(const QStringList& command) const
+    {
+        const Run r = run(QStringLiteral("/usr/bin/python3"),
+                          QStringList{QStringLiteral(RUK_SOURCE_DIR "/tests/sync/second_device.py"),
+                                      m_url, user, m_password} +
+                              command);
+        if (r.exitCode != 0)
+            qWarning() << "second device failed:" << command;
+        return r.output;
+    }
+
+    // uid → summary (+ " ✓" when done)
+    QMap<QString, QString> list() const
+    {
+        QMap<QString, QString> result;
+        for (const QString& line :
+             (*this)({QStringLiteral("list")}).split(u'\n', Qt::SkipEmptyParts)) {
+            const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
+            result.insert(o.value(u"uid").toString(),
+                          o.value(u"summary").toString() +
+                              (o.value(u"done").toBool() ? QStringLiteral(" ✓") : QString()));
+        }
+        return result;
+    }
+
+private:
+    QString m_url;
+    QString m_password;
+};
+
+const QString helper = QStringLiteral(RUK_BINARY_DIR "/src/sync/ramong-sync");
+
+class Computer {
+public:
+    QString todosPath() const { return m_dir.filePath(QStringLiteral("todos.json")); }
+    QString statePath() const { return m_dir.filePath(QStringLiteral("sync-state.json")); }
+
+    QJsonObject state() const
+    {
+        QFile file(statePath());
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object()
+                                              : QJsonObject();
+    }
+
+    void writeState(const QJsonObject& state) const
+    {
+        QFile file(statePath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QJsonDocument(state).toJson());
+    }
+
+    void write(const QList<Todo>& todos) const
+    {
+        QFile file(todosPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(encodeTodoList(todos));
+    }
+
+    QByteArray bytes() const
+    {
+        QFile file(todosPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QList<Todo> todos() const
+    {
+        QList<Todo> result;
+        if (const auto elements = TodoJson::readList(bytes())) {
+            for (const auto& e : *elements)
+                result.append(e.value_or(Todo{}));
+        }
+        return result;
+    }
+
+    std::optional<Todo> find(const QString& text) const
+    {
+        for (const Todo& t : todos()) {
+            if (t.text == text)
+                return t;
+        }
+        return std::nullopt;
+    }
+
+    // A real server gets the time a loaded machine needs; a stand-in that never answers is
+    // given up on sooner.
+    QStringList syncArguments(const QString& url, int timeoutSeconds = 30) const
+    {
+        return {QStringLiteral("--data"),    m_dir.path(),
+                QStringLiteral("--url"),     url,
+                QStringLiteral("--user"),    user,
+                QStringLiteral("--timeout"), QString::number(timeoutSeconds)};
+    }
+
+    // `waitSeconds`: how long the whole sync may take (a thousand requests to a server that
+    // commits each to git take a while on a loaded machine).
+    Run sync(const QString& url, const QString& pass = password, int waitSeconds = 60) const
+    {
+        return run(helper, syncArguments(url), (pass + u'\n').toUtf8(), waitSeconds * 1000);
+    }
+
+    // A sync killed with SIGKILL after `ms` milliseconds, wherever it then is; false when
+    // it was done by then.
+    bool syncKilledAfter(const QString& url, int ms) const
+    {
+        QProcess process;
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start(helper, syncArguments(url));
+        process.write((password + u'\n').toUtf8());
+        process.closeWriteChannel();
+        if (process.waitForFinished(ms))
+            return false;
+        process.kill();
+        process.waitForFinished();
+        return true;
+    }
+
+    void add(const Todo& t) const
+    {
+        QList<Todo> list = todos();
+        list.prepend(t);
+        write(list);
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+inline Todo todo(const QString& text, int n)
+{
+    Todo t;
+    t.id =
+        QUuid::fromString(QStringLiteral("10000000-0000-4000-8000-%1").arg(n, 12, 10, QChar(u'0')));
+    t.text = text;
+    t.createdAt = QDateTime(QDate(2025, 3, 1), QTime(n, 0), Qt::UTC);
+    return t;
+}
+
+inline QString uid(int n)
+{
+    return QStringLiteral("10000000-0000-4000-8000-%1").arg(n, 12, 10, QChar(u'0'));
+}
+
+inline QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+// The number of requests a sync reports having made, -1 when it did not say.
+inline int requestsOf(const Run& r)
+{
+    static const QRegularExpression made(QStringLiteral("(\\d+) requests\\)"));
+    const auto match = made.match(r.output);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+inline QStringList textsHere(const Computer& here)
+{
+    QStringList texts;
+    for (const Todo& t : here.todos())
+        texts.append(t.text);
+    return sorted(texts);
+}
+
+// "text" or "text ✓": the form Device::list gives, to compare both sides.
+inline QStringList shownHere(const Computer& here)
+{
+    QStringList shown;
+    for (const Todo& t : here.todos())
+        shown.append(t.text + (t.done ? QStringLiteral(" ✓") : QString()));
+    return sorted(shown);
+}
+
+// No to-do twice here: neither an id nor a text (every text in these stories is unique).
+inline bool nothingDoubled(const Computer& here)
+{
+    QSet<QUuid> ids;
+    QSet<QString> texts;
+    const QList<Todo> todos = here.todos();
+    for (const Todo& t : todos) {
+        ids.insert(t.id);
+        texts.insert(t.text);
+    }
+    return ids.size() == todos.size() && texts.size() == todos.size();
+}
+
+} // namespace syncfixture
