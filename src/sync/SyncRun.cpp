@@ -143,8 +143,9 @@ SyncOutcome syncOnce(const QString& dataDir, const QUrl& server, DavClient& clie
         if (reply.ok() || reply.status == 404) {
             wroteAny = true;
             ++outcome.removed;
-        } else
+        } else {
             keepOld(remove.uid, reply, QStringLiteral("서버가 삭제를 거절했어요 (HTTP %1)"));
+        }
     }
     if (!wroteAny)
         next.syncToken = allThrough ? listing.syncToken : state.syncToken;
