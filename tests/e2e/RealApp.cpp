@@ -25,9 +25,10 @@ QString xdotool(const QStringList& arguments,
 } // namespace
 
 RealApp::RealApp(Home kind)
-    : m_environment(QProcessEnvironment::systemEnvironment())
+    : m_home(m_dir.path())
+    , m_environment(QProcessEnvironment::systemEnvironment())
 {
-    const QString home = m_dir.path();
+    const QString home = m_home;
     // The session's runtime folder, private as the session makes it.
     QDir().mkpath(runtimeDir());
     QFile::setPermissions(runtimeDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -61,14 +62,20 @@ RealApp::~RealApp()
     }
 }
 
+void RealApp::useHomeOf(const RealApp& first)
+{
+    m_home = first.home();
+    m_environment = first.m_environment;
+}
+
 QString RealApp::runtimeDir() const
 {
-    return m_dir.filePath(u"run"_s);
+    return m_home + u"/run"_s;
 }
 
 QString RealApp::dataDir() const
 {
-    return m_dir.filePath(u"data/Ruk"_s);
+    return m_home + u"/data/Ruk"_s;
 }
 
 QString RealApp::todoFile() const
@@ -78,7 +85,7 @@ QString RealApp::todoFile() const
 
 QString RealApp::settingsFile() const
 {
-    return m_dir.filePath(u"config/Ruk/Ruk.ini"_s);
+    return m_home + u"/config/Ruk/Ruk.ini"_s;
 }
 
 void RealApp::writeTodos(const QJsonArray& todos)
@@ -183,18 +190,30 @@ QString RealApp::errors()
 
 QString RealApp::waitForWindow(const QString& title, QSize size, int ms) const
 {
+    return ::waitForWindow(pid(), title, size, ms, m_environment);
+}
+
+QStringList visibleWindows(qint64 pid, const QString& title, QSize size,
+                           const QProcessEnvironment& environment)
+{
+    QStringList found;
+    const QString list = xdotool(
+        {u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(pid), u"--name"_s, title},
+        environment);
+    for (const QString& window : list.split(u'\n', Qt::SkipEmptyParts))
+        if (!size.isValid() || windowGeometry(window, environment).size() == size)
+            found.append(window);
+    return found;
+}
+
+QString waitForWindow(qint64 pid, const QString& title, QSize size, int ms,
+                      const QProcessEnvironment& environment)
+{
     QString window;
     static_cast<void>(QTest::qWaitFor(
         [&] {
-            const QString list = xdotool({u"search"_s, u"--onlyvisible"_s, u"--pid"_s,
-                                          QString::number(pid()), u"--name"_s, title},
-                                         m_environment);
-            for (const QString& found : list.split(u'\n', Qt::SkipEmptyParts))
-                if (!size.isValid() || windowSize(found) == size) {
-                    window = found;
-                    return true;
-                }
-            return false;
+            window = visibleWindows(pid, title, size, environment).value(0);
+            return !window.isEmpty();
         },
         ms));
     return window;
@@ -209,15 +228,20 @@ bool processRuns(qint64 pid)
     return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
 }
 
-QSize windowSize(const QString& window)
+QRect windowGeometry(const QString& window, const QProcessEnvironment& environment)
 {
-    QSize size;
+    QRect rect;
     for (const QString& line :
-         xdotool({u"getwindowgeometry"_s, u"--shell"_s, window}).split(u'\n')) {
-        if (line.startsWith(u"WIDTH="))
-            size.setWidth(line.section(u'=', 1).toInt());
+         xdotool({u"getwindowgeometry"_s, u"--shell"_s, window}, environment).split(u'\n')) {
+        const int value = line.section(u'=', 1).toInt();
+        if (line.startsWith(u"X="))
+            rect.moveLeft(value);
+        else if (line.startsWith(u"Y="))
+            rect.moveTop(value);
+        else if (line.startsWith(u"WIDTH="))
+            rect.setWidth(value);
         else if (line.startsWith(u"HEIGHT="))
-            size.setHeight(line.section(u'=', 1).toInt());
+            rect.setHeight(value);
     }
-    return size;
+    return rect;
 }

@@ -2,7 +2,7 @@
 
 #include <QJsonArray>
 #include <QProcess>
-#include <QSize>
+#include <QRect>
 #include <QTemporaryDir>
 
 // The real ramong binary as a person starts it on the desktop the test runs in: home, data,
@@ -18,12 +18,15 @@ public:
         fresh,
     };
     explicit RealApp(Home kind = Home::settled);
+    // Another copy started the way a later start is: in `first`'s home, with its variables as
+    // they are now (changed after this for this copy alone).
+    void useHomeOf(const RealApp& first);
     ~RealApp();
     RealApp(const RealApp&) = delete;
     RealApp& operator=(const RealApp&) = delete;
 
     bool isValid() const { return m_dir.isValid(); }
-    QString home() const { return m_dir.path(); }
+    QString home() const { return m_home; }
     QString runtimeDir() const;
     QString dataDir() const;
     QString todoFile() const;
@@ -74,12 +77,24 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QString m_home;
     QProcessEnvironment m_environment;
     QProcess m_app;
 };
 
+// The visible windows of the process `pid` whose title matches `title` (and whose size is
+// `size`), on the display of `environment`.
+QStringList
+visibleWindows(qint64 pid, const QString& title, QSize size = {},
+               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+// The first of them, waited for up to `ms`; empty when none showed.
+QString
+waitForWindow(qint64 pid, const QString& title, QSize size = {}, int ms = 10000,
+              const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+
 // Whether the process `pid` is alive (a zombie is not): for processes the test did not start.
 bool processRuns(qint64 pid);
 
-// The X window's size, from xdotool.
-QSize windowSize(const QString& window);
+// The X window's place and size, from xdotool.
+QRect windowGeometry(const QString& window, const QProcessEnvironment& environment =
+                                                QProcessEnvironment::systemEnvironment());
