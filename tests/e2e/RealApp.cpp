@@ -24,11 +24,12 @@ QString xdotool(const QStringList& arguments,
 
 } // namespace
 
-RealApp::RealApp(Home kind)
-    : m_home(m_dir.path())
+RealApp::RealApp(Home kind, const QString& home)
+    : m_home(home.isEmpty() ? m_dir.filePath(u"home"_s) : home)
+    , m_runtime(m_dir.filePath(u"run"_s))
     , m_environment(QProcessEnvironment::systemEnvironment())
 {
-    const QString home = m_home;
+    QDir().mkpath(m_home);
     // The session's runtime folder, private as the session makes it.
     QDir().mkpath(runtimeDir());
     QFile::setPermissions(runtimeDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -41,9 +42,9 @@ RealApp::RealApp(Home kind)
         settings.setValue(u"autoLaunchDefaulted"_s, true);
         settings.setValue(u"timesText"_s, QString());
     }
-    m_environment.insert(u"HOME"_s, home);
-    m_environment.insert(u"XDG_CONFIG_HOME"_s, home + u"/config"_s);
-    m_environment.insert(u"XDG_DATA_HOME"_s, home + u"/data"_s);
+    m_environment.insert(u"HOME"_s, m_home);
+    m_environment.insert(u"XDG_CONFIG_HOME"_s, m_home + u"/config"_s);
+    m_environment.insert(u"XDG_DATA_HOME"_s, m_home + u"/data"_s);
     m_environment.insert(u"XDG_RUNTIME_DIR"_s, runtimeDir());
     // CTest runs every test offscreen; the app must show on the test's desktop, and picks
     // its platform there as it does for a user.
@@ -64,13 +65,14 @@ RealApp::~RealApp()
 
 void RealApp::useHomeOf(const RealApp& first)
 {
-    m_home = first.home();
+    m_home = first.m_home;
+    m_runtime = first.m_runtime;
     m_environment = first.m_environment;
 }
 
 QString RealApp::runtimeDir() const
 {
-    return m_home + u"/run"_s;
+    return m_runtime;
 }
 
 QString RealApp::dataDir() const

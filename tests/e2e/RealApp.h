@@ -14,10 +14,12 @@ public:
         // Onboarding done, start at login settled and no daily times: no window opens but the
         // one under test.
         settled,
-        // Nothing but the session's runtime folder: the first start of a new user.
+        // An empty home: the first start of a new user.
         fresh,
     };
-    explicit RealApp(Home kind = Home::settled);
+    // The home is a folder of its own, or `home` (made if missing) where a test lays out
+    // several; the session's runtime folder is beside it, never in it.
+    explicit RealApp(Home kind = Home::settled, const QString& home = {});
     // Another copy started the way a later start is: in `first`'s home, with its variables as
     // they are now (changed after this for this copy alone).
     void useHomeOf(const RealApp& first);
@@ -67,6 +69,8 @@ public:
     qint64 pid() const { return m_app.processId(); }
     bool isRunning() const { return m_app.state() == QProcess::Running; }
     int exitCode() const { return m_app.exitCode(); }
+    // For what a test changes about the process itself (its limits).
+    QProcess& process() { return m_app; }
     // Standard output and error so far, after keepOutput().
     QString output();
     QString errors();
@@ -78,6 +82,7 @@ public:
 private:
     QTemporaryDir m_dir;
     QString m_home;
+    QString m_runtime;
     QProcessEnvironment m_environment;
     QProcess m_app;
 };

@@ -539,7 +539,7 @@ private slots:
         screenshot(u"12-quit-question"_s);
         // "취소" is the default and the escape answer: the app stays.
         press(question, u"Escape"_s);
-        QVERIFY(!m_app->exits(1500));
+        QVERIFY(!m_app->process().waitForFinished(1500));
 
         // With the disk writable again the retry saves, and the app quits without asking.
         QVERIFY(QDir(todoFile()).removeRecursively());
