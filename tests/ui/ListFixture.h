@@ -32,13 +32,17 @@ struct Fixture : StoreFixture {
     MinuteClock clock;
     FakeDesktop desktop;
     std::unique_ptr<TodoListView> view;
+    // The store's "now"; the system's when empty.
+    Clock storeClock;
 
-    explicit Fixture(const QList<Todo>& todos = {}, const QString& provider = u"none"_s)
+    explicit Fixture(const QList<Todo>& todos = {}, const QString& provider = u"none"_s,
+                     Clock now = {})
+        : storeClock(std::move(now))
     {
         chooseProvider(provider);
         if (!todos.isEmpty())
             writeTodos(todos);
-        open();
+        open(StoreParts{.clock = storeClock});
         showList();
     }
     // A file that cannot be read: the store blocks it for the run.
@@ -46,7 +50,7 @@ struct Fixture : StoreFixture {
     {
         auto f = std::make_unique<Fixture>();
         f->view.reset();
-        f->openBlocked();
+        f->openBlocked(StoreParts{.clock = f->storeClock});
         f->showList();
         f->store->setTodos(todos);
         return f;
