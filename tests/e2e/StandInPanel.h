@@ -38,8 +38,7 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
         m_watcher.setProcessEnvironment(env);
-        m_watcher.start(python,
-                        {QStringLiteral(RUK_SOURCE_DIR "/tests/support/sni_watcher.py")});
+        m_watcher.start(python, {QStringLiteral(RUK_SOURCE_DIR "/tests/support/sni_watcher.py")});
         if (!m_watcher.waitForStarted(5000) || !m_watcher.waitForReadyRead(10000) ||
             m_watcher.readLine().trimmed() != "ready")
             return QStringLiteral("the stand-in watcher needs python3-dbus and python3-gi");

@@ -15,7 +15,6 @@
 #include <QStandardPaths>
 #include <QTest>
 
-
 using namespace Qt::StringLiterals;
 
 namespace {
