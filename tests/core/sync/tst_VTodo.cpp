@@ -199,6 +199,10 @@ private slots:
                                           "END:VCALENDAR\n");
         QTest::newRow("no UID") << crlf("BEGIN:VCALENDAR\nBEGIN:VTODO\nSUMMARY:x\nEND:VTODO\n"
                                         "END:VCALENDAR\n");
+        // Found by the fuzz target: cleaned of control characters it was written back empty.
+        QTest::newRow("a UID of control characters")
+            << crlf("BEGIN:VCALENDAR\nBEGIN:VTODO\nUID:\x03\x03\nSUMMARY:x\nEND:VTODO\n"
+                    "END:VCALENDAR\n");
     }
     void refusesWhatIsNoTask()
     {
@@ -280,6 +284,21 @@ private slots:
         const QByteArray written = VTodo::write(item, resource, now);
         QCOMPARE(VTodo::read(written)->item, item);
         QCOMPARE(written.contains("TRIGGER:-PT5M"), resource.contains("TRIGGER:-PT5M"));
+    }
+
+    // libical drops the blanks at either end of a value it reads: a value that starts with
+    // tabs must read the same before and after one of our edits (found by the fuzz target).
+    void valuesStartingWithBlanksReadBackAsWritten()
+    {
+        const QByteArray resource = crlf("BEGIN:VCALENDAR\nBEGIN:VTODO\nUID:\t\tu1 \n"
+                                         "SUMMARY:x\nDESCRIPTION: \t안내\nEND:VTODO\n"
+                                         "END:VCALENDAR\n");
+        auto item = VTodo::read(resource)->item;
+        QCOMPARE(item.uid, QStringLiteral("u1"));
+        QCOMPARE(item.guide, QStringLiteral("안내"));
+        item.text = QStringLiteral("새 글");
+        QCOMPARE(VTodo::read(VTodo::write(item, resource, now))->item, item);
+        QCOMPARE(VTodo::normalText(QStringLiteral("\t 할 일 \t")), QStringLiteral("할 일"));
     }
 
     // A done task that still carries our alarm (another app marked it done) takes a new text:
