@@ -3,8 +3,8 @@
 # 10,000), side by side with vdirsyncer syncing the same Radicale collection to a local folder.
 # Both clients go through bench/sync/proxy.py, which counts their requests the same way.
 #   bash bench/sync/run.sh [BUILD_DIR]        (N=200 bash bench/sync/run.sh for a quick look)
-# Needs radicale, xandikos (scripts/deps.sh test set) and vdirsyncer (Debian:
-# apt-get install vdirsyncer; the benchmark only, no test uses it).
+# Needs radicale and xandikos (scripts/deps.sh test set); vdirsyncer is the benchmark's alone
+# (no test uses it), so when it is missing the benchmark installs the Debian package itself.
 # Storage lives in /dev/shm when it can, so the servers' fsyncs do not measure the disk.
 set -euo pipefail
 [ -n "${BENCH_TRACE:-}" ] && set -x
@@ -15,9 +15,16 @@ helper=$build/src/sync/ramong-sync
 N=${N:-10000}
 user=alice
 password=bench-secret
-for tool in radicale xandikos vdirsyncer curl; do
-  command -v $tool >/dev/null || { echo "missing: $tool" >&2; exit 1; }
+for tool in radicale xandikos; do
+  command -v $tool >/dev/null || { echo "missing: $tool (bash scripts/deps.sh test)" >&2; exit 1; }
 done
+if ! command -v vdirsyncer >/dev/null; then
+  echo "installing vdirsyncer (Debian package) for the comparison"
+  sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" apt-get install -y --no-install-recommends vdirsyncer
+fi
+their_client=$(command -v vdirsyncer)
 [ -x "$helper" ] || { echo "build ramong-sync first ($helper)" >&2; exit 1; }
 base=/dev/shm
 [ -w "$base" ] || base=${TMPDIR:-/tmp}
@@ -69,17 +76,27 @@ PY
 
 # One resource of the collection changed on the server, as another device would.
 change_on_server() { # collection-url text
-  local href
-  href=$(curl -s -u "$user:$password" -X PROPFIND -H 'Depth: 1' "$1" |
-         grep -o '<[^>]*href>[^<]*\.ics</[^>]*href>' | sed -n 1p | sed 's/<[^>]*>//g')
-  curl -s -u "$user:$password" "http://127.0.0.1:$server_port$href" |
-    sed "s/^SUMMARY:[^\r]*/SUMMARY:$2/" >"$work/changed.ics"
-  curl -s -o /dev/null -u "$user:$password" -X PUT -H 'Content-Type: text/calendar' \
-    --data-binary @"$work/changed.ics" "http://127.0.0.1:$server_port$href"
+  python3 - "$1" "$2" "$user" "$password" <<'PY'
+import base64, re, sys, urllib.request
+url, text, user, password = sys.argv[1:]
+auth = "Basic " + base64.b64encode(f"{user}:{password}".encode()).decode()
+def ask(method, target, body=None, headers={}):
+    request = urllib.request.Request(target, data=body, method=method,
+                                     headers={"Authorization": auth, **headers})
+    return urllib.request.urlopen(request).read()
+listing = ask("PROPFIND", url, headers={"Depth": "1"}).decode()
+href = re.search(r"<[^>]*href>([^<]*\.ics)</[^>]*href>", listing).group(1)
+target = urllib.parse.urljoin(url, href)
+resource = ask("GET", target).decode()
+resource = re.sub(r"(?m)^SUMMARY:[^\r\n]*", "SUMMARY:" + text, resource)
+ask("PUT", target, resource.encode(), {"Content-Type": "text/calendar"})
+PY
 }
 
 lines() { [ -f "$1" ] && wc -l <"$1" || echo 0; }
 now() { date +%s.%N; }
+row() { printf '| %s | %s | %s | %d | %s s |\n' "$@"; }
+seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
 
 ours() { # label data log
   local before start end out
@@ -88,8 +105,8 @@ ours() { # label data log
   out=$(printf '%s\n' "$password" | "$helper" --data "$2" --url "http://127.0.0.1:$proxy_port/" \
         --user "$user" --timeout 600)
   end=$(now)
-  printf '| ramong-sync | %s | %s | %d | %.2f s |\n' "$server" "$1" \
-    "$(( $(lines "$3") - before ))" "$(echo "$end - $start" | bc)"
+  row ramong-sync "$server" "$1" \
+    "$(( $(lines "$3") - before ))" "$(seconds "$start" "$end")"
   case $out in *"동기화했어요"*) ;; *) echo "ramong-sync failed: $out" >&2; exit 1 ;; esac
 }
 
@@ -97,13 +114,14 @@ theirs() { # label config log
   local before start end
   before=$(lines "$3")
   start=$(now)
-  vdirsyncer -c "$2" sync >"$work/vdirsyncer.out" 2>&1 || { cat "$work/vdirsyncer.out" >&2; exit 1; }
+  "$their_client" -c "$2" sync >"$work/vdirsyncer.out" 2>&1 ||
+    { cat "$work/vdirsyncer.out" >&2; exit 1; }
   end=$(now)
-  printf '| vdirsyncer | %s | %s | %d | %.2f s |\n' "$server" "$1" \
-    "$(( $(lines "$3") - before ))" "$(echo "$end - $start" | bc)"
+  row "${their_client##*/}" "$server" "$1" \
+    "$(( $(lines "$3") - before ))" "$(seconds "$start" "$end")"
 }
 
-echo "N=$N, $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg), $(vdirsyncer --version 2>&1 | head -1)"
+echo "N=$N, $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg), $("$their_client" --version 2>&1 | sed -n 1p)"
 echo
 echo '| client | server | round | requests | wall time |'
 echo '|---|---|---|---|---|'
@@ -145,7 +163,7 @@ username = "$user"
 password = "$password"
 CONF
     # Its one-time setup (not timed): vdirsyncer keeps the pair's collections in its status.
-    vdirsyncer -c "$conf" discover bench </dev/null >"$work/vdirsyncer.out" 2>&1 ||
+    "$their_client" -c "$conf" discover bench </dev/null >"$work/vdirsyncer.out" 2>&1 ||
       { cat "$work/vdirsyncer.out" >&2; exit 1; }
     theirs "first sync of $N into an empty folder" "$conf" "$log"
   fi
