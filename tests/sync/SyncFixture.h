@@ -7,6 +7,7 @@
 #include "CalDavServer.h"
 #include "core/todos/TodoJson.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -41,6 +42,7 @@ struct Run {
     QString output;
 };
 
+// The events of this process go on meanwhile, so a proxy it serves keeps working.
 inline Run run(const QString& program, const QStringList& args, const QByteArray& input = {},
                int waitMs = 60000)
 {
@@ -49,13 +51,38 @@ inline Run run(const QString& program, const QStringList& args, const QByteArray
     process.start(program, args);
     process.write(input);
     process.closeWriteChannel();
-    if (!process.waitForFinished(waitMs)) {
+    QDeadlineTimer deadline(waitMs);
+    while (process.state() != QProcess::NotRunning && !deadline.hasExpired())
+        QTest::qWait(10);
+    if (process.state() != QProcess::NotRunning) {
         process.kill();
         process.waitForFinished();
         return {};
     }
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAllStandardOutput())};
+}
+
+// Why the servers or the second device cannot run here; empty when they can.
+inline QString missingServers()
+{
+    for (const char* path : {"/usr/bin/radicale", "/usr/bin/xandikos"}) {
+        if (!QFile::exists(QString::fromLatin1(path)))
+            return QStringLiteral("radicale or xandikos is not installed");
+    }
+    if (run(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"), QStringLiteral("import caldav")})
+            .exitCode != 0)
+        return QStringLiteral("python3-caldav is not installed");
+    return {};
+}
+
+// The rows of a case that runs on both servers.
+inline void serverRows()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("radicale") << QStringLiteral("radicale");
+    QTest::newRow("xandikos") << QStringLiteral("xandikos");
 }
 
 class Device {
@@ -160,10 +187,12 @@ public:
     }
 
     // `waitSeconds`: how long the whole sync may take (a thousand requests to a server that
-    // commits each to git take a while on a loaded machine).
-    Run sync(const QString& url, const QString& pass = password, int waitSeconds = 60) const
+    // commits each to git take a while on a loaded machine); `timeoutSeconds`: one request.
+    Run sync(const QString& url, const QString& pass = password, int waitSeconds = 60,
+             int timeoutSeconds = 30) const
     {
-        return run(helper, syncArguments(url), (pass + u'\n').toUtf8(), waitSeconds * 1000);
+        return run(helper, syncArguments(url, timeoutSeconds), (pass + u'\n').toUtf8(),
+                   waitSeconds * 1000);
     }
 
     // A sync killed with SIGKILL after `ms` milliseconds, wherever it then is; false when

@@ -9,26 +9,6 @@ namespace {
 using namespace syncfixture;
 using Fault = FaultyProxy::Fault;
 
-// The helper run while this process serves the proxy.
-Run syncThrough(const Computer& here, const QString& url, int timeoutSeconds)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(helper, here.syncArguments(url, timeoutSeconds));
-    process.write((password + u'\n').toUtf8());
-    process.closeWriteChannel();
-    QDeadlineTimer deadline(120000);
-    while (process.state() != QProcess::NotRunning && !deadline.hasExpired())
-        QTest::qWait(10);
-    if (process.state() != QProcess::NotRunning) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput())};
-}
-
 struct Break {
     const char* name;
     QByteArray needle;
@@ -44,27 +24,14 @@ class TestSyncFaults : public QObject {
 private slots:
     void initTestCase()
     {
-        for (const char* path : {"/usr/bin/radicale", "/usr/bin/xandikos"}) {
-            if (!QFile::exists(QString::fromLatin1(path)))
-                QSKIP("radicale or xandikos is not installed");
-        }
-        if (run(QStringLiteral("/usr/bin/python3"),
-                {QStringLiteral("-c"), QStringLiteral("import caldav")})
-                .exitCode != 0)
-            QSKIP("python3-caldav is not installed");
-    }
-
-    void servers_data()
-    {
-        QTest::addColumn<QString>("kind");
-        QTest::newRow("radicale") << QStringLiteral("radicale");
-        QTest::newRow("xandikos") << QStringLiteral("xandikos");
+        if (const QString missing = missingServers(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
     }
 
     // Round after round both sides change something, and one request of the sync is broken
     // at another point each time. After the broken round the file is either as it was or the
     // whole merged result, never doubled; the next clean round brings both sides together.
-    void brokenMidRound_data() { servers_data(); }
+    void brokenMidRound_data() { serverRows(); }
     void brokenMidRound()
     {
         QFETCH(QString, kind);
@@ -80,7 +47,7 @@ private slots:
             first.append(todo(made.value(n), n));
         }
         here.write(first);
-        QCOMPARE(syncThrough(here, proxy.url(), 30).exitCode, 0);
+        QCOMPARE(here.sync(proxy.url()).exitCode, 0);
 
         const QList<Break> breaks{
             {"PUT cut off while sent", "PUT ", 1, Fault::DropRequest},
@@ -120,7 +87,7 @@ private slots:
 
             proxy.breakRequest(b.needle, b.nth, b.fault);
             const bool stalls = b.fault == Fault::StallAnswer;
-            syncThrough(here, proxy.url(), stalls ? 4 : 30);
+            here.sync(proxy.url(), password, 120, stalls ? 4 : 30);
             QVERIFY2(proxy.hit(), b.name);
             proxy.breakRequest({}, 0, Fault::None);
             QVERIFY2(nothingDoubled(here), b.name);
@@ -128,7 +95,7 @@ private slots:
             QVERIFY2(texts == sorted(local.values()) || texts == sorted(made.values()),
                      (name + ": " + texts.join(u", ").toUtf8()).constData());
 
-            const Run clean = syncThrough(here, proxy.url(), 30);
+            const Run clean = here.sync(proxy.url());
             QVERIFY2(clean.exitCode == 0, (name + ": " + clean.output.toUtf8()).constData());
             QCOMPARE(textsHere(here), sorted(made.values()));
             QCOMPARE(sorted(phone.list().values()), sorted(made.values()));

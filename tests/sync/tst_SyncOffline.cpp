@@ -10,27 +10,14 @@ class TestSyncOffline : public QObject {
 private slots:
     void initTestCase()
     {
-        for (const char* path : {"/usr/bin/radicale", "/usr/bin/xandikos"}) {
-            if (!QFile::exists(QString::fromLatin1(path)))
-                QSKIP("radicale or xandikos is not installed");
-        }
-        if (run(QStringLiteral("/usr/bin/python3"),
-                {QStringLiteral("-c"), QStringLiteral("import caldav")})
-                .exitCode != 0)
-            QSKIP("python3-caldav is not installed");
-    }
-
-    void servers_data()
-    {
-        QTest::addColumn<QString>("kind");
-        QTest::newRow("radicale") << QStringLiteral("radicale");
-        QTest::newRow("xandikos") << QStringLiteral("xandikos");
+        if (const QString missing = missingServers(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
     }
 
     // A thousand changes made here while the server is stopped (adds, edits, done, deletes),
     // syncs that fail meanwhile, then the server back and edits there: one sync, and both
     // sides hold exactly what was made on either.
-    void thousandChangesWhileDown_data() { servers_data(); }
+    void thousandChangesWhileDown_data() { serverRows(); }
     void thousandChangesWhileDown()
     {
         QFETCH(QString, kind);

@@ -48,26 +48,13 @@ class TestSyncServers : public QObject {
 private slots:
     void initTestCase()
     {
-        for (const char* path : {"/usr/bin/radicale", "/usr/bin/xandikos"}) {
-            if (!QFile::exists(QString::fromLatin1(path)))
-                QSKIP("radicale or xandikos is not installed");
-        }
-        if (run(QStringLiteral("/usr/bin/python3"),
-                {QStringLiteral("-c"), QStringLiteral("import caldav")})
-                .exitCode != 0)
-            QSKIP("python3-caldav is not installed");
-    }
-
-    void servers_data()
-    {
-        QTest::addColumn<QString>("kind");
-        QTest::newRow("radicale") << QStringLiteral("radicale");
-        QTest::newRow("xandikos") << QStringLiteral("xandikos");
+        if (const QString missing = missingServers(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
     }
 
     // One story of two devices: adds on both sides, an edit on each, the other app's own
     // properties kept byte for byte, and an edit that beats a deletion made elsewhere.
-    void twoDevices_data() { servers_data(); }
+    void twoDevices_data() { serverRows(); }
     void twoDevices()
     {
         QFETCH(QString, kind);
@@ -188,7 +175,7 @@ private slots:
     }
 
     // A server that comes back empty is not "everything was deleted".
-    void emptiedServerGetsEverythingBack_data() { servers_data(); }
+    void emptiedServerGetsEverythingBack_data() { serverRows(); }
     void emptiedServerGetsEverythingBack()
     {
         QFETCH(QString, kind);
@@ -211,7 +198,7 @@ private slots:
     // Killed with SIGKILL at random points of 20 syncs while both sides keep changing, then
     // one sync that runs to its end: both sides hold exactly what was made, nothing lost,
     // nothing doubled.
-    void killedAnywhereLosesAndDoublesNothing_data() { servers_data(); }
+    void killedAnywhereLosesAndDoublesNothing_data() { serverRows(); }
     void killedAnywhereLosesAndDoublesNothing()
     {
         QFETCH(QString, kind);
@@ -279,7 +266,7 @@ private slots:
     }
 
     // Failures say why in Korean, exit non-zero and leave the to-dos as they were.
-    void failuresChangeNothing_data() { servers_data(); }
+    void failuresChangeNothing_data() { serverRows(); }
     void failuresChangeNothing()
     {
         QFETCH(QString, kind);
