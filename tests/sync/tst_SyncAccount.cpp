@@ -3,6 +3,7 @@
 #include "CalDavServer.h"
 #include "CommandRun.h"
 #include "core/todos/Todo.h"
+#include "core/todos/TodoFileLock.h"
 #include "core/todos/TodoJson.h"
 
 #include <QDBusConnection>
@@ -156,6 +157,35 @@ private slots:
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(r.out.trimmed(), QStringLiteral("보관함에 비밀번호가 없어요. 다시 연결해 주세요"));
         QVERIFY2(!said.contains(password), qPrintable(said));
+    }
+
+    // A sync that brings a change from the server writes the to-do file only once it holds
+    // the file's lock: never between another writer's read and rename.
+    void theSyncWaitsForTheFileLock()
+    {
+        if (!secretServiceHere())
+            QSKIP("no Secret Service on this session bus (scripts/with-desktop.sh starts one)");
+        CalDavServer server(QStringLiteral("radicale"), user, password);
+        QVERIFY(server.start());
+        QTemporaryDir here;
+        QTemporaryDir there;
+        for (const QTemporaryDir* dir : {&here, &there})
+            QCOMPARE(run(connectArgs(dir->path(), server.url()), password + u'\n').exitCode, 0);
+        writeTodo(there.path(), QStringLiteral("저쪽에서 온 일"));
+        QCOMPARE(run(commandArgs(there.path(), "--sync")).exitCode, 0);
+
+        const QString todos = here.filePath(QStringLiteral("todos.json"));
+        auto held = std::make_unique<TodoFileLock>(here.path());
+        QVERIFY(held->lock(0));
+        QProcess sync;
+        sync.start(helper, commandArgs(here.path(), "--sync"));
+        QVERIFY(sync.waitForStarted());
+        sync.waitForFinished(1500);
+        QVERIFY2(!QFile::exists(todos), "the sync wrote the file while another writer held it");
+        held.reset();
+        QVERIFY(sync.state() == QProcess::NotRunning || sync.waitForFinished(60000));
+        QCOMPARE(sync.exitCode(), 0);
+        QVERIFY(everything(here.path()).contains(QStringLiteral("저쪽에서 온 일").toUtf8()));
     }
 
     // What the README shows: the app's own command line, the helper found beside it, on the
