@@ -1,5 +1,6 @@
 #include <QStyle> // before ScreenShot.h, which uses it
 
+#include "Contrast.h"
 #include "ListFixture.h"
 #include "ScreenShot.h"
 #include "core/tools/GuideQueue.h"
@@ -320,11 +321,22 @@ void TestTodoListLayout::saveStandsOutAndReads()
         (button->text() == u"저장" ? save : cancel) = button;
     QVERIFY(save && cancel);
     QVERIFY(save->isDefault());
-    const QPalette& p = save->palette();
-    QCOMPARE(p.color(QPalette::Button).hslHue(),
-             Theme::color(Theme::Color::tint, f.view->palette()).hslHue());
-    QVERIFY(p.color(QPalette::Button) != cancel->palette().color(QPalette::Button));
-    QVERIFY(Theme::contrast(p.color(QPalette::ButtonText), p.color(QPalette::Button)) >= 4.5);
+    // As drawn, since a style shades the fill it is given: filled with the tint, unlike 취소,
+    // and its text reads on that fill.
+    const auto fillOf = [](QWidget* button) {
+        const QImage image = button->grab().toImage();
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ++counts[image.pixel(x, y)];
+        return QColor(std::max_element(counts.cbegin(), counts.cend()).key());
+    };
+    const QColor fill = fillOf(save);
+    QVERIFY(std::abs(fill.hslHue() - Theme::color(Theme::Color::tint, f.view->palette()).hslHue()) <
+            12);
+    QVERIFY(fill.hslSaturationF() > 0.4);
+    QVERIFY(Theme::contrast(fill, fillOf(cancel)) > 1.5);
+    RUK_VERIFY_CONTRAST(save, 4.5, u"저장"_s, dark ? u"dark"_s : u"light"_s);
 }
 
 QTEST_MAIN(TestTodoListLayout)
