@@ -11,8 +11,10 @@
 #include "ui/todos/GuideBox.h"
 #include "ui/todos/TodoEditor.h"
 
+#include <QCheckBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyleOption>
 
 #include <QApplication>
 #include <QTest>
@@ -66,6 +68,8 @@ private slots:
     void keyboardPlaceOnlyAfterTheKeyboard();
     void saveStandsOutAndReads_data();
     void saveStandsOutAndReads();
+    void emptyCheckBoxKeepsItsRim_data() { saveStandsOutAndReads_data(); }
+    void emptyCheckBoxKeepsItsRim();
 };
 
 void TestTodoListLayout::nothingPaintsWhileNothingChanges_data()
@@ -340,4 +344,27 @@ void TestTodoListLayout::saveStandsOutAndReads()
 }
 
 QTEST_MAIN(TestTodoListLayout)
+// The editor's "알림 예약", unticked, is still seen as a box: a rim of 3:1 on the editor's fill.
+void TestTodoListLayout::emptyCheckBoxKeepsItsRim()
+{
+    QFETCH(bool, dark);
+    const Todo todo = makeTodo(u"가"_s);
+    Fixture f({todo});
+    f.view->setPalette(dark ? ScreenShot::dark() : ScreenShot::light());
+    f.view->editTodo(todo.id);
+    auto* editor = qobject_cast<TodoEditor*>(f.view->rowWidget(todo.id));
+    QVERIFY(editor);
+    auto* box = editor->findChild<QCheckBox*>();
+    QVERIFY(box && !box->isChecked());
+    QTest::qWait(50);
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect indicator =
+        box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    const QImage image = editor->grab().toImage();
+    const QRect place(box->mapTo(editor, indicator.topLeft()), indicator.size());
+    const double rim = Contrast::inArea(image, place.adjusted(-2, -2, 2, 2));
+    QVERIFY2(rim >= 3.0, qPrintable(u"the empty box: %1:1"_s.arg(rim, 0, 'f', 2)));
+}
+
 #include "tst_TodoListLayout.moc"

@@ -2,6 +2,7 @@
 
 #include "core/todos/Store.h"
 #include "ui/common/AccentButton.h"
+#include "ui/common/CheckBox.h"
 #include "ui/common/EditMenu.h"
 #include "ui/common/MinuteClock.h"
 #include "ui/common/Theme.h"
@@ -41,7 +42,7 @@ TodoEditor::TodoEditor(const Todo& todo, Store* store, MinuteClock* clock, QWidg
     if (!todo.done) {
         auto* line = new QHBoxLayout;
         line->setSpacing(8);
-        m_scheduled = new QCheckBox(QStringLiteral("알림 예약"), this);
+        m_scheduled = new CheckBox(QStringLiteral("알림 예약"), this);
         m_scheduled->setChecked(todo.remindAt.has_value());
         m_date = new QDateTimeEdit(this);
         m_date->setAccessibleName(QStringLiteral("알림 시각"));
