@@ -146,6 +146,7 @@ private slots:
 
         // Typed at once, as into the reminder the person was reading: ignored.
         xdotool({u"key"_s, u"Return"_s});
+        // Fixed on purpose: the key must not close it.
         QTest::qWait(300);
         QVERIFY(windowsOf(app, u"라몽"_s).contains(alert));
         QVERIFY(!QFile::exists(marker));
@@ -168,6 +169,7 @@ private slots:
         const QString reminder = waitForWindow(app, u"라몽"_s, reminderSize);
         QVERIFY2(!reminder.isEmpty(), "no reminder window");
         xdotool({u"key"_s, u"space"_s, u"Return"_s});
+        // Fixed on purpose: the keys must not close it.
         QTest::qWait(300);
         QVERIFY2(windowsOf(app, u"라몽"_s).contains(reminder), "a stray key closed it");
 

@@ -79,7 +79,8 @@ private slots:
                             .isEmpty();
             },
             10000));
-        QTest::qWait(1500); // shown, laid out and painted
+        // Shown, laid out and painted: the start-up's own work is over, which nothing tells.
+        QTest::qWait(1500);
         DesktopHarness::screenshot(u"guide-shown-reminder"_s);
 
         const qint64 before = cpuTicks(app.pid());

@@ -174,7 +174,8 @@ private slots:
                                      10000);
             QVERIFY(app.isRunning());
             xdotool({u"windowactivate"_s, u"--sync"_s, *guard.cbegin()});
-            QTest::qWait(300);
+            // Active is not yet focused: the keys go where the input focus is.
+            QTRY_COMPARE_WITH_TIMEOUT(xdotool({u"getwindowfocus"_s}), *guard.cbegin(), 5000);
             xdotool({u"key"_s, u"shift+Tab"_s});
             xdotool({u"key"_s, u"space"_s});
         }
