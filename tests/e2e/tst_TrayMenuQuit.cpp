@@ -28,14 +28,6 @@ namespace {
 const QString python = u"/usr/bin/python3"_s;
 const QString watcherScript = QStringLiteral(RUK_SOURCE_DIR "/tests/support/sni_watcher.py");
 
-QString xdotool(const QStringList& arguments)
-{
-    QProcess tool;
-    tool.start(u"xdotool"_s, arguments);
-    tool.waitForFinished(10000);
-    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-}
-
 QSet<QString> appWindows(qint64 pid)
 {
     const QString list = xdotool({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(pid),
