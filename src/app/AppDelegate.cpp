@@ -206,18 +206,21 @@ void AppDelegate::updateBadge()
     const auto& todos = m_store.todos();
     const auto count =
         int(std::count_if(todos.begin(), todos.end(), [](const Todo& todo) { return !todo.done; }));
-    // Where the tray shows what is behind the icon, the ink is chosen against that; a host
-    // that draws the named symbolic mark recolours it and only uses this for the pictures.
+    // Where the tray shows what is behind the icon, the ink is chosen against that. A host
+    // that draws the named symbolic mark recolours it; one that shows only the pictures
+    // tells us nothing of its panel, so they carry a rim of the other ink.
     const std::optional<QColor> panel = m_tray->panelColour();
     const QColor ink = panel ? TrayIconImage::inkOn(*panel)
                              : TrayIconImage::ink(Theme::isDark(QGuiApplication::palette()));
     // Most changes of the list (a guide arriving, an edit) leave the count alone; a new icon
     // would make the tray fetch every picture again.
-    const Badge badge{count, ink.rgb()};
+    const bool rim = !panel;
+    const Badge badge{count, ink.rgb(), rim};
     if (m_badge == badge)
         return;
     m_badge = badge;
-    m_tray->setIcon(TrayIconImage::icon(count, ink));
+    m_tray->setIcon(TrayIconImage::icon(
+        count, ink, rim ? TrayIconImage::Rim::contrasting : TrayIconImage::Rim::none));
     m_tray->setOverlay(TrayIconImage::overlay(count));
     m_tray->setToolTip(QStringLiteral("%1 · 남은 할 일 %2개").arg(AppInfo::name()).arg(count));
 }

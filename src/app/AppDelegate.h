@@ -101,10 +101,12 @@ private:
     std::unique_ptr<PopupWindow> m_popup;
     std::unique_ptr<ViewWindow> m_reminderWindow;
     std::unique_ptr<ViewWindow> m_onboardingWindow;
-    // What the tray icon shows now: the open count, in the ink that suits the panel.
+    // What the tray icon shows now: the open count, in the ink that suits the panel, with a
+    // rim while the panel is unknown.
     struct Badge {
         int count;
         QRgb ink;
+        bool rim;
         bool operator==(const Badge&) const = default;
     };
     std::optional<Badge> m_badge;
