@@ -5,6 +5,7 @@
 #include "app/TrayIconImage.h"
 #include "app/ViewWindow.h"
 #include "core/AppInfo.h"
+#include "core/todos/TodoCommands.h"
 #include "core/tools/ToolSearch.h"
 #include "platform/SystemEvents.h"
 #include "platform/WallClockTimer.h"
@@ -139,6 +140,13 @@ void AppDelegate::handOff(const QStringList& arguments)
 {
     applyOptions(arguments, false);
     openLinks(arguments);
+}
+
+std::optional<QStringList> AppDelegate::answer(const QStringList& arguments)
+{
+    if (!TodoCommands::asks(arguments))
+        return std::nullopt;
+    return TodoCommands::encode(TodoCommands::answer(m_store, arguments));
 }
 
 void AppDelegate::applyOptions(const QStringList& arguments, bool atLaunch)

@@ -46,6 +46,9 @@ public:
     void start(const QStringList& arguments);
     // Arguments that a later start handed over.
     void handOff(const QStringList& arguments);
+    // A later start's `--add` or `--list`, done on this app's list: the answer to send back,
+    // or nothing for a plain hand-off.
+    std::optional<QStringList> answer(const QStringList& arguments);
 
     void togglePopover();
     void showPopover();
