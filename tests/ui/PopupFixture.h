@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeDesktop.h"
+#include "core/autosync/SyncStatus.h"
 #include "core/todos/Store.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@ struct PopupFixture {
     QSettings settings{tmp.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat};
     std::unique_ptr<Store> store;
     FakeDesktop desktop;
+    SyncStatus sync;
 
     QString dataDir() const { return tmp.filePath(QStringLiteral("Ruk")); }
 

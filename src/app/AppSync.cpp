@@ -1,0 +1,212 @@
+#include "app/AppSync.h"
+
+#include "core/autosync/SyncScheduler.h"
+#include "core/todos/Store.h"
+#include "platform/SystemEvents.h"
+#include "platform/WallClockTimer.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QSettings>
+
+namespace {
+
+// Set once the helper connected an account and cleared when it is gone, so that a start
+// without sync needs no process to find out.
+const QString connectedKey = QStringLiteral("syncConnected");
+
+std::optional<QDateTime> isoDate(const QJsonValue& value)
+{
+    const QDateTime at = QDateTime::fromString(value.toString(), Qt::ISODate);
+    return at.isValid() ? std::optional(at.toUTC()) : std::nullopt;
+}
+
+} // namespace
+
+AppSync::AppSync(ProcessLauncher& launcher, Store& store, QSettings& settings, SyncStatus& status,
+                 const QString& program, QObject* parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_settings(settings)
+    , m_status(status)
+    , m_helper(launcher, program, store.dir())
+{
+    connect(&m_store, &Store::changedHere, this, [this] {
+        if (m_scheduler)
+            m_scheduler->localChange();
+    });
+}
+
+AppSync::~AppSync() = default;
+
+void AppSync::start()
+{
+    if (!m_settings.value(connectedKey).toBool())
+        return;
+    // Shown as connected at once; the helper fills in the rest.
+    m_status.setConnected({});
+    readStatus();
+    schedule();
+}
+
+void AppSync::watch(SystemEvents* events)
+{
+    if (!events)
+        return;
+    connect(events, &SystemEvents::woke, this, [this] {
+        if (m_scheduler)
+            m_scheduler->woke();
+    });
+}
+
+void AppSync::schedule()
+{
+    if (m_scheduler)
+        return;
+    m_scheduler = std::make_unique<SyncScheduler>([&store = m_store] { return store.now(); },
+                                                  WallClockTimer::create());
+    connect(m_scheduler.get(), &SyncScheduler::runRequested, this, &AppSync::runSync);
+    m_scheduler->start();
+}
+
+void AppSync::unschedule()
+{
+    m_scheduler.reset();
+}
+
+void AppSync::connectAccount(const QString& url, const QString& user, const QString& password)
+{
+    if (m_status.connection() != SyncStatus::Connection::none)
+        return;
+    m_status.setConnecting();
+    const quint64 round = ++m_round;
+    m_helper.connectAccount(
+        url, user, password,
+        [self = QPointer<AppSync>(this), round, url, user](const SyncHelper::Answer& answer) {
+            if (!self || round != self->m_round)
+                return;
+            if (!answer.ok()) {
+                self->m_status.setDisconnected(answer.result(), true);
+                return;
+            }
+            self->m_settings.setValue(connectedKey, true);
+            self->m_status.setConnected({url, user, QString()}, answer.result());
+            self->readStatus();
+            self->schedule();
+        });
+}
+
+void AppSync::readStatus()
+{
+    const quint64 round = m_round;
+    m_helper.status([self = QPointer<AppSync>(this), round](const SyncHelper::Answer& answer) {
+        if (!self || round != self->m_round || !self->m_status.connected() || !answer.ran)
+            return;
+        const QJsonObject status =
+            QJsonDocument::fromJson(answer.lines.join(u'\n').toUtf8()).object();
+        if (status.isEmpty())
+            return;
+        if (!status.value(u"connected").toBool()) {
+            self->forget(QString());
+            return;
+        }
+        self->m_status.setConnected({status.value(u"server").toString(),
+                                     status.value(u"user").toString(),
+                                     status.value(u"list").toString()});
+        if (!self->m_status.running()) {
+            self->m_status.setLastSync(isoDate(status.value(u"lastSync")));
+            if (status.contains(u"ok"))
+                self->m_status.setProblem(
+                    status.value(u"ok").toBool() ? QString() : status.value(u"message").toString());
+        }
+    });
+}
+
+void AppSync::syncNow()
+{
+    if (m_scheduler)
+        m_scheduler->runNow();
+}
+
+void AppSync::popupOpened()
+{
+    if (m_scheduler)
+        m_scheduler->popupOpened();
+}
+
+void AppSync::networkBack()
+{
+    if (m_scheduler)
+        m_scheduler->networkBack();
+}
+
+void AppSync::runSync()
+{
+    m_status.setRunning(true);
+    // What the helper writes into the file is ours: merged without "another program changed it".
+    m_store.setQuietOutsideChanges(true);
+    m_helper.sync([self = QPointer<AppSync>(this)](const SyncHelper::Answer& answer) {
+        if (self)
+            self->synced(answer);
+    });
+}
+
+void AppSync::synced(const SyncHelper::Answer& answer)
+{
+    // The helper's writes are in the list before its notices speak of them.
+    m_store.takeOutsideChanges();
+    m_store.setQuietOutsideChanges(false);
+    m_status.setRunning(false);
+    if (m_scheduler)
+        m_scheduler->finished(answer.ok());
+    if (!m_status.connected())
+        return;
+    showNotices(answer.notices());
+    if (answer.ran && answer.exitCode == SyncHelper::noAccount) {
+        forget(answer.result());
+        return;
+    }
+    if (answer.ok()) {
+        m_status.setLastSync(m_store.now());
+        m_status.setProblem(QString());
+    } else {
+        m_status.setProblem(answer.result());
+    }
+}
+
+void AppSync::showNotices(const QStringList& notices)
+{
+    // A blocked file's notice explains why nothing can be saved; it is not replaced.
+    if (notices.isEmpty() || m_store.blocked())
+        return;
+    QStringList shown;
+    if (const std::optional<QString> notice = m_store.fileNotice())
+        shown.append(*notice);
+    shown += notices;
+    m_store.setFileNotice(shown.join(u'\n'));
+}
+
+void AppSync::disconnectAccount()
+{
+    if (!m_status.connected())
+        return;
+    const quint64 round = ++m_round;
+    unschedule();
+    m_helper.disconnectAccount(
+        [self = QPointer<AppSync>(this), round](const SyncHelper::Answer& answer) {
+            if (!self || round != self->m_round)
+                return;
+            self->forget(answer.result());
+        });
+    // Off at once: the helper only has to forget the password.
+    m_settings.remove(connectedKey);
+    m_status.setDisconnected();
+}
+
+void AppSync::forget(const QString& message)
+{
+    unschedule();
+    m_settings.remove(connectedKey);
+    m_status.setDisconnected(message);
+}
