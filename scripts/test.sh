@@ -13,11 +13,23 @@ export LC_ALL=C.UTF-8
 
 jobs=$(nproc)
 failed=()
-stage() { printf '\n=== %s\n' "$1"; "${@:2}" || failed+=("$1"); }
+# Each stage's output is also kept, so that the end of the run can repeat the last lines of
+# a failed stage: a CI log that is cut to its tail still shows why.
+logs=build/stage-logs
+stage() {
+  local log
+  log=$logs/$(printf '%02d' ${#stages[@]}).log
+  stages+=("$1")
+  printf '\n=== %s\n' "$1"
+  "${@:2}" 2>&1 | tee "$log" || { failed+=("$1"); failed_logs+=("$log"); }
+}
+stages=()
+failed_logs=()
 
 # Each test that skipped functions appends them here (tests/run-test.sh).
 export RUK_SKIP_LOG=$PWD/build/skipped.txt
-mkdir -p build
+rm -rf "$logs"
+mkdir -p "$logs"
 : >"$RUK_SKIP_LOG"
 # The test presets of CMakePresets.json hold each build's filter and sanitizer options.
 run_ctest() { RUK_SKIP_STAGE=$1 bash scripts/with-desktop.sh ctest --preset "$1" -j "$jobs" "${@:2}"; }
@@ -50,6 +62,10 @@ else
   echo "skipped: nothing"
 fi
 if [ ${#failed[@]} -gt 0 ]; then
+  for i in "${!failed[@]}"; do
+    printf '\n--- the last lines of "%s"\n' "${failed[$i]}"
+    tail -n 40 "${failed_logs[$i]}"
+  done
   echo "failed stages: $(printf '%s; ' "${failed[@]}" | sed 's/; $//')" >&2
   exit 1
 fi

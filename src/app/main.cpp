@@ -1,8 +1,10 @@
 #include "app/AppDelegate.h"
+#include "app/CaretRest.h"
 #include "app/DataFolderAlert.h"
 #include "app/GraphicalSession.h"
 #include "app/RunningAlert.h"
 #include "app/TestHooks.h"
+#include "app/WindowIcons.h"
 #include "core/AppInfo.h"
 #include "core/CommandLine.h"
 #include "core/tools/ConnectionReport.h"
@@ -11,7 +13,6 @@
 #include "platform/linux/DescriptorLimit.h"
 #include "platform/linux/SingleInstance.h"
 #include "platform/linux/TerminationSignals.h"
-#include "ui/common/Icons.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -98,8 +99,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     session.reset();
     app.setQuitOnLastWindowClosed(false);
-    // The title bars, the task switcher and the headers show the icon the menu entry has.
-    app.setWindowIcon(Icons::appIcon());
+    // The title bars and the task switcher show the icon the menu entry has.
+    const WindowIcons windowIcons;
+    const CaretRest caretRest;
     // The interface is Korean whatever the system language, Qt's own buttons included.
     QTranslator qtTexts;
     const auto loadQtTexts = [&app, &qtTexts] {

@@ -39,8 +39,12 @@ struct Fixture {
     MinuteClock clock;
     FakeDesktop desktop;
     std::unique_ptr<TodoListView> view;
+    // The store's "now"; the system's when empty.
+    Clock storeClock;
 
-    explicit Fixture(const QList<Todo>& todos = {}, const QString& provider = u"none"_s)
+    explicit Fixture(const QList<Todo>& todos = {}, const QString& provider = u"none"_s,
+                     Clock now = {})
+        : storeClock(std::move(now))
     {
         settings =
             std::make_unique<QSettings>(tmp.filePath(u"settings.ini"_s), QSettings::IniFormat);
@@ -70,7 +74,8 @@ struct Fixture {
     }
     void open()
     {
-        store = std::make_unique<Store>(tmp.path(), settings.get());
+        store =
+            std::make_unique<Store>(tmp.path(), settings.get(), StoreParts{.clock = storeClock});
         view = std::make_unique<TodoListView>(store.get(), &clock, &desktop);
         view->resize(400, 480);
         view->show();

@@ -112,6 +112,7 @@ private slots:
     void rowStateSurvivesOtherRowsChanging();
 
     void editorRefusesAPastTime();
+    void theListTakesNowFromTheStoresClock();
     void editorWarnsBeforeDroppingTheGuide_data();
     void editorWarnsBeforeDroppingTheGuide();
     void editorSwitchingTheReminderOffClearsIt();
@@ -516,6 +517,38 @@ void TestTodoList::editorRefusesAPastTime()
     QTest::keyClick(editor->findChild<QLineEdit*>(), Qt::Key_Return);
     QTRY_VERIFY(!f.view->rowWidget(todo.id));
     QCOMPARE(f.store->todo(todo.id)->remindAt->toSecsSinceEpoch(), later.toSecsSinceEpoch());
+}
+
+void TestTodoList::theListTakesNowFromTheStoresClock()
+{
+    // A clock a year behind the system's: the reminder's words, the snooze and the editor's
+    // past-time check and first time count from it.
+    const QDateTime now = wholeSeconds(QDateTime::currentDateTimeUtc().addDays(-365));
+    const Todo scheduled = makeTodo(u"회의"_s, false, GuideState::none, now.addSecs(2 * 3600));
+    const Todo open = makeTodo(u"전화하기"_s);
+    Fixture f({scheduled, open}, u"none"_s, [now] { return now; });
+
+    const QString label = QuickReminder::reminderLabel(*scheduled.remindAt, std::nullopt, now);
+    QVERIFY(label != QuickReminder::reminderLabel(*scheduled.remindAt, std::nullopt,
+                                                  QDateTime::currentDateTimeUtc()));
+    QVERIFY2(f.indexOf(scheduled.id).data(Qt::AccessibleTextRole).toString().contains(label),
+             qPrintable(f.indexOf(scheduled.id).data(Qt::AccessibleTextRole).toString()));
+
+    itemNamed(f.view->openMenu(open.id), TodoActions::snoozeTitle(10))->trigger();
+    QCOMPARE(f.store->todo(open.id)->remindAt, now.addSecs(600));
+
+    f.view->editTodo(scheduled.id);
+    auto* editor = qobject_cast<TodoEditor*>(f.view->rowWidget(scheduled.id));
+    QVERIFY(editor);
+    QLabel* warning = nullptr;
+    for (QLabel* shown : editor->findChildren<QLabel*>())
+        if (shown->text() == u"미래 시각을 선택하십시오.")
+            warning = shown;
+    QVERIFY(warning);
+    // Two hours after the store's now is in the future, however long ago that is.
+    QVERIFY(warning->isHidden());
+    editor->findChild<QDateTimeEdit*>()->setDateTime(now.addSecs(-60).toLocalTime());
+    QVERIFY(!warning->isHidden());
 }
 
 void TestTodoList::editorWarnsBeforeDroppingTheGuide_data()

@@ -370,11 +370,13 @@ std::optional<Read> read(const QByteArray& resource)
 {
     const Parsed parsed = parse(resource);
     icalcomponent* todo = parsed.todo;
-    if (!todo || !icalcomponent_get_uid(todo) || !*icalcomponent_get_uid(todo))
+    // A UID of nothing but control characters is no UID: cleaned, it would be written empty.
+    const QString uid = todo ? text(icalcomponent_get_uid(todo)) : QString();
+    if (uid.isEmpty())
         return std::nullopt;
     Read read;
     SyncItem& item = read.item;
-    item.uid = text(icalcomponent_get_uid(todo));
+    item.uid = uid;
     item.text = text(icalcomponent_get_summary(todo)).trimmed();
     if (item.text.isEmpty())
         item.text = QStringLiteral("(제목 없음)");

@@ -91,12 +91,42 @@ QList<TimeList::Time> sortedUnique(QList<TimeList::Time> times)
     return times;
 }
 
+// The stored form ("9:00,13:00,18:00": ASCII "H:MM" joined by bare commas) read by hand: every
+// start and every reminder check reads it, and the patterns would be compiled for nothing.
+// Anything else, or an impossible time, is left to the patterns, which read it the same way.
+std::optional<QList<TimeList::Time>> plainTimes(QStringView text)
+{
+    const auto number = [](QStringView digits) {
+        int value = 0;
+        for (const QChar c : digits) {
+            if (c < u'0' || c > u'9')
+                return -1;
+            value = value * 10 + (c.unicode() - u'0');
+        }
+        return digits.isEmpty() || digits.size() > 2 ? -1 : value;
+    };
+    QList<TimeList::Time> times;
+    for (const QStringView piece : text.split(u',')) {
+        const qsizetype colon = piece.indexOf(u':');
+        if (colon < 0)
+            return std::nullopt;
+        const int h = number(piece.first(colon));
+        const int m = number(piece.sliced(colon + 1));
+        if (h < 0 || h > 23 || m < 0 || m > 59)
+            return std::nullopt;
+        times.append({h, m});
+    }
+    return sortedUnique(std::move(times));
+}
+
 } // namespace
 
 namespace TimeList {
 
 std::optional<QList<Time>> parse(const QString& text)
 {
+    if (auto times = plainTimes(text))
+        return times;
     return parseVerbatim(collapsedBlanks(text));
 }
 

@@ -23,8 +23,7 @@ void fill(QMenu* menu, const Todo& todo, Store* store, const std::function<void(
             // "Now" is the moment the item is chosen, not when the menu opened.
             QObject::connect(snooze->addAction(snoozeTitle(minutes)), &QAction::triggered, store,
                              [store, id, minutes] {
-                                 store->schedule({id}, QDateTime::currentDateTimeUtc().addSecs(
-                                                           qint64(minutes) * 60));
+                                 store->schedule({id}, store->now().addSecs(qint64(minutes) * 60));
                              });
         }
         if (todo.remindAt)

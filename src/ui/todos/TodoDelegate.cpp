@@ -166,9 +166,9 @@ TodoDelegate::Geometry TodoDelegate::geometry(const QRect& fullRect, const QMode
         const QFontMetrics& callout = fonts().calloutMetrics;
         // The label's width only matters for painting and clicks, not for the row's height.
         const QString label =
-            heightOnly ? QString()
-                       : QuickReminder::reminderLabel(*row.todo.remindAt, row.todo.repeat,
-                                                      QDateTime::currentDateTimeUtc());
+            heightOnly
+                ? QString()
+                : QuickReminder::reminderLabel(*row.todo.remindAt, row.todo.repeat, m_model->now());
         // A little slack: the painter's shaping of mixed Hangul and digits can run a pixel over.
         const int width = callout.height() + 4 + callout.horizontalAdvance(label) + 4;
         g.reminder = QRect(textLeft, bottom + 4, std::min(width, textWidth), callout.height());
@@ -385,8 +385,8 @@ void TodoDelegate::paintTodo(QPainter* p, const QStyleOptionViewItem& option,
         p->drawPixmap(g.reminder.topLeft(), symbol(Icons::Symbol::clock, tint, callout.height()));
         p->setFont(fonts().callout);
         p->setPen(tint);
-        const QString label = QuickReminder::reminderLabel(*todo.remindAt, todo.repeat,
-                                                           QDateTime::currentDateTimeUtc());
+        const QString label =
+            QuickReminder::reminderLabel(*todo.remindAt, todo.repeat, m_model->now());
         p->drawText(g.reminder.adjusted(callout.height() + 4, 0, 0, 0),
                     Qt::AlignLeft | Qt::AlignVCenter, label);
     }

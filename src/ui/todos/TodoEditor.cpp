@@ -48,8 +48,7 @@ TodoEditor::TodoEditor(const Todo& todo, Store* store, MinuteClock* clock, QWidg
         m_date->setDisplayFormat(QStringLiteral("yyyy. M. d. HH:mm"));
         m_date->setTimeSpec(Qt::LocalTime);
         // Without a reminder of its own the picker starts half an hour after opening.
-        m_date->setDateTime(
-            todo.remindAt.value_or(QDateTime::currentDateTimeUtc().addSecs(1800)).toLocalTime());
+        m_date->setDateTime(todo.remindAt.value_or(m_store->now().addSecs(1800)).toLocalTime());
         line->addWidget(m_scheduled);
         line->addWidget(m_date);
         line->addStretch();
@@ -95,8 +94,7 @@ QString TodoEditor::trimmedText() const
 
 bool TodoEditor::timeInvalid() const
 {
-    return m_scheduled && m_scheduled->isChecked() &&
-           m_date->dateTime() <= QDateTime::currentDateTimeUtc();
+    return m_scheduled && m_scheduled->isChecked() && m_date->dateTime() <= m_store->now();
 }
 
 void TodoEditor::refresh()

@@ -2,6 +2,7 @@
 
 #include "core/time/QuickReminder.h"
 #include "core/todos/Store.h"
+#include "ui/todos/KeyedDiff.h"
 #include "ui/todos/ListTexts.h"
 
 #include <QDateTime>
@@ -110,8 +111,8 @@ QString TodoListModel::spokenText(const Row& r) const
         if (r.todo.done)
             parts.append(QStringLiteral("완료"));
         if (r.todo.remindAt)
-            parts.append(QuickReminder::reminderLabel(*r.todo.remindAt, r.todo.repeat,
-                                                      QDateTime::currentDateTimeUtc()));
+            parts.append(
+                QuickReminder::reminderLabel(*r.todo.remindAt, r.todo.repeat, m_store->now()));
         switch (r.todo.guideState) {
         case GuideState::pending:
             parts.append(ListTexts::guidePending());
@@ -159,6 +160,11 @@ QList<QUuid> TodoListModel::todoIds() const
 bool TodoListModel::blocked() const
 {
     return m_store->blocked();
+}
+
+QDateTime TodoListModel::now() const
+{
+    return m_store->now();
 }
 
 void TodoListModel::setShowDone(bool show)
@@ -282,95 +288,49 @@ void TodoListModel::refresh()
     apply(build());
 }
 
-// Brings the shown rows to `rows` with removals, moves and insertions by key, then one
-// dataChanged per row whose content changed. Only the stretch between the rows that kept
-// their place at both ends is compared by key, so one toggle costs little more than a walk.
+// Brings the shown rows to `rows` with the keyed diff's removals, moves and insertions, then
+// one dataChanged per row whose content changed.
 void TodoListModel::apply(const QList<Wanted>& rows)
 {
-    int head = 0;
-    const int common = int(std::min(m_rows.size(), rows.size()));
-    while (head < common && keyOf(m_rows[head]) == keyOf(rows[head]))
-        ++head;
-    int tail = 0;
-    while (tail < common - head &&
-           keyOf(m_rows[m_rows.size() - 1 - tail]) == keyOf(rows[rows.size() - 1 - tail]))
-        ++tail;
-    const int newEnd = int(rows.size()) - tail; // the new stretch is [head, newEnd)
-
-    QSet<Key> wanted;
-    wanted.reserve(newEnd - head);
-    for (int i = head; i < newEnd; ++i)
-        wanted.insert(keyOf(rows[i]));
-
-    // Removals, bottom up, in runs of neighbours.
-    for (int i = int(m_rows.size()) - tail - 1; i >= head;) {
-        if (wanted.contains(keyOf(m_rows[i]))) {
-            --i;
-            continue;
-        }
-        int first = i;
-        while (first > head && !wanted.contains(keyOf(m_rows[first - 1])))
-            --first;
-        beginRemoveRows({}, first, i);
-        for (int k = first; k <= i; ++k) {
-            m_expanded.remove(m_rows[k].todo.id);
-            m_editing.remove(m_rows[k].todo.id);
-        }
-        m_rows.remove(first, i - first + 1);
-        endRemoveRows();
-        i = first - 1;
-    }
-
-    // Moves, so that the rows kept stand in their new order.
-    const int keptEnd = int(m_rows.size()) - tail;
-    QSet<Key> kept;
-    for (int i = head; i < keptEnd; ++i)
-        kept.insert(keyOf(m_rows[i]));
-    QList<Key> order;
-    QHash<Key, int> target;
-    for (int i = head; i < newEnd; ++i) {
-        if (kept.contains(keyOf(rows[i]))) {
-            target.insert(keyOf(rows[i]), head + int(order.size()));
-            order.append(keyOf(rows[i]));
-        }
-    }
-    for (int n = 0; n < order.size(); ++n) {
-        const int i = head + n;
-        if (keyOf(m_rows[i]) == order[n])
-            continue;
-        if (keyOf(m_rows[i + 1]) == order[n]) {
-            // The row here is the one that left: it goes down to its place in one move.
-            const int to = target.value(keyOf(m_rows[i]));
-            beginMoveRows({}, i, i, {}, to + 1);
-            m_rows.move(i, to);
+    const auto steps = KeyedDiff::steps(
+        int(m_rows.size()), [this](int i) { return keyOf(m_rows[i]); }, int(rows.size()),
+        [&rows](int i) { return keyOf(rows[i]); });
+    for (const KeyedDiff::Step& step : steps) {
+        switch (step.kind) {
+        case KeyedDiff::Step::Kind::remove:
+            beginRemoveRows({}, step.first, step.last);
+            for (int k = step.first; k <= step.last; ++k) {
+                m_expanded.remove(m_rows[k].todo.id);
+                m_editing.remove(m_rows[k].todo.id);
+            }
+            m_rows.remove(step.first, step.last - step.first + 1);
+            endRemoveRows();
+            break;
+        case KeyedDiff::Step::Kind::move:
+            // The model's destination is the row the moved one goes before.
+            beginMoveRows({}, step.first, step.first, {},
+                          step.last > step.first ? step.last + 1 : step.last);
+            m_rows.move(step.first, step.last);
             endMoveRows();
-            continue;
+            break;
+        case KeyedDiff::Step::Kind::insert:
+            beginInsertRows({}, step.first, step.last);
+            for (int k = step.first; k <= step.last; ++k)
+                m_rows.insert(k, rowOf(rows[k]));
+            endInsertRows();
+            break;
         }
-        int from = i + 1;
-        while (keyOf(m_rows[from]) != order[n])
-            ++from;
-        beginMoveRows({}, from, from, {}, i);
-        m_rows.move(from, i);
-        endMoveRows();
     }
+    const QList<QUuid> guides = update(rows);
+    reindex();
+    for (const QUuid& id : guides)
+        emit rowStateChanged(id);
+    emit rowsSettled();
+}
 
-    // Insertions, top down, in runs of neighbours.
-    for (int i = head; i < newEnd;) {
-        if (kept.contains(keyOf(rows[i]))) {
-            ++i;
-            continue;
-        }
-        int last = i;
-        while (last + 1 < newEnd && !kept.contains(keyOf(rows[last + 1])))
-            ++last;
-        beginInsertRows({}, i, last);
-        for (int k = i; k <= last; ++k)
-            m_rows.insert(k, rowOf(rows[k]));
-        endInsertRows();
-        i = last + 1;
-    }
-
-    QList<QUuid> guides; // rows whose guide changed, told once the rows are in place
+QList<QUuid> TodoListModel::update(const QList<Wanted>& rows)
+{
+    QList<QUuid> guides; // told once every row is in place
     for (int i = 0; i < rows.size(); ++i) {
         if (same(m_rows[i], rows[i]))
             continue;
@@ -382,10 +342,7 @@ void TodoListModel::apply(const QList<Wanted>& rows)
         if (guideChanged && now.kind == Kind::todo)
             guides.append(now.todo.id);
     }
-    reindex();
-    for (const QUuid& id : std::as_const(guides))
-        emit rowStateChanged(id);
-    emit rowsSettled();
+    return guides;
 }
 
 void TodoListModel::reindex()

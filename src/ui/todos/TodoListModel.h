@@ -51,6 +51,8 @@ public:
     // The ids of the to-dos listed, top to bottom.
     QList<QUuid> todoIds() const;
     bool blocked() const;
+    // "Now" by the store's clock, for the reminder labels.
+    QDateTime now() const;
     Store* store() const { return m_store; }
 
     bool showDone() const { return m_showDone; }
@@ -110,6 +112,8 @@ private:
     QList<Wanted> build() const;
     void refresh();
     void apply(const QList<Wanted>& rows);
+    // Takes the new content of rows whose key stayed; gives the to-dos whose guide changed.
+    QList<QUuid> update(const QList<Wanted>& rows);
     void reindex();
     void changed(int i);
 

@@ -199,6 +199,10 @@ private slots:
                                           "END:VCALENDAR\n");
         QTest::newRow("no UID") << crlf("BEGIN:VCALENDAR\nBEGIN:VTODO\nSUMMARY:x\nEND:VTODO\n"
                                         "END:VCALENDAR\n");
+        // Found by the fuzz target: cleaned of control characters it was written back empty.
+        QTest::newRow("a UID of control characters")
+            << crlf("BEGIN:VCALENDAR\nBEGIN:VTODO\nUID:\x03\x03\nSUMMARY:x\nEND:VTODO\n"
+                    "END:VCALENDAR\n");
     }
     void refusesWhatIsNoTask()
     {
