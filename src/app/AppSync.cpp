@@ -4,6 +4,7 @@
 #include "core/todos/Store.h"
 #include "platform/SystemEvents.h"
 #include "platform/WallClockTimer.h"
+#include "platform/linux/NetworkWatch.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -67,11 +68,14 @@ void AppSync::schedule()
     m_scheduler = std::make_unique<SyncScheduler>([&store = m_store] { return store.now(); },
                                                   WallClockTimer::create());
     connect(m_scheduler.get(), &SyncScheduler::runRequested, this, &AppSync::runSync);
+    m_network = std::make_unique<NetworkWatch>();
+    connect(m_network.get(), &NetworkWatch::cameBack, this, &AppSync::networkBack);
     m_scheduler->start();
 }
 
 void AppSync::unschedule()
 {
+    m_network.reset();
     m_scheduler.reset();
 }
 

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class NetworkWatch;
 class ProcessLauncher;
 class QSettings;
 class Store;
@@ -52,6 +53,7 @@ private:
     SyncStatus& m_status;
     SyncHelper m_helper;
     std::unique_ptr<SyncScheduler> m_scheduler;
+    std::unique_ptr<NetworkWatch> m_network;
     // Answers of a helper started before the last connect or disconnect are stale.
     quint64 m_round = 0;
 };
