@@ -66,7 +66,7 @@ AppDelegate::AppDelegate(ProcessLauncher& launcher, const FileMover& mover, bool
     , m_dialogs([this] { showOnboarding(); })
     , m_connectLink(&m_onboarding, &m_dialogs, &TrustedPath::isTrustedFile)
     , m_desktop(launcher)
-    , m_sync(launcher, m_store, m_settings, m_syncStatus, SyncHelper::program())
+    , m_sync(launcher, m_store, m_syncStatus, SyncHelper::program())
 {
     m_onboarding.setClipboard([](const QString& text) {
         QClipboard* clipboard = QGuiApplication::clipboard();

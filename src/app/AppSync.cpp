@@ -6,16 +6,16 @@
 #include "platform/WallClockTimer.h"
 #include "platform/linux/NetworkWatch.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QSettings>
 
 namespace {
 
-// Set once the helper connected an account and cleared when it is gone, so that a start
-// without sync needs no process to find out.
-const QString connectedKey = QStringLiteral("syncConnected");
+// The helper keeps the account (never the password) in this file of the data folder: that it
+// exists tells a start without sync, with no process, that there is nothing to do.
+const QString accountFile = QStringLiteral("/sync-account.json");
 
 std::optional<QDateTime> isoDate(const QJsonValue& value)
 {
@@ -25,11 +25,10 @@ std::optional<QDateTime> isoDate(const QJsonValue& value)
 
 } // namespace
 
-AppSync::AppSync(ProcessLauncher& launcher, Store& store, QSettings& settings, SyncStatus& status,
+AppSync::AppSync(ProcessLauncher& launcher, Store& store, SyncStatus& status,
                  const QString& program, QObject* parent)
     : QObject(parent)
     , m_store(store)
-    , m_settings(settings)
     , m_status(status)
     , m_helper(launcher, program, store.dir())
 {
@@ -41,9 +40,14 @@ AppSync::AppSync(ProcessLauncher& launcher, Store& store, QSettings& settings, S
 
 AppSync::~AppSync() = default;
 
+bool AppSync::accountStored() const
+{
+    return QFile::exists(m_store.dir() + accountFile);
+}
+
 void AppSync::start()
 {
-    if (!m_settings.value(connectedKey).toBool())
+    if (m_scheduler || !accountStored())
         return;
     // Shown as connected at once; the helper fills in the rest.
     m_status.setConnected({});
@@ -94,7 +98,6 @@ void AppSync::connectAccount(const QString& url, const QString& user, const QStr
                 self->m_status.setDisconnected(answer.result(), true);
                 return;
             }
-            self->m_settings.setValue(connectedKey, true);
             self->m_status.setConnected({url, user, QString()}, answer.result());
             self->readStatus();
             self->schedule();
@@ -112,7 +115,7 @@ void AppSync::readStatus()
         if (status.isEmpty())
             return;
         if (!status.value(u"connected").toBool()) {
-            self->forget(QString());
+            self->forget(status.value(u"message").toString());
             return;
         }
         self->m_status.setConnected({status.value(u"server").toString(),
@@ -137,6 +140,8 @@ void AppSync::popupOpened()
 {
     if (m_scheduler)
         m_scheduler->popupOpened();
+    else
+        start(); // connected meanwhile from the command line (ramong --sync-setup)
 }
 
 void AppSync::networkBack()
@@ -203,14 +208,12 @@ void AppSync::disconnectAccount()
                 return;
             self->forget(answer.result());
         });
-    // Off at once: the helper only has to forget the password.
-    m_settings.remove(connectedKey);
+    // Off at once: the helper only has to forget the account.
     m_status.setDisconnected();
 }
 
 void AppSync::forget(const QString& message)
 {
     unschedule();
-    m_settings.remove(connectedKey);
     m_status.setDisconnected(message);
 }

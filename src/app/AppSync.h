@@ -9,7 +9,6 @@
 
 class NetworkWatch;
 class ProcessLauncher;
-class QSettings;
 class Store;
 class SyncScheduler;
 class SystemEvents;
@@ -22,8 +21,8 @@ class AppSync : public QObject {
     Q_OBJECT
 public:
     // All kept, not owned; `program` is the helper (SyncHelper::program() in the app).
-    AppSync(ProcessLauncher& launcher, Store& store, QSettings& settings, SyncStatus& status,
-            const QString& program, QObject* parent = nullptr);
+    AppSync(ProcessLauncher& launcher, Store& store, SyncStatus& status, const QString& program,
+            QObject* parent = nullptr);
     ~AppSync() override;
 
     // With a connected account: its status and a first run; without one, nothing.
@@ -34,12 +33,14 @@ public:
     void connectAccount(const QString& url, const QString& user, const QString& password);
     void syncNow();
     void disconnectAccount();
+    // Also where an account connected from the command line meanwhile is first seen.
     void popupOpened();
     void networkBack();
 
     bool scheduled() const { return m_scheduler != nullptr; }
 
 private:
+    bool accountStored() const;
     void schedule();
     void unschedule();
     void readStatus();
@@ -49,7 +50,6 @@ private:
     void forget(const QString& message);
 
     Store& m_store;
-    QSettings& m_settings;
     SyncStatus& m_status;
     SyncHelper m_helper;
     std::unique_ptr<SyncScheduler> m_scheduler;

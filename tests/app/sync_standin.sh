@@ -2,7 +2,8 @@
 # Speaks ramong-sync's command line for the app's tests. What it answers comes from files the
 # test puts in the data folder: answer-CMD (the lines to print), exit-CMD (the exit status),
 # sleep-CMD (seconds to take); a sync copies sync-writes.json over the to-do file first, as
-# the real helper writes the merged list. Every call is logged, a line each, in calls.
+# the real helper writes the merged list; a connect that works writes sync-account.json and a
+# disconnect removes it. Every call is logged, a line each, in calls.
 set -u
 [ "${1:-}" = --data ] || exit 2
 data=$2
@@ -18,4 +19,8 @@ if [ "$cmd" = sync ] && [ -f "$data/sync-writes.json" ]; then
 fi
 [ -f "$data/sleep-$cmd" ] && sleep "$(cat "$data/sleep-$cmd")"
 [ -f "$data/answer-$cmd" ] && cat "$data/answer-$cmd"
-exit "$(cat "$data/exit-$cmd" 2>/dev/null || echo 0)"
+status=$(cat "$data/exit-$cmd" 2>/dev/null || echo 0)
+# The account file, as the real helper keeps it.
+[ "$cmd" = connect ] && [ "$status" = 0 ] && echo '{}' >"$data/sync-account.json"
+[ "$cmd" = disconnect ] && rm -f "$data/sync-account.json"
+exit "$status"

@@ -31,7 +31,7 @@ struct Fixture {
     Store store{home.path(), &settings};
     std::unique_ptr<ProcessLauncher> launcher = ProcessLauncher::create();
     SyncStatus status;
-    AppSync sync{*launcher, store, settings, status, standIn};
+    AppSync sync{*launcher, store, status, standIn};
 
     Fixture()
     {
@@ -62,7 +62,7 @@ struct Fixture {
     // Started with an account the helper connected in an earlier run; its first sync is done.
     bool connectedAndSynced()
     {
-        settings.setValue(u"syncConnected"_s, true);
+        write(u"sync-account.json"_s, "{}");
         sync.start();
         return QTest::qWaitFor([this] { return count(u"--sync"_s) == 1 && !status.running(); },
                                10000);
@@ -88,6 +88,20 @@ private slots:
         QCOMPARE(f.status.connection(), SyncStatus::Connection::none);
     }
 
+    // Connected from the command line while the app runs: the next popup notices.
+    void anAccountConnectedElsewhereIsSeenWhenThePopupOpens()
+    {
+        Fixture f;
+        f.answer(u"sync"_s, u"동기화했어요"_s);
+        f.sync.start();
+        QVERIFY(!f.sync.scheduled());
+        f.write(u"sync-account.json"_s, "{}");
+        f.sync.popupOpened();
+        QVERIFY(f.sync.scheduled());
+        QTRY_COMPARE(f.status.account().listName, u"라몽"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(f.count(u"--sync"_s), 1, 10000);
+    }
+
     void connectPipesThePasswordAndStartsSyncing()
     {
         Fixture f;
@@ -105,7 +119,6 @@ private slots:
         QVERIFY(f.status.connected());
         QVERIFY(f.status.lastSync().has_value());
         QVERIFY(f.status.problem().isEmpty());
-        QVERIFY(f.settings.value(u"syncConnected"_s).toBool());
     }
 
     void aFailedConnectShowsItsReasonAndSchedulesNothing()
@@ -117,7 +130,6 @@ private slots:
         QCOMPARE(f.status.connectMessage(), u"비밀번호가 맞지 않아요"_s);
         QVERIFY(f.status.connectFailed());
         QVERIFY(!f.sync.scheduled());
-        QVERIFY(!f.settings.contains(u"syncConnected"_s));
         QCOMPARE(f.calls(), QStringList{u"--connect http://127.0.0.1:5232/ alice"_s});
     }
 
@@ -197,7 +209,10 @@ private slots:
         }
         QTRY_COMPARE(f.status.connection(), SyncStatus::Connection::none);
         QVERIFY(!f.sync.scheduled());
-        QVERIFY(!f.settings.contains(u"syncConnected"_s));
+        if (byPerson)
+            QVERIFY(!QFile::exists(f.store.dir() + u"/sync-account.json"_s));
+        else
+            QFile::remove(f.store.dir() + u"/sync-account.json"_s); // as the helper has none
         const int runs = f.count(u"--sync"_s);
         f.store.add(u"우유 사기"_s, false, std::nullopt);
         f.sync.popupOpened();
