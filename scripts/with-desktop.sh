@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs a command inside a throw-away desktop: a D-Bus session bus, Xvfb, a window manager
-# (so stacking, focus and workspace requests are honoured as on a real desktop) and a tray host.
+# Runs a command inside a throw-away desktop: a D-Bus session bus with a Secret Service, Xvfb, a
+# window manager (so stacking, focus and workspace requests are honoured as on a real desktop)
+# and a tray host.
 # Options before the command, or the same switches in the environment, add more of a desktop:
 #   --ibus   (RUK_DESKTOP_IBUS=1)   an IBus daemon with the Hangul engine; clients reach it
 #                                   through IBUS_ADDRESS, so it works whatever their XDG folders
@@ -54,6 +55,22 @@ for _ in $(seq 50); do
 done
 trayer --edge top --align right --widthtype request --height 24 --transparent false >/dev/null 2>&1 &
 pids+=($!)
+
+# A Secret Service on that bus (gnome-keyring, unlocked with a throw-away password), keeping
+# its keyring in $scratch, never in the user's own.
+if command -v gnome-keyring-daemon >/dev/null; then
+  mkdir -p "$scratch/keyring-data" "$scratch/keyring-run"
+  chmod 700 "$scratch/keyring-run"
+  printf 'throw-away' | XDG_DATA_HOME="$scratch/keyring-data" XDG_RUNTIME_DIR="$scratch/keyring-run" \
+    gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 50); do
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null |
+      grep -q 'boolean true' && break
+    sleep 0.1
+  done
+fi
 
 if [ -n "${RUK_DESKTOP_IBUS:-}" ]; then
   # shellcheck source=desktop-ibus.sh

@@ -1,5 +1,6 @@
 // Sync against real CalDAV servers that the test starts on the loopback (Radicale with a
 // password file, Xandikos), with a second device that nobody here wrote (python3-caldav).
+#include "CalDavServer.h"
 #include "core/todos/TodoJson.h"
 
 #include <QFile>
@@ -18,91 +19,13 @@ namespace {
 const QString user = QStringLiteral("alice");
 const QString password = QStringLiteral("s3cret-암호");
 
-int freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
-
-class Server {
+// The real servers, with this test's account.
+class Server : public CalDavServer {
 public:
-    explicit Server(QString kind)
-        : m_kind(std::move(kind))
+    explicit Server(const QString& kind)
+        : CalDavServer(kind, user, password)
     {
     }
-    ~Server() { stop(); }
-
-    bool start()
-    {
-        m_port = freePort();
-        QStringList args;
-        QString program;
-        if (m_kind == u"radicale") {
-            QFile users(m_dir.filePath(QStringLiteral("users")));
-            if (!users.open(QIODevice::WriteOnly))
-                return false;
-            users.write((user + u':' + password + u'\n').toUtf8());
-            users.close();
-            program = QStringLiteral("/usr/bin/radicale");
-            args = {QStringLiteral("--config"),
-                    QString(),
-                    QStringLiteral("--server-hosts"),
-                    QStringLiteral("127.0.0.1:%1").arg(m_port),
-                    QStringLiteral("--auth-type"),
-                    QStringLiteral("htpasswd"),
-                    QStringLiteral("--auth-htpasswd-filename"),
-                    users.fileName(),
-                    QStringLiteral("--auth-htpasswd-encryption"),
-                    QStringLiteral("plain"),
-                    QStringLiteral("--storage-filesystem-folder"),
-                    m_dir.filePath(QStringLiteral("store")),
-                    QStringLiteral("--logging-level"),
-                    QStringLiteral("warning")};
-        } else {
-            // Xandikos checks no password: it leaves that to a proxy in front of it.
-            program = QStringLiteral("/usr/bin/xandikos");
-            args = {QStringLiteral("-d"),        m_dir.filePath(QStringLiteral("store")),
-                    QStringLiteral("-p"),        QString::number(m_port),
-                    QStringLiteral("-l"),        QStringLiteral("127.0.0.1"),
-                    QStringLiteral("--defaults")};
-        }
-        m_process = std::make_unique<QProcess>();
-        // Their request logs say nothing the checks do not.
-        m_process->setStandardOutputFile(QProcess::nullDevice());
-        m_process->setStandardErrorFile(QProcess::nullDevice());
-        m_process->start(program, args);
-        if (!m_process->waitForStarted(5000))
-            return false;
-        for (int i = 0; i < 100; ++i) {
-            QTcpSocket socket;
-            socket.connectToHost(QHostAddress::LocalHost, quint16(m_port));
-            if (socket.waitForConnected(200))
-                return true;
-            QTest::qWait(100);
-        }
-        return false;
-    }
-
-    void stop()
-    {
-        if (!m_process)
-            return;
-        m_process->terminate();
-        if (!m_process->waitForFinished(5000))
-            m_process->kill();
-        m_process->waitForFinished(5000);
-        m_process.reset();
-    }
-
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
-    bool checksPasswords() const { return m_kind == u"radicale"; }
-
-private:
-    QString m_kind;
-    QTemporaryDir m_dir;
-    int m_port = 0;
-    std::unique_ptr<QProcess> m_process;
 };
 
 struct Run {
