@@ -32,7 +32,11 @@ AppSync::AppSync(ProcessLauncher& launcher, Store& store, SyncStatus& status,
     , m_status(status)
     , m_helper(launcher, program, store.dir())
 {
-    connect(&m_store, &Store::changedHere, this, [this] {
+    // Every change of the list asks for a run: one made here, or another program's merged
+    // from the file. So does the helper's own write, merged while it runs; the one more run it
+    // queues finds nothing to do (one request), and a change that really came from elsewhere
+    // during the run is not left for the quarter hour.
+    connect(&m_store, &Store::todosChanged, this, [this] {
         if (m_scheduler)
             m_scheduler->localChange();
     });

@@ -162,16 +162,19 @@ private slots:
         const QString notice = u"서버가 비어 있어서 이 컴퓨터의 할 일 1개를 다시 올렸어요."_s;
         f.answer(u"sync"_s, notice + u"\n동기화했어요"_s);
         QVERIFY(f.connectedAndSynced());
+        QFile::remove(f.store.dir() + u"/sync-writes.json"_s);
+        f.answer(u"sync"_s, u"동기화했어요"_s);
         QCOMPARE(f.store.todos().size(), 1);
         QCOMPARE(f.store.todos().first().text, there.text);
         // The helper's own write is no "another program changed the file".
         QCOMPARE(f.store.fileNotice(), notice);
 
-        QFile::remove(f.store.dir() + u"/sync-writes.json"_s);
-        f.answer(u"sync"_s, u"동기화했어요"_s);
+        // The write queued one more run, which finds nothing new and says nothing.
+        QTRY_VERIFY_WITH_TIMEOUT(f.count(u"--sync"_s) == 2 && !f.status.running(), 10000);
+        QCOMPARE(f.store.fileNotice(), notice);
         f.store.setFileNotice(std::nullopt); // "닫기"
         f.sync.syncNow();
-        QTRY_VERIFY_WITH_TIMEOUT(f.count(u"--sync"_s) == 2 && !f.status.running(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.count(u"--sync"_s) == 3 && !f.status.running(), 10000);
         QCOMPARE(f.store.fileNotice(), std::nullopt);
     }
 

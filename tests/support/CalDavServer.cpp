@@ -25,9 +25,9 @@ CalDavServer::~CalDavServer()
     stop();
 }
 
-bool CalDavServer::start()
+bool CalDavServer::start(int port)
 {
-    m_port = freePort();
+    m_port = port > 0 ? port : freePort();
     QStringList args;
     QString program;
     if (m_kind == u"radicale") {

@@ -533,10 +533,8 @@ void Store::setSaveFailed(bool failed)
 void Store::saveList(bool changed)
 {
     save();
-    if (changed) {
+    if (changed)
         emit todosChanged();
-        emit changedHere();
-    }
 }
 
 void Store::noteChange(const QUuid& id, const std::optional<Todo>& before)

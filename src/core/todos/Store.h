@@ -134,8 +134,6 @@ signals:
     // A to-do's guide is pending and wants writing, once the to-do is on disk.
     void guideRequested(const QUuid& id);
     void todosChanged();
-    // A change made here, in this app, was saved (or tried): not one merged from the file.
-    void changedHere();
     void saveFailedChanged();
     void fileNoticeChanged();
     void timesTextChanged();
