@@ -24,12 +24,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 # only inside this throw-away desktop, never in the developer's own.
 export RUK_DESKTOP_INNER=1
 
-display=""
-for n in $(seq 90 140); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "no free X display" >&2; exit 77; }
-
 scratch=$(mktemp -d /tmp/ruk-desktop.XXXXXX)
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$scratch"' EXIT
@@ -42,10 +36,18 @@ trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$scratch"' EXIT
   --address="unix:dir=$scratch" 2>/dev/null)
 pids+=("$bus")
 export DBUS_SESSION_BUS_ADDRESS
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself and writes its number once it listens: a display whose
+# lock file is not in our /tmp (a chroot's, a container's) may still be taken through its
+# abstract socket, and a client would then reach that other server.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
 pids+=($!)
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 100); do
+  [ -s "$scratch/display" ] && break
+  kill -0 "${pids[-1]}" 2>/dev/null || break
+  sleep 0.1
+done
+[ -s "$scratch/display" ] || { echo "with-desktop: Xvfb did not start" >&2; exit 77; }
+export DISPLAY=:$(cat "$scratch/display")
 openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
 # The manager announces itself on the root window once it has taken over.

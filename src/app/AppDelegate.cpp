@@ -2,9 +2,11 @@
 
 #include "app/PopupWindow.h"
 #include "app/QuitGuard.h"
+#include "app/SyncHelper.h"
 #include "app/TrayIconImage.h"
 #include "app/ViewWindow.h"
 #include "core/AppInfo.h"
+#include "core/todos/TodoCommands.h"
 #include "core/tools/ToolSearch.h"
 #include "platform/SystemEvents.h"
 #include "platform/WallClockTimer.h"
@@ -66,7 +68,7 @@ AppDelegate::AppDelegate(ProcessLauncher& launcher, const FileMover& mover, bool
     , m_dialogs([this] { showOnboarding(); })
     , m_connectLink(&m_onboarding, &m_dialogs, &TrustedPath::isTrustedFile)
     , m_desktop(launcher)
-    , m_sync(launcher, m_store, m_syncStatus, SyncHelper::program())
+    , m_sync(launcher, m_store, m_syncStatus, SyncHelper::find())
 {
     m_onboarding.setClipboard([](const QString& text) {
         QClipboard* clipboard = QGuiApplication::clipboard();
@@ -146,6 +148,13 @@ void AppDelegate::handOff(const QStringList& arguments)
     openLinks(arguments);
 }
 
+std::optional<QStringList> AppDelegate::answer(const QStringList& arguments)
+{
+    if (!TodoCommands::asks(arguments))
+        return std::nullopt;
+    return TodoCommands::encode(TodoCommands::answer(m_store, arguments));
+}
+
 void AppDelegate::applyOptions(const QStringList& arguments, bool atLaunch)
 {
     // At launch the first start has already opened onboarding when it is not done yet.
@@ -211,18 +220,21 @@ void AppDelegate::updateBadge()
     const auto& todos = m_store.todos();
     const auto count =
         int(std::count_if(todos.begin(), todos.end(), [](const Todo& todo) { return !todo.done; }));
-    // Where the tray shows what is behind the icon, the ink is chosen against that; a host
-    // that draws the named symbolic mark recolours it and only uses this for the pictures.
+    // Where the tray shows what is behind the icon, the ink is chosen against that. A host
+    // that draws the named symbolic mark recolours it; one that shows only the pictures
+    // tells us nothing of its panel, so they carry a rim of the other ink.
     const std::optional<QColor> panel = m_tray->panelColour();
     const QColor ink = panel ? TrayIconImage::inkOn(*panel)
                              : TrayIconImage::ink(Theme::isDark(QGuiApplication::palette()));
     // Most changes of the list (a guide arriving, an edit) leave the count alone; a new icon
     // would make the tray fetch every picture again.
-    const Badge badge{count, ink.rgb()};
+    const bool rim = !panel;
+    const Badge badge{count, ink.rgb(), rim};
     if (m_badge == badge)
         return;
     m_badge = badge;
-    m_tray->setIcon(TrayIconImage::icon(count, ink));
+    m_tray->setIcon(TrayIconImage::icon(
+        count, ink, rim ? TrayIconImage::Rim::contrasting : TrayIconImage::Rim::none));
     m_tray->setOverlay(TrayIconImage::overlay(count));
     m_tray->setToolTip(QStringLiteral("%1 · 남은 할 일 %2개").arg(AppInfo::name()).arg(count));
 }

@@ -30,7 +30,7 @@ AppSync::AppSync(ProcessLauncher& launcher, Store& store, SyncStatus& status,
     : QObject(parent)
     , m_store(store)
     , m_status(status)
-    , m_helper(launcher, program, store.dir())
+    , m_runner(launcher, program, store.dir())
 {
     // Every change of the list asks for a run: one made here, or another program's merged
     // from the file. So does the helper's own write, merged while it runs; the one more run it
@@ -93,9 +93,9 @@ void AppSync::connectAccount(const QString& url, const QString& user, const QStr
         return;
     m_status.setConnecting();
     const quint64 round = ++m_round;
-    m_helper.connectAccount(
+    m_runner.connectAccount(
         url, user, password,
-        [self = QPointer<AppSync>(this), round, url, user](const SyncHelper::Answer& answer) {
+        [self = QPointer<AppSync>(this), round, url, user](const SyncRunner::Answer& answer) {
             if (!self || round != self->m_round)
                 return;
             if (!answer.ok()) {
@@ -111,7 +111,7 @@ void AppSync::connectAccount(const QString& url, const QString& user, const QStr
 void AppSync::readStatus()
 {
     const quint64 round = m_round;
-    m_helper.status([self = QPointer<AppSync>(this), round](const SyncHelper::Answer& answer) {
+    m_runner.status([self = QPointer<AppSync>(this), round](const SyncRunner::Answer& answer) {
         if (!self || round != self->m_round || !self->m_status.connected() || !answer.ran)
             return;
         const QJsonObject status =
@@ -159,13 +159,13 @@ void AppSync::runSync()
     m_status.setRunning(true);
     // What the helper writes into the file is ours: merged without "another program changed it".
     m_store.setQuietOutsideChanges(true);
-    m_helper.sync([self = QPointer<AppSync>(this)](const SyncHelper::Answer& answer) {
+    m_runner.sync([self = QPointer<AppSync>(this)](const SyncRunner::Answer& answer) {
         if (self)
             self->synced(answer);
     });
 }
 
-void AppSync::synced(const SyncHelper::Answer& answer)
+void AppSync::synced(const SyncRunner::Answer& answer)
 {
     // The helper's writes are in the list before its notices speak of them.
     m_store.takeOutsideChanges();
@@ -176,7 +176,7 @@ void AppSync::synced(const SyncHelper::Answer& answer)
     if (!m_status.connected())
         return;
     showNotices(answer.notices());
-    if (answer.ran && answer.exitCode == SyncHelper::noAccount) {
+    if (answer.ran && answer.exitCode == SyncRunner::noAccount) {
         forget(answer.result());
         return;
     }
@@ -206,8 +206,8 @@ void AppSync::disconnectAccount()
         return;
     const quint64 round = ++m_round;
     unschedule();
-    m_helper.disconnectAccount(
-        [self = QPointer<AppSync>(this), round](const SyncHelper::Answer& answer) {
+    m_runner.disconnectAccount(
+        [self = QPointer<AppSync>(this), round](const SyncRunner::Answer& answer) {
             if (!self || round != self->m_round)
                 return;
             self->forget(answer.result());

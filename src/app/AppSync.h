@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SyncHelper.h"
+#include "app/SyncRunner.h"
 #include "core/autosync/SyncStatus.h"
 
 #include <QObject>
@@ -20,7 +20,7 @@ class SystemEvents;
 class AppSync : public QObject {
     Q_OBJECT
 public:
-    // All kept, not owned; `program` is the helper (SyncHelper::program() in the app).
+    // All kept, not owned; `program` is the helper (SyncHelper::find() in the app).
     AppSync(ProcessLauncher& launcher, Store& store, SyncStatus& status, const QString& program,
             QObject* parent = nullptr);
     ~AppSync() override;
@@ -45,13 +45,13 @@ private:
     void unschedule();
     void readStatus();
     void runSync();
-    void synced(const SyncHelper::Answer& answer);
+    void synced(const SyncRunner::Answer& answer);
     void showNotices(const QStringList& notices);
     void forget(const QString& message);
 
     Store& m_store;
     SyncStatus& m_status;
-    SyncHelper m_helper;
+    SyncRunner m_runner;
     std::unique_ptr<SyncScheduler> m_scheduler;
     std::unique_ptr<NetworkWatch> m_network;
     // Answers of a helper started before the last connect or disconnect are stale.

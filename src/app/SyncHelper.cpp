@@ -1,112 +1,72 @@
 #include "app/SyncHelper.h"
 
-#include "core/Handoff.h"
-#include "core/tools/ChildProcess.h"
+#include "core/AppInfo.h"
 
-#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+#include <vector>
+
 namespace {
 
-// Each request of the helper has its own time limit; these only end a helper that hangs.
-constexpr int syncSeconds = 600;
-constexpr int connectSeconds = 180;
-constexpr int statusSeconds = 30;
+const QString helperName = QStringLiteral("ramong-sync");
 
-QStringList linesOf(const QByteArray& output)
+bool runnable(const QString& path)
 {
-    QStringList lines;
-    for (const QString& line : QString::fromUtf8(output).split(u'\n')) {
-        const QString trimmed = line.trimmed();
-        if (!trimmed.isEmpty())
-            lines.append(trimmed);
-    }
-    return lines;
-}
-
-SyncHelper::Answer answerOf(const ChildProcess::Result& result)
-{
-    using Kind = ChildProcess::Result::Kind;
-    SyncHelper::Answer answer;
-    switch (result.kind) {
-    case Kind::finished:
-        answer.ran = true;
-        answer.exitCode = result.exitStatus;
-        answer.lines = linesOf(result.output);
-        if (answer.lines.isEmpty() && answer.exitCode != 0)
-            answer.lines.append(QStringLiteral("동기화 도구가 이유를 말하지 않고 멈췄어요"));
-        break;
-    case Kind::launchFailed:
-        answer.lines = {QStringLiteral("동기화 도구(ramong-sync)를 실행하지 못했어요")};
-        break;
-    case Kind::timedOut:
-        answer.lines = {QStringLiteral("동기화가 너무 오래 걸려서 멈췄어요")};
-        break;
-    case Kind::tooMuchOutput:
-        answer.lines = {QStringLiteral("동기화 도구가 알 수 없는 답을 했어요")};
-        break;
-    }
-    return answer;
+    const QFileInfo file(path);
+    return file.isFile() && file.isExecutable();
 }
 
 } // namespace
 
-QString SyncHelper::program()
+namespace SyncHelper {
+
+QString find()
 {
-    const QString dir = QCoreApplication::applicationDirPath();
-    const QString beside = dir + QStringLiteral("/ramong-sync");
-    if (QFileInfo(beside).isExecutable())
-        return beside;
-    return QFileInfo(dir + QStringLiteral("/../sync/ramong-sync")).absoluteFilePath();
+    // The binary this process runs, links resolved: beside it in a build tree or a copied
+    // folder, else ../libexec/ramong of its prefix (/usr, ~/.local).
+    const QString self = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    QStringList candidates;
+    if (!self.isEmpty()) {
+        const QDir dir = QFileInfo(self).dir();
+        candidates << dir.filePath(helperName)
+                   << QDir::cleanPath(dir.filePath(QStringLiteral("../libexec/ramong/")) + u'/' +
+                                      helperName);
+    }
+    candidates << QStringLiteral(RUK_LIBEXEC_DIR "/ramong/") + helperName;
+    for (const QString& path : candidates)
+        if (runnable(path))
+            return path;
+    return {};
 }
 
-SyncHelper::SyncHelper(ProcessLauncher& launcher, QString program, QString dataDir)
-    : m_launcher(launcher)
-    , m_program(std::move(program))
-    , m_dataDir(std::move(dataDir))
+int exec(const QStringList& arguments)
 {
-}
-
-void SyncHelper::connectAccount(const QString& url, const QString& user, const QString& password,
-                                Done done)
-{
-    run({QStringLiteral("--connect"), url, user}, password + u'\n', connectSeconds,
-        std::move(done));
-}
-
-void SyncHelper::sync(Done done)
-{
-    run({QStringLiteral("--sync")}, {}, syncSeconds, std::move(done));
-}
-
-void SyncHelper::status(Done done)
-{
-    run({QStringLiteral("--status")}, {}, statusSeconds, std::move(done));
-}
-
-void SyncHelper::disconnectAccount(Done done)
-{
-    run({QStringLiteral("--disconnect")}, {}, statusSeconds, std::move(done));
-}
-
-void SyncHelper::run(const QStringList& arguments, const QString& input, int seconds, Done done)
-{
-    ChildProcess::Options options;
-    options.program = QFile::encodeName(m_program);
-    options.arguments = {"--data", QFile::encodeName(m_dataDir)};
+    const QString path = find();
+    if (path.isEmpty()) {
+        std::fputs("ramong: 동기화 도구(ramong-sync)가 설치되어 있지 않아요. 라몽을 다시 "
+                   "설치해 주세요.\n",
+                   stderr);
+        return 1;
+    }
+    QList<QByteArray> words{QFile::encodeName(path), QByteArrayLiteral("--data"),
+                            QFile::encodeName(AppInfo::ensureDataDir())};
     for (const QString& argument : arguments)
-        options.arguments.append(argument.toUtf8());
-    options.input = input.toUtf8();
-    options.workingDirectory = QFile::encodeName(m_dataDir);
-    // Its own session: no terminal of ours to ask a password on.
-    options.ownSession = true;
-    // A helper it might leave (a keyring prompt) must not hold up the answer.
-    options.untilExit = true;
-    Handoff::toPool([&launcher = m_launcher, options, seconds, done = std::move(done)] {
-        const ChildProcess::Result result = ChildProcess::run(
-            launcher, options, std::chrono::steady_clock::now() + std::chrono::seconds(seconds));
-        const Answer answer = answerOf(result);
-        Handoff::toMain([answer, done] { done(answer); });
-    });
+        words.append(argument.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::fflush(stdout);
+    ::execv(argv.front(), argv.data());
+    std::fprintf(stderr, "ramong: 동기화 도구(%s)를 실행하지 못했어요: %s\n", argv.front(),
+                 std::strerror(errno));
+    return 1;
 }
+
+} // namespace SyncHelper

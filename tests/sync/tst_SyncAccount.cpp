@@ -1,7 +1,9 @@
 // The stored account through the real helper: a real Radicale, the throw-away desktop's
 // Secret Service (gnome-keyring, started by scripts/with-desktop.sh), and a session without one.
 #include "CalDavServer.h"
+#include "CommandRun.h"
 #include "core/todos/Todo.h"
+#include "core/todos/TodoFileLock.h"
 #include "core/todos/TodoJson.h"
 
 #include <QDBusConnection>
@@ -21,28 +23,10 @@ const QString user = QStringLiteral("bob");
 const QString password = QStringLiteral("kq7-비밀-password");
 const QString helper = QStringLiteral(RUK_BINARY_DIR "/src/sync/ramong-sync");
 
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run run(const QStringList& args, const QString& input = {},
-        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+CommandRun run(const QStringList& args, const QString& input = {},
+               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(helper, args);
-    process.write(input.toUtf8());
-    process.closeWriteChannel();
-    if (!process.waitForFinished(90000)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return runCommand(helper, args, input, environment);
 }
 
 bool secretServiceHere()
@@ -78,7 +62,7 @@ void writeTodo(const QString& dir, const QString& text)
 
 QJsonObject status(const QString& dir)
 {
-    const Run r = run({QStringLiteral("--data"), dir, QStringLiteral("--status")});
+    const CommandRun r = run({QStringLiteral("--data"), dir, QStringLiteral("--status")});
     return QJsonDocument::fromJson(r.out.toUtf8()).object();
 }
 
@@ -109,12 +93,12 @@ private slots:
         QTemporaryDir here;
         QTemporaryDir there;
         QString said;
-        auto take = [&said](const Run& r) {
+        auto take = [&said](const CommandRun& r) {
             said += r.out + r.err;
             return r;
         };
 
-        Run r = take(run(connectArgs(here.path(), server.url()), QStringLiteral("wrong\n")));
+        CommandRun r = take(run(connectArgs(here.path(), server.url()), QStringLiteral("wrong\n")));
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(r.out.trimmed(), QStringLiteral("비밀번호가 맞지 않아요"));
         QVERIFY(!QFile::exists(here.filePath(QStringLiteral("sync-account.json"))));
@@ -175,6 +159,66 @@ private slots:
         QVERIFY2(!said.contains(password), qPrintable(said));
     }
 
+    // A sync that brings a change from the server writes the to-do file only once it holds
+    // the file's lock: never between another writer's read and rename.
+    void theSyncWaitsForTheFileLock()
+    {
+        if (!secretServiceHere())
+            QSKIP("no Secret Service on this session bus (scripts/with-desktop.sh starts one)");
+        CalDavServer server(QStringLiteral("radicale"), user, password);
+        QVERIFY(server.start());
+        QTemporaryDir here;
+        QTemporaryDir there;
+        for (const QTemporaryDir* dir : {&here, &there})
+            QCOMPARE(run(connectArgs(dir->path(), server.url()), password + u'\n').exitCode, 0);
+        writeTodo(there.path(), QStringLiteral("저쪽에서 온 일"));
+        QCOMPARE(run(commandArgs(there.path(), "--sync")).exitCode, 0);
+
+        const QString todos = here.filePath(QStringLiteral("todos.json"));
+        auto held = std::make_unique<TodoFileLock>(here.path());
+        QVERIFY(held->lock(0));
+        QProcess sync;
+        sync.start(helper, commandArgs(here.path(), "--sync"));
+        QVERIFY(sync.waitForStarted());
+        sync.waitForFinished(1500);
+        QVERIFY2(!QFile::exists(todos), "the sync wrote the file while another writer held it");
+        held.reset();
+        QVERIFY(sync.state() == QProcess::NotRunning || sync.waitForFinished(60000));
+        QCOMPARE(sync.exitCode(), 0);
+        QVERIFY(everything(here.path()).contains(QStringLiteral("저쪽에서 온 일").toUtf8()));
+    }
+
+    // What the README shows: the app's own command line, the helper found beside it, on the
+    // app's data folder.
+    void theAppsCommandLine()
+    {
+        if (!secretServiceHere())
+            QSKIP("no Secret Service on this session bus (scripts/with-desktop.sh starts one)");
+        CalDavServer server(QStringLiteral("radicale"), user, password);
+        QVERIFY(server.start());
+        QTemporaryDir home;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                           home.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+        auto ramong = [&environment](const QStringList& args, const QString& input = {}) {
+            return runCommand(QStringLiteral(RUK_APP_BINARY), args, input, environment);
+        };
+        CommandRun r =
+            ramong({QStringLiteral("--sync-setup"), server.url(), user}, password + u'\n');
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.contains(QStringLiteral("연결했어요")), qPrintable(r.out + r.err));
+        QCOMPARE(ramong({QStringLiteral("--add"), QStringLiteral("서버로 갈 일")}).exitCode, 0);
+        r = ramong({QStringLiteral("--sync-now")});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.startsWith(QStringLiteral("동기화했어요 (보냄 1,")), qPrintable(r.out));
+        const QString dataDir = home.filePath(QStringLiteral("data/Ruk"));
+        QCOMPARE(status(dataDir).value(u"ok").toBool(), true);
+        QVERIFY(!everything(home.path()).contains(password.toUtf8()));
+    }
+
     // A session with no Secret Service: said in Korean, nothing stored, although the server
     // would take the login.
     void withoutSecretServiceStoresNothing()
@@ -187,7 +231,8 @@ private slots:
                            QStringLiteral("unix:path=") + here.filePath(QStringLiteral("no-bus")));
         environment.remove(QStringLiteral("DISPLAY"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        const Run r = run(connectArgs(here.path(), server.url()), password + u'\n', environment);
+        const CommandRun r =
+            run(connectArgs(here.path(), server.url()), password + u'\n', environment);
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.out.contains(QStringLiteral("Secret Service")) &&
                      r.out.contains(QStringLiteral("저장하지 않았어요")),
@@ -244,7 +289,7 @@ private slots:
         QStringList args{QStringLiteral("--data"), here.path(), command};
         if (!address.isEmpty())
             args << address << user;
-        const Run r = run(args, password + u'\n');
+        const CommandRun r = run(args, password + u'\n');
         QCOMPARE(r.exitCode, exitCode);
         QVERIFY2(r.out.contains(said), qPrintable(r.out + r.err));
         if (command == u"--status")

@@ -102,8 +102,7 @@ struct Popup : PopupFixture {
     // A command-line AI is connected: new to-dos may ask for a guide.
     Store& openWithCli()
     {
-        settings.setValue(u"provider"_s, u"claude"_s);
-        settings.setValue(u"providerPath"_s, u"/usr/bin/true"_s);
+        chooseProvider(u"claude"_s);
         return open();
     }
     ComposerField* field() const { return view->findChild<ComposerField*>(); }
@@ -161,7 +160,7 @@ private slots:
     void theViewTakesNowFromTheStoresClock()
     {
         Popup p;
-        p.settings.setValue(u"timesText"_s, u"9:00,13:00,18:00"_s);
+        p.settings->setValue(u"timesText"_s, u"9:00,13:00,18:00"_s);
         const QDateTime now = localAt(10);
         Store& store = p.openAt(now);
         store.add(u"보고서"_s, false, std::nullopt);
@@ -177,7 +176,7 @@ private slots:
     void previewUsesTheDailyTimesAndNamesTheRepeat()
     {
         Popup p;
-        p.settings.setValue(u"timesText"_s, u"7:30,20:00"_s);
+        p.settings->setValue(u"timesText"_s, u"7:30,20:00"_s);
         p.show();
         typeInto(p.field(), u"내일 회의"_s);
         QVERIFY(p.preview());
