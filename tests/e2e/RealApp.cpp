@@ -10,20 +10,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QString xdotool(const QStringList& arguments,
-                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
-{
-    QProcess tool;
-    tool.setProcessEnvironment(environment);
-    tool.start(u"xdotool"_s, arguments);
-    tool.waitForFinished(10000);
-    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-}
-
-} // namespace
-
 RealApp::RealApp(Home kind, const QString& home)
     : m_home(home.isEmpty() ? m_dir.filePath(u"home"_s) : home)
     , m_runtime(m_dir.filePath(u"run"_s))
@@ -190,6 +176,15 @@ QString RealApp::errors()
     return QString::fromUtf8(m_app.readAllStandardError());
 }
 
+QString xdotool(const QStringList& arguments, const QProcessEnvironment& environment)
+{
+    QProcess tool;
+    tool.setProcessEnvironment(environment);
+    tool.start(u"xdotool"_s, arguments);
+    tool.waitForFinished(20000);
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
 QString RealApp::waitForWindow(const QString& title, QSize size, int ms) const
 {
     return ::waitForWindow(pid(), title, size, ms, m_environment);
@@ -199,9 +194,10 @@ QStringList visibleWindows(qint64 pid, const QString& title, QSize size,
                            const QProcessEnvironment& environment)
 {
     QStringList found;
-    const QString list = xdotool(
-        {u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(pid), u"--name"_s, title},
-        environment);
+    QStringList search{u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(pid)};
+    if (!title.isEmpty())
+        search << u"--name"_s << title;
+    const QString list = xdotool(search, environment);
     for (const QString& window : list.split(u'\n', Qt::SkipEmptyParts))
         if (!size.isValid() || windowGeometry(window, environment).size() == size)
             found.append(window);

@@ -87,8 +87,12 @@ private:
     QProcess m_app;
 };
 
-// The visible windows of the process `pid` whose title matches `title` (and whose size is
-// `size`), on the display of `environment`.
+// What xdotool printed for these arguments, on the display of `environment`.
+QString xdotool(const QStringList& arguments,
+                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+
+// The visible windows of the process `pid` whose title matches `title` (any title when
+// empty; and whose size is `size`), on the display of `environment`.
 QStringList
 visibleWindows(qint64 pid, const QString& title, QSize size = {},
                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
