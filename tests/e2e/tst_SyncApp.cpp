@@ -121,7 +121,6 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(onServer(server).contains(u"노트북에서 적은 일"_s), 30000);
 
         // The server goes away: the to-do stays here and the failure is the helper's reason.
-        const int port = server.port();
         server.stop();
         todos = app.todos();
         todos.append(newTodo(u"서버가 꺼진 동안"_s));
@@ -130,8 +129,8 @@ private slots:
         QCOMPARE(syncStatus(app).value(u"message"_s).toString(), u"서버에 연결할 수 없어요"_s);
         QVERIFY(texts(app.todos()).contains(u"서버가 꺼진 동안"_s));
 
-        // Back on its port: opening the popup after a failure asks again at once.
-        QVERIFY(server.start(port));
+        // Back on its old port: opening the popup after a failure asks again at once.
+        QVERIFY(server.start());
         QVERIFY(app.handOff({u"--show-popover"_s}));
         QTRY_VERIFY_WITH_TIMEOUT(onServer(server).contains(u"서버가 꺼진 동안"_s), 30000);
         QTRY_VERIFY_WITH_TIMEOUT(syncStatus(app).value(u"ok"_s) == QJsonValue(true), 30000);

@@ -13,13 +13,11 @@ public:
     CalDavServer(QString kind, QString user, QString password);
     ~CalDavServer();
 
-    // On `port`, or on a free one when 0: a server started again on its old port is the same
-    // server come back, with what it stored.
-    bool start(int port = 0);
+    // A second start keeps the port and the storage: the same server back after an outage.
+    bool start();
     void stop();
 
     QString url() const;
-    int port() const { return m_port; }
     bool checksPasswords() const { return m_kind == u"radicale"; }
 
 private:
