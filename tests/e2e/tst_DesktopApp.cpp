@@ -1,4 +1,6 @@
+#include "MakeTodo.h"
 #include "TypedText.h"
+#include "core/todos/TodoJson.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -574,6 +576,34 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!windows(app->processId(), u"^라몽 시작하기$"_s).isEmpty(), 10000);
         QTest::qWait(500);
         screenshot(u"10-link-connected"_s);
+    }
+
+    void aClickWhileALongListLoadsOpensThePopupAndNothingIsWritten()
+    {
+        // The icon comes up before 100,000 to-dos are loaded; a click on it at once is read
+        // once they are, and the list is not written back, empty or in part, on the way out.
+        settleFirstStart();
+        QList<Todo> list;
+        list.reserve(100'000);
+        for (int i = 0; i < 100'000; ++i)
+            list.append(makeTodo(u"할 일 %1번"_s.arg(i), i % 4 == 0));
+        const QByteArray written = encodeTodoList(list);
+        {
+            QFile file(todoFile());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(written), written.size());
+        }
+
+        QProcess* app = startApp();
+        const QString icon = trayIcon(app->processId());
+        QVERIFY(!icon.isEmpty());
+        QVERIFY2(!openPopup(app->processId(), icon).isEmpty(), "a click showed no popup");
+        screenshot(u"13-long-list"_s);
+        app->terminate();
+        QVERIFY(app->waitForFinished(10000));
+        QFile file(todoFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll() == written);
     }
 
     void quittingWhileTheSaveFailsAsksFirst()
