@@ -11,12 +11,13 @@ runtime=(
   libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6 libqt6svg6 qt6-qpa-plugins
   qt6-translations-l10n libsimdjson14 libmd4c0 libxcb1 libxcb-keysyms1
   fonts-noto-cjk hicolor-icon-theme xdg-utils dbus
+  libqt6network6 libical3 libqt6keychain1 libsecret-1-0
 )
 build=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6opengl6-dev libgl-dev
   libsimdjson-dev libmd4c-dev libxcb1-dev libxcb-keysyms1-dev libx11-xcb-dev libxkbcommon-dev
-  libical-dev
+  libical-dev qtkeychain-qt6-dev
 )
 package=(
   dpkg-dev file desktop-file-utils appstream lintian
@@ -28,7 +29,7 @@ test=(
   ibus ibus-hangul libglib2.0-bin at-spi2-core python3 python3-pyatspi python3-dbus python3-gi
   sway waybar xwayland grim
   zsh fish dash procps
-  radicale xandikos python3-caldav
+  radicale xandikos python3-caldav gnome-keyring
 )
 
 list=0

@@ -11,6 +11,10 @@ if [ -f "$manifest" ]; then
   while IFS= read -r file || [ -n "$file" ]; do
     [ -n "$file" ] && rm -f -- "$file"
   done <"$manifest"
+  # The sync helper's own folder in libexec, once empty.
+  while IFS= read -r file || [ -n "$file" ]; do
+    [[ $file == */libexec/ramong/* ]] && rmdir --ignore-fail-on-non-empty -- "$(dirname "$file")" 2>/dev/null
+  done <"$manifest"
 fi
 config=${XDG_CONFIG_HOME:-$HOME/.config}
 rm -f -- "$config/autostart/ramong.desktop"

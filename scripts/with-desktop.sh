@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs a command inside a throw-away desktop: a D-Bus session bus, Xvfb, a window manager
-# (so stacking, focus and workspace requests are honoured as on a real desktop) and a tray host.
+# Runs a command inside a throw-away desktop: a D-Bus session bus with a Secret Service, Xvfb, a
+# window manager (so stacking, focus and workspace requests are honoured as on a real desktop)
+# and a tray host.
 # Options before the command, or the same switches in the environment, add more of a desktop:
 #   --ibus   (RUK_DESKTOP_IBUS=1)   an IBus daemon with the Hangul engine; clients reach it
 #                                   through IBUS_ADDRESS, so it works whatever their XDG folders
@@ -23,12 +24,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 # only inside this throw-away desktop, never in the developer's own.
 export RUK_DESKTOP_INNER=1
 
-display=""
-for n in $(seq 90 140); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "no free X display" >&2; exit 77; }
-
 scratch=$(mktemp -d /tmp/ruk-desktop.XXXXXX)
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$scratch"' EXIT
@@ -41,10 +36,18 @@ trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$scratch"' EXIT
   --address="unix:dir=$scratch" 2>/dev/null)
 pids+=("$bus")
 export DBUS_SESSION_BUS_ADDRESS
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself and writes its number once it listens: a display whose
+# lock file is not in our /tmp (a chroot's, a container's) may still be taken through its
+# abstract socket, and a client would then reach that other server.
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
 pids+=($!)
-export DISPLAY=$display
-for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+for _ in $(seq 100); do
+  [ -s "$scratch/display" ] && break
+  kill -0 "${pids[-1]}" 2>/dev/null || break
+  sleep 0.1
+done
+[ -s "$scratch/display" ] || { echo "with-desktop: Xvfb did not start" >&2; exit 77; }
+export DISPLAY=:$(cat "$scratch/display")
 openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
 # The manager announces itself on the root window once it has taken over.
@@ -54,6 +57,22 @@ for _ in $(seq 50); do
 done
 trayer --edge top --align right --widthtype request --height 24 --transparent false >/dev/null 2>&1 &
 pids+=($!)
+
+# A Secret Service on that bus (gnome-keyring, unlocked with a throw-away password), keeping
+# its keyring in $scratch, never in the user's own.
+if command -v gnome-keyring-daemon >/dev/null; then
+  mkdir -p "$scratch/keyring-data" "$scratch/keyring-run"
+  chmod 700 "$scratch/keyring-run"
+  printf 'throw-away' | XDG_DATA_HOME="$scratch/keyring-data" XDG_RUNTIME_DIR="$scratch/keyring-run" \
+    gnome-keyring-daemon --foreground --unlock --components=secrets >/dev/null 2>&1 &
+  pids+=($!)
+  for _ in $(seq 50); do
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null |
+      grep -q 'boolean true' && break
+    sleep 0.1
+  done
+fi
 
 if [ -n "${RUK_DESKTOP_IBUS:-}" ]; then
   # shellcheck source=desktop-ibus.sh

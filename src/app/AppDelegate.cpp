@@ -2,9 +2,11 @@
 
 #include "app/PopupWindow.h"
 #include "app/QuitGuard.h"
+#include "app/SyncHelper.h"
 #include "app/TrayIconImage.h"
 #include "app/ViewWindow.h"
 #include "core/AppInfo.h"
+#include "core/todos/TodoCommands.h"
 #include "core/tools/ToolSearch.h"
 #include "platform/SystemEvents.h"
 #include "platform/WallClockTimer.h"
@@ -33,13 +35,21 @@ namespace {
 // The composer's entry not yet added when the app last quit.
 const QString draftKey = QStringLiteral("draft");
 
-// Where the tray shows what is behind the icon, the ink is chosen against that; a host that
-// draws the named symbolic mark recolours it and only uses this for the pictures.
-QColor badgeInk(const Tray& tray)
+struct BadgeLook {
+    QColor ink;
+    TrayIconImage::Rim rim;
+};
+
+// Where the tray shows what is behind the icon, the ink is chosen against that. A host that
+// draws the named symbolic mark recolours it; one that shows only the pictures tells us nothing
+// of its panel, so they carry a rim of the other ink.
+BadgeLook badgeLook(const Tray& tray)
 {
     const std::optional<QColor> panel = tray.panelColour();
-    return panel ? TrayIconImage::inkOn(*panel)
-                 : TrayIconImage::ink(Theme::isDark(QGuiApplication::palette()));
+    if (panel)
+        return {TrayIconImage::inkOn(*panel), TrayIconImage::Rim::none};
+    return {TrayIconImage::ink(Theme::isDark(QGuiApplication::palette())),
+            TrayIconImage::Rim::contrasting};
 }
 
 bool has(const QStringList& arguments, QStringView option)
@@ -76,6 +86,7 @@ AppDelegate::AppDelegate(ProcessLauncher& launcher, const FileMover& mover, Earl
     , m_dialogs([this] { showOnboarding(); })
     , m_connectLink(&m_onboarding, &m_dialogs, &TrustedPath::isTrustedFile)
     , m_desktop(launcher)
+    , m_sync(launcher, m_store, m_syncStatus, SyncHelper::find())
     , m_menu(std::move(tray.menu))
     , m_tray(std::move(tray.tray))
 {
@@ -94,7 +105,8 @@ AppDelegate::EarlyTray AppDelegate::showTray()
     early.tray = Tray::create(early.menu.get());
     if (!early.tray)
         return early;
-    early.tray->setIcon(TrayIconImage::icon(0, badgeInk(*early.tray)));
+    const BadgeLook look = badgeLook(*early.tray);
+    early.tray->setIcon(TrayIconImage::icon(0, look.ink, look.rim));
     early.tray->setToolTip(AppInfo::name());
     early.tray->show();
     // Sent now rather than at the loop's first round, so the tray embeds the icon while the
@@ -138,6 +150,10 @@ void AppDelegate::startServices(const QStringList& arguments)
             [this](const QSet<QUuid>& ids) { showReminder(ids); });
     m_scheduler->start();
 
+    // Nothing at all without a connected account.
+    m_sync.watch(m_scheduler->events());
+    m_sync.start();
+
     if (!m_store.onboarded())
         showOnboarding();
     applyOptions(arguments, true);
@@ -164,6 +180,13 @@ void AppDelegate::handOff(const QStringList& arguments)
 {
     applyOptions(arguments, false);
     openLinks(arguments);
+}
+
+std::optional<QStringList> AppDelegate::answer(const QStringList& arguments)
+{
+    if (!TodoCommands::asks(arguments))
+        return std::nullopt;
+    return TodoCommands::encode(TodoCommands::answer(m_store, arguments));
 }
 
 void AppDelegate::applyOptions(const QStringList& arguments, bool atLaunch)
@@ -230,14 +253,15 @@ void AppDelegate::updateBadge()
     const auto& todos = m_store.todos();
     const auto count =
         int(std::count_if(todos.begin(), todos.end(), [](const Todo& todo) { return !todo.done; }));
-    const QColor ink = badgeInk(*m_tray);
+    const BadgeLook look = badgeLook(*m_tray);
     // Most changes of the list (a guide arriving, an edit) leave the count alone; a new icon
     // would make the tray fetch every picture again.
-    const Badge badge{count, ink.rgb()};
+    const bool rim = look.rim == TrayIconImage::Rim::contrasting;
+    const Badge badge{count, look.ink.rgb(), rim};
     if (m_badge == badge)
         return;
     m_badge = badge;
-    m_tray->setIcon(TrayIconImage::icon(count, ink));
+    m_tray->setIcon(TrayIconImage::icon(count, look.ink, look.rim));
     m_tray->setOverlay(TrayIconImage::overlay(count));
     m_tray->setToolTip(QStringLiteral("%1 · 남은 할 일 %2개").arg(AppInfo::name()).arg(count));
 }
@@ -252,6 +276,7 @@ PopupWindow* AppDelegate::popup()
         // Each showing puts the cursor in the field; what the settings panel holds is stored
         // before the popup goes, as the panel itself would on closing.
         connect(m_popup.get(), &PopupWindow::shown, view, &MainView::focusInput);
+        connect(m_popup.get(), &PopupWindow::shown, &m_sync, &AppSync::popupOpened);
         connect(m_popup.get(), &PopupWindow::closed, view, &MainView::commitSettings);
         view->setDraft(m_settings.value(draftKey).toString());
         addQuitKey(m_popup.get());
@@ -395,7 +420,7 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
 
 MainView* AppDelegate::createMainView(QWidget* parent)
 {
-    auto* view = new MainView(&m_store, &m_clock, &m_desktop, parent);
+    auto* view = new MainView(&m_store, &m_clock, &m_desktop, &m_syncStatus, parent);
     if (m_hotKey)
         view->setHotKeyText(m_hotKey->nativeText());
     connect(view, &MainView::showReminderNowRequested, this, [this] {
@@ -407,6 +432,9 @@ MainView* AppDelegate::createMainView(QWidget* parent)
         showOnboarding();
     });
     connect(view, &MainView::quitRequested, this, &AppDelegate::requestQuit);
+    connect(view, &MainView::connectSyncRequested, &m_sync, &AppSync::connectAccount);
+    connect(view, &MainView::syncNowRequested, &m_sync, &AppSync::syncNow);
+    connect(view, &MainView::disconnectSyncRequested, &m_sync, &AppSync::disconnectAccount);
     connect(view, &MainView::closeRequested, this, &AppDelegate::closePopup);
     return view;
 }

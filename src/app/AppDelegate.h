@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/AppDesktop.h"
+#include "app/AppSync.h"
 #include "app/ConnectLinkDialogs.h"
+#include "core/autosync/SyncStatus.h"
 #include "core/connect/ConnectLink.h"
 #include "core/connect/OnboardingModel.h"
 #include "core/time/Scheduler.h"
@@ -58,6 +60,9 @@ public:
     void start(const QStringList& arguments);
     // Arguments that a later start handed over.
     void handOff(const QStringList& arguments);
+    // A later start's `--add` or `--list`, done on this app's list: the answer to send back,
+    // or nothing for a plain hand-off.
+    std::optional<QStringList> answer(const QStringList& arguments);
 
     void togglePopover();
     void showPopover();
@@ -105,6 +110,8 @@ private:
     ConnectLinkDialogs m_dialogs;
     ConnectLink m_connectLink;
     AppDesktop m_desktop;
+    SyncStatus m_syncStatus;
+    AppSync m_sync;
     MinuteClock m_clock;
     std::unique_ptr<Scheduler> m_scheduler;
     ReminderList m_reminders;
@@ -114,10 +121,12 @@ private:
     std::unique_ptr<PopupWindow> m_popup;
     std::unique_ptr<ViewWindow> m_reminderWindow;
     std::unique_ptr<ViewWindow> m_onboardingWindow;
-    // What the tray icon shows now: the open count, in the ink that suits the panel.
+    // What the tray icon shows now: the open count, in the ink that suits the panel, with a
+    // rim while the panel is unknown.
     struct Badge {
         int count;
         QRgb ink;
+        bool rim;
         bool operator==(const Badge&) const = default;
     };
     std::optional<Badge> m_badge;

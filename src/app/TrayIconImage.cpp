@@ -174,9 +174,38 @@ private:
     QHash<int, QImage> m_painted;
 };
 
-} // namespace
+// Lays `picture` over a rim of `colour`: every pixel within `width` of a drawn one takes the
+// strongest coverage around it, so the rim follows the anti-aliased edge all the way round.
+QImage withRim(const QImage& picture, const QColor& colour, int width)
+{
+    const QImage source = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage rim(source.size(), QImage::Format_ARGB32_Premultiplied);
+    rim.fill(Qt::transparent);
+    const int reach = width * width + width; // a disc, rounded out by half a pixel
+    for (int y = 0; y < source.height(); ++y) {
+        auto* out = reinterpret_cast<QRgb*>(rim.scanLine(y));
+        for (int x = 0; x < source.width(); ++x) {
+            int alpha = 0;
+            for (int dy = -width; dy <= width; ++dy) {
+                const int sy = y + dy;
+                if (sy < 0 || sy >= source.height())
+                    continue;
+                const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(sy));
+                for (int dx = -width; dx <= width; ++dx) {
+                    const int sx = x + dx;
+                    if (sx >= 0 && sx < source.width() && dx * dx + dy * dy <= reach)
+                        alpha = std::max(alpha, qAlpha(in[sx]));
+                }
+            }
+            out[x] = qPremultiply(qRgba(colour.red(), colour.green(), colour.blue(), alpha));
+        }
+    }
+    QPainter painter(&rim);
+    painter.drawImage(0, 0, source);
+    return rim;
+}
 
-QImage image(int pixels, int openCount, const QColor& ink)
+QImage badged(int pixels, int openCount, const QColor& ink)
 {
     QImage result = Mark::image(pixels, ink);
     if (openCount <= 0)
@@ -198,6 +227,18 @@ QImage image(int pixels, int openCount, const QColor& ink)
     return result;
 }
 
+} // namespace
+
+QImage image(int pixels, int openCount, const QColor& ink, Rim rim)
+{
+    const QImage plain = badged(pixels, openCount, ink);
+    if (rim == Rim::none)
+        return plain;
+    // One pixel up to 24, two above: enough to trace the strokes, too little to thicken them
+    // into a blot. The mark's inset leaves room for it inside the square.
+    return withRim(plain, inkOn(ink), pixels > 24 ? 2 : 1);
+}
+
 QImage overlayImage(int pixels, int openCount)
 {
     QImage result(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
@@ -212,10 +253,10 @@ QImage overlayImage(int pixels, int openCount)
     return result;
 }
 
-QIcon icon(int openCount, const QColor& ink)
+QIcon icon(int openCount, const QColor& ink, Rim rim)
 {
-    return QIcon(
-        new BadgeEngine([openCount, ink](int pixels) { return image(pixels, openCount, ink); }));
+    return QIcon(new BadgeEngine(
+        [openCount, ink, rim](int pixels) { return image(pixels, openCount, ink, rim); }));
 }
 
 QIcon overlay(int openCount)

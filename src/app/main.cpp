@@ -3,7 +3,9 @@
 #include "app/DataFolderAlert.h"
 #include "app/GraphicalSession.h"
 #include "app/RunningAlert.h"
+#include "app/SyncHelper.h"
 #include "app/TestHooks.h"
+#include "app/TodoCommandLine.h"
 #include "app/WindowIcons.h"
 #include "core/AppInfo.h"
 #include "core/CommandLine.h"
@@ -90,8 +92,17 @@ int main(int argc, char** argv)
         printError(commandLine.unknownMessage() + CommandLine::usage());
         return 2;
     }
+    if (!commandLine.missingValue.isEmpty()) {
+        printError(commandLine.missingValueMessage() + CommandLine::usage());
+        return 2;
+    }
     if (commandLine.testConnect)
         return runConnectionTest(argc, argv);
+    // Sync and files: the helper in this process's place, so the app loads nothing of sync.
+    if (const QStringList sync = commandLine.syncHelperArguments(); !sync.isEmpty())
+        return SyncHelper::exec(sync);
+    if (commandLine.addPhrase || commandLine.list)
+        return TodoCommandLine::run(argc, argv, arguments);
 
     preferXWayland();
     QCoreApplication::setOrganizationName(QStringLiteral("Ruk"));
@@ -157,6 +168,7 @@ int main(int argc, char** argv)
     // The icon is up before the list loads; at 100,000 to-dos the load takes longer than a
     // whole start of a bare tray app.
     AppDelegate delegate(*launcher, *mover, AppDelegate::showTray(), readOnly);
+    instance.setAnswerer([&delegate](const QStringList& asked) { return delegate.answer(asked); });
     // Queued, so that the later start gets its receipt before any alert of ours holds the loop.
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate,
                      &AppDelegate::handOff, Qt::QueuedConnection);

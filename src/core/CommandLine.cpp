@@ -43,6 +43,16 @@ int qtOptionLength(QStringView argument)
     return 0;
 }
 
+// How many values our own option takes after it.
+int valuesOf(QStringView argument)
+{
+    if (argument == u"--sync-setup")
+        return 2;
+    if (argument == u"--export" || argument == u"--import" || argument == u"--add")
+        return 1;
+    return 0;
+}
+
 } // namespace
 
 CommandLine CommandLine::parse(const QStringList& arguments)
@@ -59,6 +69,26 @@ CommandLine CommandLine::parse(const QStringList& arguments)
             line.remindNow = true;
         else if (argument == u"--show-popover")
             line.showPopover = true;
+        else if (const int values = options ? valuesOf(argument) : 0; values > 0) {
+            if (i + values >= arguments.size()) {
+                if (line.missingValue.isEmpty())
+                    line.missingValue = argument;
+                break;
+            }
+            const QStringList taken = arguments.mid(i + 1, values);
+            if (argument == u"--sync-setup")
+                line.syncSetup = taken;
+            else if (argument == u"--export")
+                line.exportFile = taken.constFirst();
+            else if (argument == u"--import")
+                line.importFile = taken.constFirst();
+            else
+                line.addPhrase = taken.constFirst();
+            i += values;
+        } else if (argument == u"--sync-now")
+            line.syncNow = true;
+        else if (argument == u"--list")
+            line.list = true;
         else if (argument == u"--help" || argument == u"-h")
             line.help = true;
         else if (argument == u"--version")
@@ -83,6 +113,24 @@ QString CommandLine::unknownMessage() const
     return QStringLiteral("ramong: 알 수 없는 옵션입니다: %1\n").arg(unknown);
 }
 
+QString CommandLine::missingValueMessage() const
+{
+    return QStringLiteral("ramong: %1 뒤에 값이 필요해요\n").arg(missingValue);
+}
+
+QStringList CommandLine::syncHelperArguments() const
+{
+    if (syncNow)
+        return {QStringLiteral("--sync")};
+    if (syncSetup.size() == 2)
+        return {QStringLiteral("--connect"), syncSetup.at(0), syncSetup.at(1)};
+    if (exportFile)
+        return {QStringLiteral("--export"), *exportFile};
+    if (importFile)
+        return {QStringLiteral("--import"), *importFile};
+    return {};
+}
+
 QString CommandLine::usage()
 {
     return QStringLiteral(
@@ -93,6 +141,23 @@ QString CommandLine::usage()
         "  --remind-now     알림 창을 지금 띄웁니다\n"
         "  --onboarding     AI 연결 창을 엽니다\n"
         "  --test-connect   claude, codex, gemini 연결을 시험하고 결과를 한 줄씩 출력합니다\n"
+        "\n"
+        "할 일 (실행 중인 라몽이 있으면 그 앱이, 없으면 할 일 파일에 바로 합니다):\n"
+        "  --add \"내일 9시 회의\"     할 일을 더합니다. 앞의 시간 표현은 입력 칸에서처럼 알림이 "
+        "됩니다\n"
+        "  --list                 할 일을 한 줄에 하나씩 출력합니다: 상태, 알림, 내용 (탭으로 "
+        "구분)\n"
+        "\n"
+        "동기화와 파일 (CalDAV 서버, iCalendar):\n"
+        "  --sync-setup URL USER  서버에 연결합니다. 비밀번호는 표준 입력으로 한 줄 받아\n"
+        "                         데스크톱의 비밀번호 보관함(Secret Service)에 둡니다\n"
+        "  --sync-now             지금 한 번 동기화하고 결과를 한 줄 출력합니다 (실패하면 0이 "
+        "아닌\n"
+        "                         종료 상태, 연결된 계정이 없으면 3)\n"
+        "  --export FILE.ics      할 일을 모두 iCalendar 파일로 씁니다\n"
+        "  --import FILE.ics      iCalendar 파일의 할 일을 더합니다 (두 번 가져와도 늘지 "
+        "않습니다)\n"
+        "\n"
         "  --version        버전을 출력합니다\n"
         "  -h, --help       이 도움말을 출력합니다\n");
 }

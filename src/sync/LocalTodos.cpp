@@ -1,5 +1,6 @@
 #include "sync/LocalTodos.h"
 
+#include "core/todos/TodoFileLock.h"
 #include "core/todos/TodoJson.h"
 #include "platform/FileMover.h"
 
@@ -41,6 +42,10 @@ LocalTodos LocalTodos::read(const QString& dataDir)
 
 QString LocalTodos::replace(const QList<Todo>& list, const FileMover& mover) const
 {
+    // The app's save and the command line take it too: nobody writes between this look and
+    // the rename.
+    TodoFileLock lock(QFileInfo(path).absolutePath());
+    lock.lock();
     bool stillExists = false;
     if (readWholeFile(path, &stillExists) != bytes || stillExists != exists)
         return QStringLiteral("할 일 파일이 그사이 바뀌어서 다음에 다시 할게요");

@@ -1,7 +1,8 @@
-// ramong-sync: one sync of the to-do file with a CalDAV server, or an iCalendar export or
-// import, in a process of its own so that the app loads nothing of sync while it is off.
-// The password comes on standard input.
+// ramong-sync: the account, one sync of the to-do file with a CalDAV server, or an iCalendar
+// export or import, in a process of its own so that the app loads nothing of sync while it is
+// off. A password only ever comes on standard input.
 #include "platform/FileMover.h"
+#include "sync/AccountCommands.h"
 #include "sync/DavClient.h"
 #include "sync/SyncRun.h"
 #include "sync/Transfer.h"
@@ -11,6 +12,53 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+void printLines(const QStringList& lines)
+{
+    QTextStream out(stdout);
+    for (const QString& line : lines)
+        out << line << '\n';
+}
+
+// One line of standard input; at a terminal it is asked for and not shown.
+QString readPassword()
+{
+    termios saved{};
+    const bool terminal = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal) {
+        std::fputs("비밀번호: ", stderr);
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    QTextStream in(stdin);
+    QString line = in.readLine();
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::fputs("\n", stderr);
+    }
+    if (line.endsWith(u'\r'))
+        line.chop(1);
+    return line;
+}
+
+const char* const usage =
+    "사용법: ramong-sync --data DIR (--connect URL USER | --sync | --status | --disconnect\n"
+    "                                | --export FILE | --import FILE)\n"
+    "  --connect URL USER  서버에 로그인해 할 일 목록을 찾고(없으면 만들고) 연결합니다.\n"
+    "                      비밀번호는 표준 입력으로 한 줄 받아 Secret Service에 보관합니다\n"
+    "  --sync              연결된 계정으로 한 번 동기화합니다 (계정이 없으면 종료 상태 3)\n"
+    "  --status            연결과 마지막 동기화를 JSON 한 줄로 출력합니다\n"
+    "  --disconnect        비밀번호, 계정, 동기화 상태를 지웁니다. 할 일은 그대로 둡니다\n"
+    "  --export FILE       할 일을 모두 .ics 파일로 씁니다\n"
+    "  --import FILE       .ics 파일의 할 일을 더합니다\n"
+    "  --timeout SECONDS   요청 하나를 기다리는 시간 (기본 30초)\n";
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -18,6 +66,13 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("data folder"),
                                   QStringLiteral("DIR"));
+    const QCommandLineOption connect(QStringLiteral("connect"),
+                                     QStringLiteral("connect an account (URL USER)"),
+                                     QStringLiteral("URL"));
+    const QCommandLineOption sync(QStringLiteral("sync"), QStringLiteral("sync once"));
+    const QCommandLineOption status(QStringLiteral("status"), QStringLiteral("print the state"));
+    const QCommandLineOption disconnect(QStringLiteral("disconnect"),
+                                        QStringLiteral("forget the account"));
     const QCommandLineOption url(QStringLiteral("url"), QStringLiteral("server"),
                                  QStringLiteral("URL"));
     const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("user"),
@@ -31,31 +86,54 @@ int main(int argc, char** argv)
     const QCommandLineOption importFrom(QStringLiteral("import"),
                                         QStringLiteral("add the to-dos of an .ics file"),
                                         QStringLiteral("FILE"));
-    parser.addOptions({data, url, user, timeout, exportTo, importFrom});
-    parser.process(app);
-    const auto mover = FileMover::create();
-    if (parser.isSet(data) && (parser.isSet(exportTo) || parser.isSet(importFrom))) {
-        const TransferOutcome done =
-            parser.isSet(exportTo)
-                ? exportTodos(parser.value(data), parser.value(exportTo), *mover)
-                : importTodos(parser.value(data), parser.value(importFrom), *mover);
-        QTextStream(stdout) << done.message << '\n';
-        return done.ok ? 0 : 1;
-    }
-    if (!parser.isSet(data) || !parser.isSet(url) || !parser.isSet(user)) {
-        std::fputs(
-            "ramong-sync --data DIR (--url URL --user USER | --export FILE | --import FILE)\n"
-            "  the password comes on standard input\n",
-            stderr);
+    parser.addOptions(
+        {data, connect, sync, status, disconnect, url, user, timeout, exportTo, importFrom});
+    if (!parser.parse(app.arguments())) {
+        std::fprintf(stderr, "ramong-sync: %s\n%s", qPrintable(parser.errorText()), usage);
         return 2;
     }
-    QTextStream in(stdin);
-    const QString password = in.readLine();
+    const int commands = int(parser.isSet(connect)) + int(parser.isSet(sync)) +
+                         int(parser.isSet(status)) + int(parser.isSet(disconnect)) +
+                         int(parser.isSet(exportTo)) + int(parser.isSet(importFrom)) +
+                         int(parser.isSet(url));
+    if (!parser.isSet(data) || commands != 1 ||
+        (parser.isSet(connect) && parser.positionalArguments().size() != 1) ||
+        (!parser.isSet(connect) && !parser.positionalArguments().isEmpty()) ||
+        (parser.isSet(url) && !parser.isSet(user))) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
+    const QString dataDir = parser.value(data);
+    const int timeoutMs = qBound(1, parser.value(timeout).toInt(), 600) * 1000;
+    const auto mover = FileMover::create();
 
-    const int seconds = qBound(1, parser.value(timeout).toInt(), 600);
-    DavClient client(parser.value(user), password, seconds * 1000);
-    const SyncOutcome outcome =
-        syncOnce(parser.value(data), QUrl(parser.value(url)), client, *mover);
+    if (parser.isSet(exportTo) || parser.isSet(importFrom)) {
+        const TransferOutcome done = parser.isSet(exportTo)
+                                         ? exportTodos(dataDir, parser.value(exportTo), *mover)
+                                         : importTodos(dataDir, parser.value(importFrom), *mover);
+        printLines({done.message});
+        return done.ok ? 0 : 1;
+    }
+    CommandResult result;
+    if (parser.isSet(connect))
+        result = AccountCommands::connect(dataDir, parser.value(connect),
+                                          parser.positionalArguments().constFirst(), readPassword(),
+                                          timeoutMs, *mover);
+    else if (parser.isSet(sync))
+        result = AccountCommands::sync(dataDir, timeoutMs, *mover);
+    else if (parser.isSet(status))
+        result = AccountCommands::status(dataDir);
+    else if (parser.isSet(disconnect))
+        result = AccountCommands::disconnect(dataDir);
+    if (!parser.isSet(url)) {
+        printLines(result.lines);
+        return result.status;
+    }
+
+    // One sync with an address and a password given for this run only, nothing stored.
+    const QString password = readPassword();
+    DavClient client(parser.value(user), password, timeoutMs);
+    const SyncOutcome outcome = syncOnce(dataDir, QUrl(parser.value(url)), client, *mover);
     QTextStream out(stdout);
     for (const QString& notice : outcome.notices)
         out << notice << '\n';

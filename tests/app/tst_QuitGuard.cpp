@@ -1,50 +1,26 @@
 #include "FakeDesktop.h"
+#include "StoreFixture.h"
 #include "app/QuitGuard.h"
-#include "core/todos/Store.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// A real store in a temporary folder whose data folder can be swapped for a plain file,
-// which makes every write fail, root or not.
-struct Fixture {
-    QTemporaryDir dir;
-    QSettings settings{dir.filePath(u"settings.ini"_s), QSettings::IniFormat};
-    Store store{dir.path(), &settings};
-
-    QString dataDir() const { return store.dir(); }
-    void breakDisk()
-    {
-        QDir(dataDir()).removeRecursively();
-        QFile blocker(dataDir());
-        blocker.open(QIODevice::WriteOnly);
-    }
-    void repairDisk()
-    {
-        QFile::remove(dataDir());
-        QDir().mkpath(dataDir());
-    }
-    QStringList onDisk() const
-    {
-        QFile file(dataDir() + u"/todos.json"_s);
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        QStringList texts;
-        for (const QJsonValue& todo : QJsonDocument::fromJson(file.readAll()).array())
-            texts.append(todo[u"text"_s].toString());
-        return texts;
-    }
-};
+// The texts of the to-do file as a later start reads them.
+QStringList onDisk(const StoreFixture& f)
+{
+    QStringList texts;
+    for (const QJsonValue& todo : QJsonDocument::fromJson(f.fileText()).array())
+        texts.append(todo[u"text"_s].toString());
+    return texts;
+}
 
 } // namespace
 
@@ -73,19 +49,20 @@ private slots:
         QFETCH(bool, quits);
         QFETCH(bool, asks);
 
-        Fixture f;
-        f.store.add(u"처음"_s, false, std::nullopt);
+        StoreFixture f;
+        Store& store = f.open();
+        store.add(u"처음"_s, false, std::nullopt);
         if (saveFails) {
-            f.breakDisk();
-            f.store.add(u"두 번째"_s, false, std::nullopt);
-            QVERIFY(f.store.saveFailed());
+            f.breakSaving();
+            store.add(u"두 번째"_s, false, std::nullopt);
+            QVERIFY(store.saveFailed());
             if (retryWorks)
-                f.repairDisk();
+                f.repairSaving();
         }
         FakeDesktop desktop;
         desktop.answer = answer;
 
-        QCOMPARE(QuitGuard::mayQuit(f.store, desktop), quits);
+        QCOMPARE(QuitGuard::mayQuit(store, desktop), quits);
         QCOMPARE(desktop.asked.size(), asks ? 1 : 0);
         if (asks) {
             const Question& question = desktop.asked.first();
@@ -96,22 +73,23 @@ private slots:
             QCOMPARE(question.rejectText, u"취소"_s);
             // "취소" is the default: Return must not throw the changes away.
             QVERIFY(question.destructive);
-            QVERIFY(f.store.saveFailed());
+            QVERIFY(store.saveFailed());
         } else {
-            QVERIFY(!f.store.saveFailed());
-            QCOMPARE(f.onDisk(), textsOf(f.store));
+            QVERIFY(!store.saveFailed());
+            QCOMPARE(onDisk(f), textsOf(store));
         }
     }
 
     void exitWithoutAnswerSavesWhatItCan()
     {
-        Fixture f;
-        f.store.add(u"처음"_s, false, std::nullopt);
-        f.breakDisk();
-        f.store.add(u"두 번째"_s, false, std::nullopt);
-        f.repairDisk();
-        QuitGuard::saveBeforeExit(f.store);
-        QCOMPARE(f.onDisk(), (QStringList{u"두 번째"_s, u"처음"_s}));
+        StoreFixture f;
+        Store& store = f.open();
+        store.add(u"처음"_s, false, std::nullopt);
+        f.breakSaving();
+        store.add(u"두 번째"_s, false, std::nullopt);
+        f.repairSaving();
+        QuitGuard::saveBeforeExit(store);
+        QCOMPARE(onDisk(f), (QStringList{u"두 번째"_s, u"처음"_s}));
     }
 
     void exitWhileSavesFailLeavesARescueCopy_data()
@@ -126,26 +104,25 @@ private slots:
     {
         QFETCH(bool, settingsFolderWorks);
         QFETCH(bool, runtimeFolderWorks);
-        QTemporaryDir dir;
-        const QString config = dir.filePath(u"config"_s);
-        const QString runtime = dir.filePath(u"runtime/ramong"_s);
-        auto settings = std::make_unique<QSettings>(config + u"/Ruk.ini"_s, QSettings::IniFormat);
-        auto store = std::make_unique<Store>(dir.path(), settings.get(),
-                                             StoreParts{nullptr, {}, {}, runtime});
-        store->add(u"처음"_s, false, std::nullopt);
-        const QString data = store->dir();
+        StoreFixture f(u"config/Ruk.ini"_s);
+        const QString config = f.tmp.filePath(u"config"_s);
+        const QString runtime = f.tmp.filePath(u"runtime/ramong"_s);
+        const StoreParts parts{nullptr, {}, {}, runtime};
+        Store& store = f.open(parts);
+        store.add(u"처음"_s, false, std::nullopt);
+        const QString data = f.dataDir();
         const auto block = [](const QString& path) {
             QDir(path).removeRecursively();
             QFile blocker(path);
             QVERIFY(blocker.open(QIODevice::WriteOnly));
         };
         block(data);
-        store->add(u"두 번째"_s, false, std::nullopt);
-        QVERIFY(store->saveFailed());
+        store.add(u"두 번째"_s, false, std::nullopt);
+        QVERIFY(store.saveFailed());
         if (!settingsFolderWorks)
             block(config);
         if (!runtimeFolderWorks)
-            block(dir.filePath(u"runtime"_s));
+            block(f.tmp.filePath(u"runtime"_s));
 
         const QString where = settingsFolderWorks ? config : runtime;
         QTest::ignoreMessage(QtWarningMsg,
@@ -155,9 +132,9 @@ private slots:
                                                           where + u"/todos\\.rescue-"_s
                                                     : u"could not be saved to .*last successful "
                                                       u"save"_s));
-        QuitGuard::saveBeforeExit(*store);
-        QVERIFY(store->saveFailed());
-        store.reset();
+        QuitGuard::saveBeforeExit(store);
+        QVERIFY(store.saveFailed());
+        f.store.reset();
         if (!runtimeFolderWorks)
             return;
 
@@ -165,8 +142,7 @@ private slots:
         QFile::remove(data);
         if (!settingsFolderWorks)
             QFile::remove(config);
-        settings = std::make_unique<QSettings>(config + u"/Ruk.ini"_s, QSettings::IniFormat);
-        Store next(dir.path(), settings.get(), StoreParts{nullptr, {}, {}, runtime});
+        Store& next = f.open(parts);
         QVERIFY(next.todos().isEmpty());
         const QStringList copies = next.rescueCopies();
         QCOMPARE(copies.size(), 1);

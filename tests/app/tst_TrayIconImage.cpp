@@ -241,27 +241,43 @@ private slots:
 
     void pictureForPeople()
     {
-        // With RUK_SCREENSHOT_DIR set: every size and count on a dark and a light panel.
+        // With RUK_SCREENSHOT_DIR set: every size and count on a dark and a light panel, in the
+        // ink chosen for that panel, then with the rim a pixmap-only host gets in either ink.
         const QString folder = qEnvironmentVariable("RUK_SCREENSHOT_DIR");
         if (folder.isEmpty())
             QSKIP("RUK_SCREENSHOT_DIR not set");
-        QImage sheet(5 * 60, 2 * 4 * 56, QImage::Format_ARGB32);
+        using TrayIconImage::Rim;
+        struct Line {
+            bool darkPanel;
+            bool lightInk;
+            Rim rim;
+        };
+        QList<Line> lines;
+        for (bool dark : {true, false})
+            lines.append({dark, dark, Rim::none});
+        for (bool dark : {true, false})
+            for (bool lightInk : {true, false})
+                lines.append({dark, lightInk, Rim::contrasting});
+        QImage sheet(5 * 60, int(lines.size()) * 4 * 56, QImage::Format_ARGB32);
         QPainter painter(&sheet);
         int row = 0;
-        for (bool dark : {true, false})
+        for (const Line& line : lines)
             for (int count : {0, 3, 42, 1000}) {
                 painter.fillRect(0, row * 56, sheet.width(), 56,
-                                 dark ? QColor(0x20, 0x20, 0x22) : QColor(0xEE, 0xEE, 0xEE));
+                                 line.darkPanel ? QColor(0x20, 0x20, 0x22)
+                                                : QColor(0xEE, 0xEE, 0xEE));
                 int x = 4;
                 for (int pixels : TrayIconImage::sizes) {
-                    painter.drawImage(
-                        x, row * 56 + 4,
-                        TrayIconImage::image(pixels, count, TrayIconImage::ink(dark)));
+                    painter.drawImage(x, row * 56 + 4,
+                                      TrayIconImage::image(pixels, count,
+                                                           TrayIconImage::ink(line.lightInk),
+                                                           line.rim));
                     x += 60;
                 }
                 ++row;
             }
         painter.end();
+        QVERIFY(QDir().mkpath(folder));
         QVERIFY(sheet.save(QDir(folder).filePath(QStringLiteral("tray-icons.png"))));
     }
 };

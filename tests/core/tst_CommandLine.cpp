@@ -64,6 +64,45 @@ private slots:
         QCOMPARE(on.join(u' '), set);
         QCOMPARE(line.unknown, unknown);
     }
+
+    void commands_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("helper"); // what the sync helper is given after --data
+        QTest::addColumn<QString>("phrase");     // --add's, "-" for none
+        QTest::addColumn<QString>("missing");
+
+        QTest::newRow("sync now") << QStringList{u"--sync-now"_s} << QStringList{u"--sync"_s}
+                                  << u"-"_s << u""_s;
+        QTest::newRow("setup takes two values")
+            << QStringList{u"--sync-setup"_s, u"https://dav.example.com/"_s, u"me"_s}
+            << QStringList{u"--connect"_s, u"https://dav.example.com/"_s, u"me"_s} << u"-"_s
+            << u""_s;
+        QTest::newRow("a file name that starts with a dash")
+            << QStringList{u"--export"_s, u"-out.ics"_s}
+            << QStringList{u"--export"_s, u"-out.ics"_s} << u"-"_s << u""_s;
+        QTest::newRow("a phrase is taken whole, dash or not")
+            << QStringList{u"--add"_s, u"--list"_s} << QStringList{} << u"--list"_s << u""_s;
+        QTest::newRow("setup short of its user")
+            << QStringList{u"--sync-setup"_s, u"https://dav.example.com/"_s} << QStringList{}
+            << u"-"_s << u"--sync-setup"_s;
+        QTest::newRow("add at the end")
+            << QStringList{u"--add"_s} << QStringList{} << u"-"_s << u"--add"_s;
+    }
+
+    void commands()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, helper);
+        QFETCH(QString, phrase);
+        QFETCH(QString, missing);
+        const CommandLine line = CommandLine::parse(arguments);
+        QCOMPARE(line.syncHelperArguments(), helper);
+        QCOMPARE(line.addPhrase.value_or(u"-"_s), phrase);
+        QCOMPARE(line.missingValue, missing);
+        QVERIFY(!line.list);
+        QCOMPARE(line.unknown, QString());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestCommandLine)

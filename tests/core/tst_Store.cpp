@@ -1,4 +1,5 @@
 #include "MakeTodo.h"
+#include "StoreFixture.h"
 #include "TestFiles.h"
 #include "TestZone.h"
 #include "core/AppInfo.h"
@@ -62,70 +63,41 @@ QStringList textsOf(const QList<Todo>& todos)
     return texts;
 }
 
-// One data folder and one settings file of the test's own, and a store on them.
-struct Fixture {
-    QTemporaryDir tmp;
-    std::unique_ptr<QSettings> settings;
-    std::unique_ptr<Store> store;
+// The shared store fixture with the store's own clock and its guide requests recorded.
+struct Fixture : StoreFixture {
     QList<QUuid> enqueued;
     // The store's clock: every time it stamps is this one.
     QDateTime now = QDateTime::fromString(u"2025-03-29T09:00:00Z"_s, Qt::ISODate);
 
-    Fixture() { settings = freshSettings(); }
-
-    std::unique_ptr<QSettings> freshSettings() const
-    {
-        return std::make_unique<QSettings>(tmp.filePath(u"settings.ini"_s), QSettings::IniFormat);
-    }
-    QString dir() const { return tmp.filePath(u"Ruk"_s); }
-    QString filePath() const { return dir() + u"/todos.json"_s; }
-
-    void writeFile(const QList<Todo>& todos) const
-    {
-        QDir().mkpath(dir());
-        QFile file(filePath());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(encodeTodoList(todos));
-    }
     // Another program's write: a file-sync tool renames its copy over the file, an editor
     // writes in place.
     void writeFromOutside(const QList<Todo>& todos, bool inPlace = false) const
     {
         const QByteArray bytes = encodeTodoList(todos);
         if (inPlace) {
-            QFile file(filePath());
+            QFile file(todoFile());
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             QCOMPARE(file.write(bytes), bytes.size());
             return;
         }
-        QSaveFile file(filePath());
+        QSaveFile file(todoFile());
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(bytes);
         QVERIFY(file.commit());
     }
-    QByteArray fileText() const
-    {
-        QFile file(filePath());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
     // What a later start would read: the file as it is on disk now.
-    QList<Todo> onDisk() const { return TodoFile(dir()).load().todos; }
+    QList<Todo> onDisk() const { return TodoFile(dataDir()).load().todos; }
 
     Store& open()
     {
-        store.reset();
-        settings = freshSettings();
-        store = std::make_unique<Store>(tmp.path(), settings.get(),
-                                        StoreParts{nullptr, [this] { return now; }, {}});
+        StoreFixture::open(StoreParts{nullptr, [this] { return now; }, {}});
         QObject::connect(store.get(), &Store::guideRequested,
                          [this](const QUuid& id) { enqueued.append(id); });
         return *store;
     }
     Store& openWithCli()
     {
-        settings->setValue(u"provider"_s, u"claude"_s);
-        settings->setValue(u"providerPath"_s, u"/usr/bin/true"_s);
-        settings->sync();
+        chooseProvider(u"claude"_s);
         return open();
     }
 };
@@ -139,7 +111,7 @@ private slots:
     {
         Fixture f;
         const QList<Todo> start{makeTodo(u"첫째"_s), makeTodo(u"둘째"_s)};
-        f.writeFile(start);
+        f.writeTodos(start);
         Store& store = f.open();
         QList<Todo> theirs = start;
         theirs.prepend(makeTodo(u"동기화로 온 할 일"_s));
@@ -158,7 +130,7 @@ private slots:
     {
         Fixture f;
         const QList<Todo> start{makeTodo(u"장보기"_s)};
-        f.writeFile(start);
+        f.writeTodos(start);
         Store& store = f.open();
         QList<Todo> theirs = start;
         theirs[0].text = u"장보기: 우유"_s;
@@ -182,11 +154,12 @@ private slots:
         QFETCH(bool, inPlace);
         Fixture f;
         const QList<Todo> start{makeTodo(u"첫째"_s)};
-        f.writeFile(start);
+        f.writeTodos(start);
         Store& store = f.open();
         // The app's own saves are no outside change.
         store.add(u"둘째"_s, false, std::nullopt);
         QSignalSpy changed(&store, &Store::todosChanged);
+        // Fixed on purpose: past the watcher's delay, no change may be reported.
         QTest::qWait(600);
         QCOMPARE(changed.count(), 0);
         QVERIFY(!store.fileNotice());
@@ -199,7 +172,7 @@ private slots:
         QCOMPARE(store.todos(), theirs);
         QVERIFY(store.fileNotice());
         // Nothing of ours was left to write, so their file stays as they wrote it.
-        QCOMPARE(TestFiles::readAll(f.filePath()), written);
+        QCOMPARE(TestFiles::readAll(f.todoFile()), written);
     }
 
     void startCreatesDataFolderWithParents()
@@ -225,21 +198,21 @@ private slots:
                                                                            : 0u;
         };
         Fixture f;
-        f.writeFile({makeTodo(u"있던 할 일"_s)});
-        QCOMPARE(::chmod(QFile::encodeName(f.filePath()).constData(), 0644), 0);
-        QCOMPARE(::chmod(QFile::encodeName(f.dir()).constData(), 0755), 0);
+        f.writeTodos({makeTodo(u"있던 할 일"_s)});
+        QCOMPARE(::chmod(QFile::encodeName(f.todoFile()).constData(), 0644), 0);
+        QCOMPARE(::chmod(QFile::encodeName(f.dataDir()).constData(), 0755), 0);
         f.settings->setValue(u"timesText"_s, u"9:00"_s);
         f.settings->sync();
         QCOMPARE(mode(f.settings->fileName()), 0644u);
 
         Store& store = f.open();
-        QCOMPARE(mode(f.dir()), 0700u);
+        QCOMPARE(mode(f.dataDir()), 0700u);
         QCOMPARE(mode(f.settings->fileName()), 0600u);
         store.add(u"새 할 일"_s, false, std::nullopt);
         store.setWebTarget(WebTarget::claude);
         f.settings->sync();
-        QCOMPARE(mode(f.filePath()), 0600u);
-        QCOMPARE(mode(f.dir() + u"/todos.backup.json"_s), 0600u);
+        QCOMPARE(mode(f.todoFile()), 0600u);
+        QCOMPARE(mode(f.dataDir() + u"/todos.backup.json"_s), 0600u);
         QCOMPARE(mode(f.settings->fileName()), 0600u);
 
         // A first start: the folders the app makes are private from the start.
@@ -279,17 +252,17 @@ private slots:
     void damagedFileKeptAsideIsTheUsersOnly()
     {
         Fixture f;
-        QVERIFY(QDir().mkpath(f.dir()));
-        QFile file(f.filePath());
+        QVERIFY(QDir().mkpath(f.dataDir()));
+        QFile file(f.todoFile());
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("[{\"text\": \"깨진");
         file.close();
-        QCOMPARE(::chmod(QFile::encodeName(f.filePath()).constData(), 0644), 0);
+        QCOMPARE(::chmod(QFile::encodeName(f.todoFile()).constData(), 0644), 0);
         const RenamingMover mover;
         Store store(f.tmp.path(), f.settings.get(), StoreParts{&mover, {}, {}});
-        const QStringList aside = QDir(f.dir()).entryList({u"todos.broken-*"_s}, QDir::Files);
+        const QStringList aside = QDir(f.dataDir()).entryList({u"todos.broken-*"_s}, QDir::Files);
         QCOMPARE(aside.size(), 1);
-        QCOMPARE(QFile::permissions(f.dir() + u'/' + aside.first()),
+        QCOMPARE(QFile::permissions(f.dataDir() + u'/' + aside.first()),
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
                      QFileDevice::WriteUser);
     }
@@ -328,14 +301,14 @@ private slots:
         Store& store = f.openWithCli();
         const Todo existing = makeTodo(u"그대로"_s, false, GuideState::ready);
         store.setTodos({existing});
-        QFile::remove(f.filePath());
+        QFile::remove(f.todoFile());
         QSignalSpy changed(&store, &Store::todosChanged);
 
         store.add(text, true, at(10));
         store.edit(existing.id, text, at(11));
 
         QCOMPARE(store.todos(), QList<Todo>{existing});
-        QVERIFY(!QFile::exists(f.filePath())); // nothing written
+        QVERIFY(!QFile::exists(f.todoFile())); // nothing written
         QCOMPARE(changed.count(), 0);
         QVERIFY(f.enqueued.isEmpty());
     }
@@ -357,7 +330,7 @@ private slots:
         QCOMPARE(newest.createdAt, f.now);
         QVERIFY(newest.id != store.todos().last().id);
 
-        QFile file(f.filePath());
+        QFile file(f.todoFile());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), encodeTodoList(store.todos()));
         QCOMPARE(textsOf(f.onDisk()), textsOf(store.todos()));
@@ -477,7 +450,7 @@ private slots:
         Store& store = f.openWithCli();
         const QList<Todo> list{makeTodo(u"하나"_s), makeTodo(u"둘"_s, true)};
         store.setTodos(list);
-        QFile::remove(f.filePath());
+        QFile::remove(f.todoFile());
         QSignalSpy changed(&store, &Store::todosChanged);
         const QUuid unknown = QUuid::createUuid();
 
@@ -485,11 +458,11 @@ private slots:
         store.edit(unknown, u"새 글"_s, at(10));
         store.schedule({unknown}, at(10));
         store.replaceTodo(makeTodo(u"없는 것"_s));
-        QVERIFY(!QFile::exists(f.filePath()));
+        QVERIFY(!QFile::exists(f.todoFile()));
 
         // These two save anyway, and regenerate still hands the id on.
         store.remove(unknown);
-        QVERIFY(QFile::exists(f.filePath()));
+        QVERIFY(QFile::exists(f.todoFile()));
         store.regenerate(unknown);
         QCOMPARE(f.enqueued, QList<QUuid>{unknown});
 
@@ -552,7 +525,7 @@ private slots:
         Todo twin = makeTodo(u"쌍둥이"_s);
         const Todo open = makeTodo(u"열림"_s);
         const Todo done = makeTodo(u"끝남"_s, true);
-        f.writeFile({twin, open, twin, done});
+        f.writeTodos({twin, open, twin, done});
         Store& store = f.open();
         QCOMPARE(store.todos().size(), 4);
 
@@ -564,7 +537,7 @@ private slots:
         QCOMPARE(store.todos(), QList<Todo>{open});
         QCOMPARE(f.onDisk(), store.todos());
 
-        QFile::remove(f.filePath());
+        QFile::remove(f.todoFile());
         store.clearDone(); // nothing done left: saves all the same
         QCOMPARE(f.onDisk(), store.todos());
     }
@@ -573,7 +546,7 @@ private slots:
     {
         Fixture f;
         const Todo failed = makeTodo(u"다시"_s, false, GuideState::failed);
-        f.writeFile({failed});
+        f.writeTodos({failed});
         f.settings->setValue(u"provider"_s, u"web"_s);
         Store& store = f.open();
         store.regenerate(failed.id);
@@ -628,7 +601,7 @@ private slots:
         Store& store = f.open();
         store.setTodos({makeTodo(u"열림"_s), makeTodo(u"아홉 시"_s, false, GuideState::none, at(9)),
                         makeTodo(u"끝남"_s, true)});
-        QFile::remove(f.filePath());
+        QFile::remove(f.todoFile());
         QSignalSpy changed(&store, &Store::todosChanged);
         QSet<QUuid> ids;
         for (int i : picked)
@@ -640,7 +613,7 @@ private slots:
         for (const Todo& t : store.todos())
             times.append(t.remindAt);
         QCOMPARE(times, expected);
-        QCOMPARE(QFile::exists(f.filePath()), saves);
+        QCOMPARE(QFile::exists(f.todoFile()), saves);
         QCOMPARE(changed.count(), saves ? 1 : 0);
         if (saves)
             QCOMPARE(f.onDisk(), store.todos());
@@ -898,7 +871,7 @@ private slots:
         const Todo done = makeTodo(u"끝난 대기"_s, true, GuideState::pending);
         const Todo ready = makeTodo(u"준비됨"_s, false, GuideState::ready);
         const Todo second = makeTodo(u"열린 대기 2"_s, false, GuideState::pending);
-        f.writeFile({first, done, ready, second});
+        f.writeTodos({first, done, ready, second});
         Store& store = f.open();
         QVERIFY(f.enqueued.isEmpty()); // not before the queue is there
         store.enqueuePending();
@@ -908,7 +881,7 @@ private slots:
     void blockedFileQueuesNothingAndWritesNothing()
     {
         Fixture f;
-        QVERIFY(QDir().mkpath(f.filePath())); // a folder where the file should be
+        QVERIFY(QDir().mkpath(f.todoFile())); // a folder where the file should be
         Store& store = f.open();
         QVERIFY(store.blocked());
         QVERIFY(store.fileNotice());
@@ -918,7 +891,7 @@ private slots:
         store.enqueuePending();
         QVERIFY(f.enqueued.isEmpty());
         QVERIFY(!store.saveFailed());
-        QVERIFY(QFileInfo(f.filePath()).isDir());
+        QVERIFY(QFileInfo(f.todoFile()).isDir());
 
         store.setFileNotice(std::nullopt);
         store.setFileNotice(std::nullopt);
@@ -933,16 +906,16 @@ private slots:
         QSignalSpy failedChanged(&store, &Store::saveFailedChanged);
 
         // A plain file in place of the data folder makes every write fail.
-        QVERIFY(QDir(f.dir()).removeRecursively());
-        QFile blocker(f.dir());
+        QVERIFY(QDir(f.dataDir()).removeRecursively());
+        QFile blocker(f.dataDir());
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         store.add(u"두 번째"_s, false, std::nullopt);
         QVERIFY(store.saveFailed());
         QCOMPARE(textsOf(store.todos()), (QStringList{u"두 번째"_s, u"처음"_s}));
 
-        QVERIFY(QFile::remove(f.dir()));
-        QVERIFY(QDir().mkpath(f.dir()));
+        QVERIFY(QFile::remove(f.dataDir()));
+        QVERIFY(QDir().mkpath(f.dataDir()));
         store.save();
         QVERIFY(!store.saveFailed());
         QCOMPARE(failedChanged.count(), 2);

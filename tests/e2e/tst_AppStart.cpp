@@ -1,17 +1,16 @@
+#include "RealApp.h"
+
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString binary = QStringLiteral(RUK_APP_BINARY);
 
 struct Run {
     int exitCode = -1;
@@ -19,54 +18,36 @@ struct Run {
     QString err;
 };
 
+// Every file and folder below `folder`, to see that a start wrote nothing.
+QStringList filesBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(it.next());
+    return files;
+}
+
 } // namespace
 
 // The real binary started the ways a person starts it from a terminal, no desktop needed.
 class TestAppStart : public QObject {
     Q_OBJECT
 private:
-    QTemporaryDir m_dir;
-
-    QProcessEnvironment environment() const
+    // Runs the app to its end; one still running after `quitAfterMs` is asked to quit.
+    static Run run(RealApp& app, const QStringList& arguments, int quitAfterMs = -1)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"HOME"_s, m_dir.filePath(u"home"_s));
-        env.insert(u"XDG_CONFIG_HOME"_s, m_dir.filePath(u"home/config"_s));
-        env.insert(u"XDG_DATA_HOME"_s, m_dir.filePath(u"home/data"_s));
-        env.insert(u"XDG_RUNTIME_DIR"_s, m_dir.filePath(u"run"_s));
-        return env;
-    }
-
-    Run run(const QStringList& arguments, const QProcessEnvironment& env, int quitAfterMs = -1)
-    {
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.start(binary, arguments);
-        if (!process.waitForStarted())
+        app.keepOutput();
+        if (!app.launch(arguments))
             return {};
-        if (quitAfterMs >= 0 && !process.waitForFinished(quitAfterMs))
-            process.terminate();
-        process.waitForFinished(15000);
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                QString::fromUtf8(process.readAllStandardOutput()),
-                QString::fromUtf8(process.readAllStandardError())};
-    }
-
-    QStringList dataFiles() const
-    {
-        return QDir(m_dir.filePath(u"home"_s))
-            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        if (quitAfterMs >= 0 && !app.exits(quitAfterMs))
+            app.terminate(15000);
+        const bool normal = app.exits(15000);
+        return {normal ? app.exitCode() : -1, app.output(), app.errors()};
     }
 
 private slots:
-    void init()
-    {
-        QDir(m_dir.path()).removeRecursively();
-        QDir().mkpath(m_dir.filePath(u"run"_s));
-        QFile::setPermissions(m_dir.filePath(u"run"_s),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-
     void informationOptionsPrintAndTouchNothing_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -87,16 +68,16 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(QStringList, expected);
         // Even with no display at all: reading the usage must not need a desktop.
-        QProcessEnvironment env = environment();
-        env.remove(u"DISPLAY"_s);
-        env.remove(u"WAYLAND_DISPLAY"_s);
-        env.remove(u"QT_QPA_PLATFORM"_s);
-        const Run result = run(arguments, env);
+        RealApp app(RealApp::Home::fresh);
+        app.environment().remove(u"DISPLAY"_s);
+        app.environment().remove(u"WAYLAND_DISPLAY"_s);
+        const QStringList before = filesBelow(app.home());
+        const Run result = run(app, arguments);
         QCOMPARE(result.exitCode, 0);
         for (const QString& part : expected)
             QVERIFY2(result.out.contains(part), qPrintable(result.out));
         QVERIFY(result.err.isEmpty());
-        QVERIFY(dataFiles().isEmpty());
+        QCOMPARE(filesBelow(app.home()), before);
     }
 
     void unknownOptionPrintsTheUsageOnStandardErrorAndExits2_data()
@@ -111,16 +92,19 @@ private slots:
     void unknownOptionPrintsTheUsageOnStandardErrorAndExits2()
     {
         QFETCH(QStringList, arguments);
-        QProcessEnvironment env = environment();
-        env.remove(u"DISPLAY"_s);
-        env.remove(u"WAYLAND_DISPLAY"_s);
-        const Run result = run(arguments, env);
+        RealApp app(RealApp::Home::fresh);
+        app.environment().remove(u"DISPLAY"_s);
+        app.environment().remove(u"WAYLAND_DISPLAY"_s);
+        // As CTest runs it: no platform named.
+        app.environment().insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        const QStringList before = filesBelow(app.home());
+        const Run result = run(app, arguments);
         QCOMPARE(result.exitCode, 2);
         QVERIFY2(result.err.startsWith(u"ramong: 알 수 없는 옵션입니다: "_s),
                  qPrintable(result.err));
         QVERIFY2(result.err.contains(u"사용법: ramong"_s), qPrintable(result.err));
         QVERIFY(result.out.isEmpty());
-        QVERIFY(dataFiles().isEmpty());
+        QCOMPARE(filesBelow(app.home()), before);
     }
 
     void withoutADisplayItSaysSoInBothLanguages_data()
@@ -133,14 +117,14 @@ private slots:
     void withoutADisplayItSaysSoInBothLanguages()
     {
         QFETCH(QString, display);
-        QProcessEnvironment env = environment();
+        RealApp app(RealApp::Home::fresh);
+        QProcessEnvironment& env = app.environment();
         env.remove(u"WAYLAND_DISPLAY"_s);
-        env.remove(u"QT_QPA_PLATFORM"_s);
         if (display.isEmpty())
             env.remove(u"DISPLAY"_s);
         else
             env.insert(u"DISPLAY"_s, display);
-        const Run result = run({}, env);
+        const Run result = run(app, {});
         QVERIFY(result.exitCode > 0);
         QVERIFY2(result.err.contains(u"그래픽 세션"_s), qPrintable(result.err));
         QVERIFY2(result.err.contains(u"graphical session"_s), qPrintable(result.err));
@@ -167,56 +151,42 @@ private slots:
             xvfb.waitForFinished(5000);
         });
         QTRY_VERIFY(QFile::exists(u"/tmp/.X11-unix/X%1"_s.arg(display.mid(1))));
-        QProcessEnvironment env = environment();
-        env.insert(u"DISPLAY"_s, display);
-        env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+        RealApp app(RealApp::Home::fresh);
+        app.environment().insert(u"DISPLAY"_s, display);
+        app.environment().insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
         {
-            QSettings settings(m_dir.filePath(u"home/config/Ruk/Ruk.ini"_s), QSettings::IniFormat);
+            QSettings settings(app.settingsFile(), QSettings::IniFormat);
             settings.setValue(u"onboarded"_s, true);
         }
 
-        QProcess app;
-        app.setProcessEnvironment(env);
-        app.start(binary, {u"--show-popover"_s});
-        QVERIFY(app.waitForStarted());
-        const auto quit = qScopeGuard([&] {
-            app.terminate();
-            app.waitForFinished(5000);
-        });
-        QProcess search;
-        search.setProcessEnvironment(env);
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                search.start(u"xdotool"_s,
-                             {u"search"_s, u"--onlyvisible"_s, u"--pid"_s,
-                              QString::number(app.processId()), u"--name"_s, u"^라몽$"_s});
-                search.waitForFinished(5000);
-                return !search.readAllStandardOutput().trimmed().isEmpty();
-            },
-            10000));
-        QVERIFY(QString::fromUtf8(app.readAllStandardError())
-                    .contains(u"시스템 트레이를 찾지 못했습니다"_s));
+        app.keepOutput();
+        QVERIFY(app.launch({u"--show-popover"_s}));
+        const auto quit = qScopeGuard([&] { app.terminate(5000); });
+        QVERIFY(!app.waitForWindow(u"^라몽$"_s).isEmpty());
+        QVERIFY(app.errors().contains(u"시스템 트레이를 찾지 못했습니다"_s));
     }
 
     void withoutATrayItSaysSoOnceAndRegistersStartAtLoginOnce()
     {
-        QProcessEnvironment env = environment();
-        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        const QString autostart = m_dir.filePath(u"home/config/autostart/ramong.desktop"_s);
+        RealApp app(RealApp::Home::fresh);
+        app.environment().insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        const QString autostart = app.home() + u"/config/autostart/ramong.desktop"_s;
 
-        Run first = run({}, env, 3000);
+        // Each run is given 3 s before it is asked to quit: the check is that it says so once
+        // and writes the entry at most once in that time, which no condition can end early.
+        Run first = run(app, {}, 3000);
         QCOMPARE(first.exitCode, 0);
         QCOMPARE(first.err.count(u"시스템 트레이를 찾지 못했습니다"_s), 1);
         QVERIFY2(first.err.contains(u"ramong --show-popover"_s), qPrintable(first.err));
         QVERIFY(QFile::exists(autostart));
         {
-            QSettings settings(m_dir.filePath(u"home/config/Ruk/Ruk.ini"_s), QSettings::IniFormat);
+            QSettings settings(app.settingsFile(), QSettings::IniFormat);
             QCOMPARE(settings.value(u"autoLaunchDefaulted"_s).toBool(), true);
         }
 
         // The user turned it off: a later start leaves that alone.
         QVERIFY(QFile::remove(autostart));
-        const Run second = run({}, env, 3000);
+        const Run second = run(app, {}, 3000);
         QCOMPARE(second.exitCode, 0);
         QVERIFY(!QFile::exists(autostart));
     }

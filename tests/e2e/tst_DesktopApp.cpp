@@ -1,10 +1,12 @@
 #include "MakeTodo.h"
+#include "RealApp.h"
 #include "TypedText.h"
 #include "core/todos/TodoJson.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,7 +14,6 @@
 #include <QRect>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -21,7 +22,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString binary = QStringLiteral(RUK_APP_BINARY);
 constexpr QSize popupSize{400, 560};
 constexpr QSize reminderSize{520, 560};
 
@@ -35,52 +35,9 @@ QString run(const QString& program, const QStringList& arguments,
     return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
 }
 
-QString xdotool(const QStringList& arguments)
-{
-    return run(u"xdotool"_s, arguments);
-}
-
 QRect geometry(const QString& window)
 {
-    QRect rect;
-    for (const QString& line :
-         xdotool({u"getwindowgeometry"_s, u"--shell"_s, window}).split(u'\n')) {
-        const QString value = line.section(u'=', 1);
-        if (line.startsWith(u"X="))
-            rect.moveLeft(value.toInt());
-        else if (line.startsWith(u"Y="))
-            rect.moveTop(value.toInt());
-        else if (line.startsWith(u"WIDTH="))
-            rect.setWidth(value.toInt());
-        else if (line.startsWith(u"HEIGHT="))
-            rect.setHeight(value.toInt());
-    }
-    return rect;
-}
-
-// The visible windows of the process whose title matches, optionally of one size.
-QStringList windows(qint64 pid, const QString& title, QSize size = {})
-{
-    QStringList found;
-    const QString list = xdotool(
-        {u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(pid), u"--name"_s, title});
-    for (const QString& window : list.split(u'\n', Qt::SkipEmptyParts))
-        if (!size.isValid() || geometry(window).size() == size)
-            found.append(window);
-    return found;
-}
-
-QString waitForWindow(qint64 pid, const QString& title, QSize size = {}, int ms = 10000)
-{
-    QString window;
-    static_cast<void>(QTest::qWaitFor(
-        [&] {
-            const QStringList found = windows(pid, title, size);
-            window = found.value(0);
-            return !window.isEmpty();
-        },
-        ms));
-    return window;
+    return windowGeometry(window);
 }
 
 void press(const QString& window, const QString& key)
@@ -103,26 +60,25 @@ void clickAt(QPoint point, int button = 1)
 class TestDesktopApp : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<RealApp> m_app;
+    // The other programs of a case: another application, the input method, the bus watcher.
     QList<QProcess*> m_processes;
 
-    QString home() const { return m_dir->filePath(u"home"_s); }
-    QString dataDir() const { return home() + u"/data/Ruk"_s; }
-    QString todoFile() const { return dataDir() + u"/todos.json"_s; }
-    QString settingsFile() const { return home() + u"/config/Ruk/Ruk.ini"_s; }
+    QString home() const { return m_app->home(); }
+    QString todoFile() const { return m_app->todoFile(); }
+    QString settingsFile() const { return m_app->settingsFile(); }
+    QProcessEnvironment environment() const { return m_app->environment(); }
 
-    QProcessEnvironment environment() const
+    void makeApp(RealApp::Home kind)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"HOME"_s, home());
-        env.insert(u"XDG_CONFIG_HOME"_s, home() + u"/config"_s);
-        env.insert(u"XDG_DATA_HOME"_s, home() + u"/data"_s);
-        env.insert(u"XDG_RUNTIME_DIR"_s, m_dir->filePath(u"run"_s));
-        env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+        m_app = std::make_unique<RealApp>(kind);
+        m_app->environment().insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
         // GLib helpers (xdg-open's, the input method's) keep settings in memory, not in dconf.
-        env.insert(u"GSETTINGS_BACKEND"_s, u"memory"_s);
-        return env;
+        m_app->environment().insert(u"GSETTINGS_BACKEND"_s, u"memory"_s);
     }
+
+    // Starts the app and returns its process id.
+    qint64 startApp() { return m_app->launch() ? m_app->pid() : 0; }
 
     QProcess* start(const QString& program, const QStringList& arguments)
     {
@@ -132,16 +88,6 @@ private:
         process->setProcessChannelMode(QProcess::ForwardedChannels);
         process->start(program, arguments);
         return process;
-    }
-
-    QProcess* startApp(const QStringList& arguments = {}) { return start(binary, arguments); }
-
-    // Onboarding done and start at login settled, as on every start after the first.
-    void settleFirstStart()
-    {
-        QSettings settings(settingsFile(), QSettings::IniFormat);
-        settings.setValue(u"onboarded"_s, true);
-        settings.setValue(u"autoLaunchDefaulted"_s, true);
     }
 
     // The icon trayer embedded: the app's window of that name that is larger than a pixel.
@@ -163,25 +109,20 @@ private:
         return icon;
     }
 
-    void screenshot(const QString& step)
+    // Waits `paintMs` first: a window found by xdotool, or a change it shows, may not have
+    // painted yet, and nothing tells when it has.
+    void screenshot(const QString& step, int paintMs = 300)
     {
         const QString folder = qEnvironmentVariable("RUK_SCREENSHOT_DIR");
         if (folder.isEmpty())
             return;
         QDir().mkpath(folder);
-        // A window found by xdotool may not have painted yet.
-        QTest::qWait(300);
+        QTest::qWait(paintMs);
         run(u"import"_s,
             {u"-window"_s, u"root"_s, QDir(folder).filePath(u"e2e-%1.png"_s.arg(step))});
     }
 
-    QJsonArray todos() const
-    {
-        QFile file(todoFile());
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QJsonDocument::fromJson(file.readAll()).array();
-    }
+    QJsonArray todos() const { return m_app->todos(); }
 
     bool hasTodo(const QString& text) const
     {
@@ -204,14 +145,21 @@ private:
         return popup;
     }
 
-    // "라몽 종료" in the icon's menu, which some trays show on any click.
-    void quitFromTrayMenu(const QString& icon)
+    // The app's visible windows, whatever their title: its menu has none.
+    static int shownWindows(qint64 pid) { return int(visibleWindows(pid, {}).size()); }
+
+    // "라몽 종료" in the icon's menu, which some trays show on any click; false when no menu
+    // showed.
+    bool quitFromTrayMenu(qint64 pid, const QString& icon)
     {
+        const int before = shownWindows(pid);
         clickAt(geometry(icon).center(), 3);
-        QTest::qWait(700);
+        if (!QTest::qWaitFor([&] { return shownWindows(pid) > before; }, 5000))
+            return false;
         // The last item: quitting is always at the bottom.
         xdotool({u"key"_s, u"Up"_s});
         xdotool({u"key"_s, u"Return"_s});
+        return true;
     }
 
 private slots:
@@ -225,14 +173,7 @@ private slots:
             QSKIP("needs a window manager on the X server (scripts/with-desktop.sh)");
     }
 
-    void init()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QDir().mkpath(dataDir());
-        QDir().mkpath(m_dir->filePath(u"run"_s));
-        QFile::setPermissions(m_dir->filePath(u"run"_s),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    void init() { makeApp(RealApp::Home::settled); }
 
     void cleanup()
     {
@@ -243,17 +184,17 @@ private slots:
         }
         qDeleteAll(m_processes);
         m_processes.clear();
+        m_app.reset();
     }
 
     void trayClickOpensThePopupAndATimePhraseBecomesAReminder()
     {
-        settleFirstStart();
-        QProcess* app = startApp();
-        const QString icon = trayIcon(app->processId());
+        const qint64 app = startApp();
+        const QString icon = trayIcon(app);
         QVERIFY2(!icon.isEmpty(), "no tray icon appeared");
         screenshot(u"1-tray"_s);
 
-        const QString popup = openPopup(app->processId(), icon);
+        const QString popup = openPopup(app, icon);
         QVERIFY2(!popup.isEmpty(), "a click on the icon showed no popup");
         const QRect placed = geometry(popup);
         QVERIFY2(placed.top() > geometry(icon).bottom(), "the popup does not hang under the icon");
@@ -276,16 +217,15 @@ private slots:
         // A second click on the icon closes it again.
         QTest::qWait(400); // past the guard against the click that closed it
         clickAt(geometry(icon).center());
-        QTRY_VERIFY_WITH_TIMEOUT(windows(app->processId(), u"^라몽$"_s, popupSize).isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(visibleWindows(app, u"^라몽$"_s, popupSize).isEmpty(), 5000);
     }
 
     void hotKeyFromAnotherApplicationOpensThePopupWithTheInputFocused()
     {
         if (QStandardPaths::findExecutable(u"xterm"_s).isEmpty())
             QSKIP("needs xterm as the other application");
-        settleFirstStart();
-        QProcess* app = startApp();
-        QVERIFY(!trayIcon(app->processId()).isEmpty());
+        const qint64 app = startApp();
+        QVERIFY(!trayIcon(app).isEmpty());
         QProcess* other = start(u"xterm"_s, {u"-title"_s, u"other-app"_s});
         const QString terminal = waitForWindow(other->processId(), u"^other-app$"_s);
         QVERIFY2(!terminal.isEmpty(), "xterm did not appear");
@@ -293,7 +233,7 @@ private slots:
         screenshot(u"4-other-app"_s);
 
         xdotool({u"key"_s, u"ctrl+alt+p"_s});
-        QVERIFY2(!waitForWindow(app->processId(), u"^라몽$"_s, popupSize).isEmpty(),
+        QVERIFY2(!waitForWindow(app, u"^라몽$"_s, popupSize).isEmpty(),
                  "Ctrl+Alt+P showed no popup");
         screenshot(u"5-hotkey"_s);
         TypedText::type(u"우유 사기"_s);
@@ -302,7 +242,7 @@ private slots:
 
         // Back to the other application: the popup goes, as a transient popup does.
         clickAt(geometry(terminal).center());
-        QTRY_VERIFY_WITH_TIMEOUT(windows(app->processId(), u"^라몽$"_s, popupSize).isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(visibleWindows(app, u"^라몽$"_s, popupSize).isEmpty(), 5000);
     }
 
     void hangulInputMethodAddsExactlyOneTodo()
@@ -314,7 +254,6 @@ private slots:
             !QFile::exists(u"/usr/libexec/ibus-memconf"_s) ||
             !QFile::exists(u"/usr/share/ibus/component/hangul.xml"_s))
             QSKIP("needs ibus with ibus-hangul inside scripts/with-desktop.sh");
-        settleFirstStart();
         start(u"ibus-daemon"_s, {u"--replace"_s, u"--single"_s, u"--panel=disable"_s, u"--xim"_s,
                                  u"--config=disable"_s});
         // The engine keeps its settings in memory: no dconf on a bare machine.
@@ -322,30 +261,27 @@ private slots:
             [&] { return run(u"ibus"_s, {u"list-engine"_s}, environment()).contains(u"hangul"_s); },
             10000));
         start(u"/usr/libexec/ibus-memconf"_s, {u"--ibus"_s});
-        QTest::qWait(1000);
-        run(u"ibus"_s, {u"engine"_s, u"hangul"_s}, environment());
-        QCOMPARE(run(u"ibus"_s, {u"engine"_s}, environment()), u"hangul"_s);
+        // The engine is chosen once the configuration service answers.
+        QTRY_VERIFY_WITH_TIMEOUT((run(u"ibus"_s, {u"engine"_s, u"hangul"_s}, environment()),
+                                  run(u"ibus"_s, {u"engine"_s}, environment()) == u"hangul"_s),
+                                 10000);
 
-        auto* app = new QProcess(this);
-        m_processes.prepend(app);
-        QProcessEnvironment env = environment();
-        env.insert(u"QT_IM_MODULE"_s, u"ibus"_s);
-        app->setProcessEnvironment(env);
-        app->setProcessChannelMode(QProcess::ForwardedChannels);
-        app->start(binary, {});
-        const QString icon = trayIcon(app->processId());
+        m_app->environment().insert(u"QT_IM_MODULE"_s, u"ibus"_s);
+        const qint64 app = startApp();
+        const QString icon = trayIcon(app);
         QVERIFY(!icon.isEmpty());
-        QVERIFY(!openPopup(app->processId(), icon).isEmpty());
+        QVERIFY(!openPopup(app, icon).isEmpty());
 
         // Into Hangul mode, then the two-set keys of 전화하기; the last syllable is still being
         // composed when Return comes.
         xdotool({u"key"_s, u"shift+space"_s});
         for (const QString& key : u"w j s g h k g k r l"_s.split(u' '))
             xdotool({u"key"_s, key});
-        QTest::qWait(300);
         screenshot(u"13-hangul-composing"_s);
         xdotool({u"key"_s, u"Return"_s});
         QTRY_COMPARE_WITH_TIMEOUT(todos().size(), 1, 5000);
+        // Fixed on purpose: a second to-do from the syllable still being composed must not
+        // follow within a second.
         QTest::qWait(1000);
         QCOMPARE(todos().size(), 1);
         QCOMPARE(todos().first()[u"text"_s].toString(), u"전화하기"_s);
@@ -358,7 +294,7 @@ private slots:
         if (qEnvironmentVariableIsEmpty("RUK_DESKTOP_INNER") ||
             QStandardPaths::findExecutable(u"dbus-send"_s).isEmpty())
             QSKIP("needs the session bus of scripts/with-desktop.sh and dbus-send");
-        settleFirstStart();
+        QVERIFY(QDir().mkpath(m_app->dataDir()));
         QFile file(todoFile());
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(R"([{"createdAt":"2026-12-30T09:00:00Z","done":false,"guideState":"none",
@@ -377,7 +313,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return watcher->canReadLine(); }, 10000));
         QCOMPARE(watcher->readLine().trimmed(), QByteArray("ready"));
 
-        QProcess* app = startApp();
+        const qint64 app = startApp();
         QString item;
         QVERIFY(QTest::qWaitFor(
             [&] {
@@ -410,7 +346,7 @@ private slots:
 
         // A click on the panel at (900, 10): the popup hangs under that place.
         send({path, u"org.kde.StatusNotifierItem.Activate"_s, u"int32:900"_s, u"int32:10"_s});
-        const QString popup = waitForWindow(app->processId(), u"^라몽$"_s, popupSize);
+        const QString popup = waitForWindow(app, u"^라몽$"_s, popupSize);
         QVERIFY2(!popup.isEmpty(), "Activate showed no popup");
         const QRect placed = geometry(popup);
         QVERIFY2(placed.top() > 10 && qAbs(placed.center().x() - 900) <= 2,
@@ -429,7 +365,6 @@ private slots:
 
     void dueReminderOpensTheFloatingWindowAndConfirmClosesIt()
     {
-        settleFirstStart();
         const QString due = QDateTime::currentDateTimeUtc().addSecs(4).toString(Qt::ISODate);
         const QJsonObject todo{{u"createdAt"_s, u"2026-12-30T09:00:00Z"_s},
                                {u"done"_s, false},
@@ -437,15 +372,12 @@ private slots:
                                {u"id"_s, u"0B7E5D4C-3A2F-4E1D-9C8B-7A6F5E4D3C2B"_s},
                                {u"remindAt"_s, due},
                                {u"text"_s, u"약 먹기"_s}};
-        QFile file(todoFile());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QJsonDocument(QJsonArray{todo}).toJson());
-        file.close();
+        m_app->writeTodos({todo});
 
-        QProcess* app = startApp();
-        QVERIFY(!trayIcon(app->processId()).isEmpty());
-        QVERIFY(windows(app->processId(), u"^라몽$"_s, reminderSize).isEmpty());
-        const QString window = waitForWindow(app->processId(), u"^라몽$"_s, reminderSize, 15000);
+        const qint64 app = startApp();
+        QVERIFY(!trayIcon(app).isEmpty());
+        QVERIFY(visibleWindows(app, u"^라몽$"_s, reminderSize).isEmpty());
+        const QString window = waitForWindow(app, u"^라몽$"_s, reminderSize, 15000);
         QVERIFY2(!window.isEmpty(), "the due reminder opened no window");
         screenshot(u"6-reminder"_s);
         // It fires once: the reminder is cleared in the file.
@@ -460,25 +392,24 @@ private slots:
         // takes no key, is over.
         QTest::qWait(1300);
         press(window, u"Return"_s);
-        QTRY_VERIFY_WITH_TIMEOUT(windows(app->processId(), u"^라몽$"_s, reminderSize).isEmpty(),
-                                 5000);
-        QCOMPARE(app->state(), QProcess::Running);
+        QTRY_VERIFY_WITH_TIMEOUT(visibleWindows(app, u"^라몽$"_s, reminderSize).isEmpty(), 5000);
+        QVERIFY(m_app->isRunning());
     }
 
     void firstStartOnboardsAndHandedOverOptionsReuseTheirWindow()
     {
         // Nothing settled: the very first start of this user.
-        QProcess* app = startApp();
-        QVERIFY(!trayIcon(app->processId()).isEmpty());
-        QVERIFY2(!waitForWindow(app->processId(), u"^라몽 시작하기$"_s).isEmpty(),
+        makeApp(RealApp::Home::fresh);
+        const qint64 app = startApp();
+        QVERIFY(!trayIcon(app).isEmpty());
+        QVERIFY2(!waitForWindow(app, u"^라몽 시작하기$"_s).isEmpty(),
                  "the first start showed no onboarding");
         QVERIFY(QFile::exists(home() + u"/config/autostart/ramong.desktop"_s));
         screenshot(u"16-first-start"_s);
 
         // --remind-now from a later start, with nothing active: the window opens empty.
-        QProcess* later = startApp({u"--remind-now"_s});
-        QVERIFY(later->waitForFinished(10000));
-        const QString reminder = waitForWindow(app->processId(), u"^라몽$"_s, reminderSize);
+        QVERIFY(m_app->handOff({u"--remind-now"_s}));
+        const QString reminder = waitForWindow(app, u"^라몽$"_s, reminderSize);
         QVERIFY2(!reminder.isEmpty(), "--remind-now opened no window");
         const QRect first = geometry(reminder);
         xdotool({u"windowmove"_s, reminder, u"0"_s, u"300"_s});
@@ -486,32 +417,31 @@ private slots:
 
         // Again: the same window, centred again (within the frame the manager adds, which
         // is known only once the window has been shown).
-        QProcess* again = startApp({u"--remind-now"_s});
-        QVERIFY(again->waitForFinished(10000));
+        QVERIFY(m_app->handOff({u"--remind-now"_s}));
         QTRY_VERIFY_WITH_TIMEOUT(
             (geometry(reminder).topLeft() - first.topLeft()).manhattanLength() <= 24, 5000);
         QVERIFY(qAbs(geometry(reminder).center().x() - 640) <= 16);
-        QCOMPARE(windows(app->processId(), u"^라몽$"_s, reminderSize), QStringList{reminder});
+        QCOMPARE(visibleWindows(app, u"^라몽$"_s, reminderSize), QStringList{reminder});
         screenshot(u"17-remind-now"_s);
     }
 
     void secondPlainStartOffersTheRunningCopysPopup()
     {
-        settleFirstStart();
-        QProcess* app = startApp();
-        QVERIFY(!trayIcon(app->processId()).isEmpty());
+        const qint64 app = startApp();
+        QVERIFY(!trayIcon(app).isEmpty());
 
-        QProcess* second = startApp();
-        QVERIFY(second->waitForStarted());
-        const QString alert = waitForWindow(second->processId(), u"^라몽$"_s);
+        RealApp second;
+        second.useHomeOf(*m_app);
+        QVERIFY(second.launch());
+        const QString alert = second.waitForWindow(u"^라몽$"_s);
         QVERIFY2(!alert.isEmpty(), "the second start showed no alert");
         QVERIFY(geometry(alert).width() >= 440);
         screenshot(u"7-running-alert"_s);
 
         press(alert, u"Return"_s);
-        QVERIFY(second->waitForFinished(10000));
-        QCOMPARE(second->exitCode(), 0);
-        QVERIFY2(!waitForWindow(app->processId(), u"^라몽$"_s, popupSize).isEmpty(),
+        QVERIFY(second.exits(10000));
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY2(!waitForWindow(app, u"^라몽$"_s, popupSize).isEmpty(),
                  "the running copy did not open its popup");
         screenshot(u"8-popup-of-running-copy"_s);
     }
@@ -520,7 +450,6 @@ private slots:
     {
         if (QStandardPaths::findExecutable(u"xdg-mime"_s).isEmpty())
             QSKIP("needs xdg-utils");
-        settleFirstStart();
         const QString tool = home() + u"/.local/bin/claude"_s;
         QVERIFY(QDir().mkpath(home() + u"/.local/bin"_s));
         QFile script(tool);
@@ -547,8 +476,8 @@ private slots:
                                   u"x-scheme-handler/ruk"_s});
         QVERIFY(mime->waitForFinished(10000));
 
-        QProcess* app = startApp();
-        QVERIFY(!trayIcon(app->processId()).isEmpty());
+        const qint64 app = startApp();
+        QVERIFY(!trayIcon(app).isEmpty());
         QProcess* open = start(u"xdg-open"_s, {u"ramong://connect?provider=claude&path="_s + tool});
         QVERIFY(open->waitForFinished(15000));
 
@@ -557,7 +486,7 @@ private slots:
             [&] {
                 // The tray icon's own window bears the app's name too: the alert is the one
                 // that is neither the icon nor the popup.
-                for (const QString& window : windows(app->processId(), u"^라몽$"_s)) {
+                for (const QString& window : visibleWindows(app, u"^라몽$"_s)) {
                     const QSize size = geometry(window).size();
                     if (size != popupSize && size.width() > 100)
                         confirm = window;
@@ -573,34 +502,32 @@ private slots:
             QSettings(settingsFile(), QSettings::IniFormat).value(u"provider"_s).toString(),
             u"claude"_s, 15000);
         // Onboarding comes forward with the connected row once the test has passed.
-        QTRY_VERIFY_WITH_TIMEOUT(!windows(app->processId(), u"^라몽 시작하기$"_s).isEmpty(), 10000);
-        QTest::qWait(500);
-        screenshot(u"10-link-connected"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(!visibleWindows(app, u"^라몽 시작하기$"_s).isEmpty(), 10000);
+        screenshot(u"10-link-connected"_s, 800);
     }
 
     void aClickWhileALongListLoadsOpensThePopupAndNothingIsWritten()
     {
         // The icon comes up before 100,000 to-dos are loaded; a click on it at once is read
         // once they are, and the list is not written back, empty or in part, on the way out.
-        settleFirstStart();
         QList<Todo> list;
         list.reserve(100'000);
         for (int i = 0; i < 100'000; ++i)
             list.append(makeTodo(u"할 일 %1번"_s.arg(i), i % 4 == 0));
         const QByteArray written = encodeTodoList(list);
         {
+            QDir().mkpath(QFileInfo(todoFile()).path());
             QFile file(todoFile());
             QVERIFY(file.open(QIODevice::WriteOnly));
             QCOMPARE(file.write(written), written.size());
         }
 
-        QProcess* app = startApp();
-        const QString icon = trayIcon(app->processId());
+        const qint64 app = startApp();
+        const QString icon = trayIcon(app);
         QVERIFY(!icon.isEmpty());
-        QVERIFY2(!openPopup(app->processId(), icon).isEmpty(), "a click showed no popup");
+        QVERIFY2(!openPopup(app, icon).isEmpty(), "a click showed no popup");
         screenshot(u"13-long-list"_s);
-        app->terminate();
-        QVERIFY(app->waitForFinished(10000));
+        QVERIFY(m_app->terminate());
         QFile file(todoFile());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll() == written);
@@ -608,24 +535,22 @@ private slots:
 
     void quittingWhileTheSaveFailsAsksFirst()
     {
-        settleFirstStart();
-        QProcess* app = startApp();
-        const QString icon = trayIcon(app->processId());
+        const qint64 app = startApp();
+        const QString icon = trayIcon(app);
         QVERIFY(!icon.isEmpty());
         // A folder in the file's place: every save fails, whoever runs the test.
         QVERIFY(QDir().mkpath(todoFile() + u"/blocker"_s));
 
-        QVERIFY(!openPopup(app->processId(), icon).isEmpty());
+        QVERIFY(!openPopup(app, icon).isEmpty());
         TypedText::type(u"보고서 쓰기"_s);
         xdotool({u"key"_s, u"Return"_s});
-        QTest::qWait(500);
-        screenshot(u"11-save-failed"_s);
+        screenshot(u"11-save-failed"_s, 800);
 
-        quitFromTrayMenu(icon);
+        QVERIFY(quitFromTrayMenu(app, icon));
         QString question;
         QVERIFY(QTest::qWaitFor(
             [&] {
-                for (const QString& window : windows(app->processId(), u"^라몽$"_s))
+                for (const QString& window : visibleWindows(app, u"^라몽$"_s))
                     if (geometry(window).size() != popupSize)
                         question = window;
                 return !question.isEmpty();
@@ -634,13 +559,13 @@ private slots:
         screenshot(u"12-quit-question"_s);
         // "취소" is the default and the escape answer: the app stays.
         press(question, u"Escape"_s);
-        QVERIFY(!app->waitForFinished(1500));
+        QVERIFY(!m_app->process().waitForFinished(1500));
 
         // With the disk writable again the retry saves, and the app quits without asking.
         QVERIFY(QDir(todoFile()).removeRecursively());
-        quitFromTrayMenu(icon);
-        QVERIFY(app->waitForFinished(10000));
-        QCOMPARE(app->exitCode(), 0);
+        QVERIFY(quitFromTrayMenu(app, icon));
+        QVERIFY(m_app->exits(10000));
+        QCOMPARE(m_app->exitCode(), 0);
         QVERIFY(hasTodo(u"보고서 쓰기"_s));
     }
 };

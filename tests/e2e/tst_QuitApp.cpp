@@ -1,3 +1,4 @@
+#include "RealApp.h"
 #include "SmallDisk.h"
 
 #include <QDir>
@@ -5,39 +6,21 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
-
-#include <signal.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString binary = QStringLiteral(RUK_APP_BINARY);
-
-bool processRuns(qint64 pid)
+// A store on the small disk for a user who finished the first start (RealApp's settled
+// home): the data folder moves there.
+bool moveDataTo(RealApp& app, const QString& data)
 {
-    QFile stat(u"/proc/%1/stat"_s.arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray line = stat.readAll();
-    return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
-}
-
-// The data and config folders of a user who finished the first start, so no window but the
-// one under test opens.
-bool settledHome(const QString& data, const QString& config)
-{
-    if (!QDir().mkpath(data + u"/Ruk"_s) || !QDir().mkpath(config + u"/Ruk"_s))
-        return false;
-    QSettings settings(config + u"/Ruk/Ruk.ini"_s, QSettings::IniFormat);
-    settings.setValue(u"onboarded"_s, true);
-    settings.setValue(u"autoLaunchDefaulted"_s, true);
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    app.environment().insert(u"XDG_DATA_HOME"_s, data);
+    app.environment().remove(u"XDG_RUNTIME_DIR"_s);
+    app.environment().insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    return QDir().mkpath(data + u"/Ruk"_s);
 }
 
 } // namespace
@@ -48,15 +31,12 @@ class TestQuitApp : public QObject {
 private slots:
     void quittingEndsTheRunningGuideAndKeepsItPending()
     {
-        QTemporaryDir dir;
-        const QString home = dir.filePath(u"home"_s);
+        // Not onboarded, as a user who connected a tool and quit before finishing.
+        RealApp app(RealApp::Home::fresh);
+        const QString home = app.home();
         const QString tool = home + u"/.local/bin/claude"_s;
-        const QString pidFile = dir.filePath(u"tool.pid"_s);
-        const QString todos = home + u"/data/Ruk/todos.json"_s;
-        QVERIFY(QDir().mkpath(home + u"/.local/bin"_s) && QDir().mkpath(home + u"/data/Ruk"_s));
-        QVERIFY(QDir().mkpath(dir.filePath(u"run"_s)));
-        QFile::setPermissions(dir.filePath(u"run"_s),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QString pidFile = home + u"/tool.pid"_s;
+        QVERIFY(QDir().mkpath(home + u"/.local/bin"_s));
 
         // A tool that never answers and shrugs off SIGTERM, like a stuck network call.
         QFile script(tool);
@@ -66,7 +46,7 @@ private slots:
         script.close();
         script.setPermissions(script.permissions() | QFile::ExeOwner);
         {
-            QSettings settings(home + u"/config/Ruk/Ruk.ini"_s, QSettings::IniFormat);
+            QSettings settings(app.settingsFile(), QSettings::IniFormat);
             settings.setValue(u"provider"_s, u"claude"_s);
             settings.setValue(u"providerPath"_s, tool);
         }
@@ -75,22 +55,9 @@ private slots:
                                {u"guideState"_s, u"pending"_s},
                                {u"id"_s, u"0B7E5D4C-3A2F-4E1D-9C8B-7A6F5E4D3C2B"_s},
                                {u"text"_s, u"보고서 제출하기"_s}};
-        QFile file(todos);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QJsonDocument(QJsonArray{todo}).toJson());
-        file.close();
-
-        QProcess app;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"HOME"_s, home);
-        env.insert(u"XDG_CONFIG_HOME"_s, home + u"/config"_s);
-        env.insert(u"XDG_DATA_HOME"_s, home + u"/data"_s);
-        env.insert(u"XDG_RUNTIME_DIR"_s, dir.filePath(u"run"_s));
-        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        app.setProcessEnvironment(env);
-        app.setProcessChannelMode(QProcess::ForwardedChannels);
-        app.start(binary, {});
-        QVERIFY(app.waitForStarted());
+        app.writeTodos({todo});
+        app.environment().insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        QVERIFY(app.launch());
 
         // The open pending guide is asked for again at start-up.
         qint64 toolPid = 0;
@@ -104,15 +71,12 @@ private slots:
                                  10000);
         QVERIFY(processRuns(toolPid));
 
-        ::kill(pid_t(app.processId()), SIGTERM);
-        QVERIFY(app.waitForFinished(10000));
-        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QVERIFY(app.terminate());
         QCOMPARE(app.exitCode(), 0);
         QTRY_VERIFY_WITH_TIMEOUT(!processRuns(toolPid), 5000);
 
         // Unanswered, so the next start asks again.
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QJsonArray stored = QJsonDocument::fromJson(file.readAll()).array();
+        const QJsonArray stored = app.todos();
         QCOMPARE(stored.size(), 1);
         QCOMPARE(stored.first()[u"text"_s].toString(), u"보고서 제출하기"_s);
         QCOMPARE(stored.first()[u"guideState"_s].toString(), u"pending"_s);
@@ -123,10 +87,11 @@ private slots:
         SmallDisk disk(256 * 1024);
         if (!disk.mounted())
             QSKIP("needs root to mount a small file system");
-        QTemporaryDir dir;
+        RealApp app;
         const QString data = disk.path() + u"/data"_s;
-        const QString config = dir.filePath(u"config"_s);
-        QVERIFY(settledHome(data, config));
+        const QString config = app.home() + u"/config"_s;
+        QVERIFY(moveDataTo(app, data));
+        app.keepOutput();
         // Its reminder falls due once the app runs (and holds its lock): the app clears it and
         // saves, onto the disk filled by then.
         const QDateTime due = QDateTime::currentDateTimeUtc().addSecs(4);
@@ -141,26 +106,16 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(original) == original.size());
         file.close();
 
-        QProcess app;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"HOME"_s, dir.path());
-        env.insert(u"XDG_CONFIG_HOME"_s, config);
-        env.insert(u"XDG_DATA_HOME"_s, data);
-        env.remove(u"XDG_RUNTIME_DIR"_s);
-        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        app.setProcessEnvironment(env);
-        app.start(binary, {});
-        QVERIFY(app.waitForStarted());
+        QVERIFY(app.launch());
         const QString rescueGlob = u"todos.rescue-*.json"_s;
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(data + u"/Ruk/instance.lock"_s), 3000);
         QVERIFY(disk.fill());
         QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentDateTimeUtc() > due.addMSecs(1500), 8000);
-        QVERIFY2(app.state() == QProcess::Running, app.readAllStandardError().constData());
-        ::kill(pid_t(app.processId()), SIGTERM);
-        QVERIFY(app.waitForFinished(10000));
+        QVERIFY2(app.isRunning(), qPrintable(app.errors()));
+        QVERIFY(app.terminate());
         QCOMPARE(app.exitCode(), 0);
 
-        const QString log = QString::fromUtf8(app.readAllStandardError());
+        const QString log = app.errors();
         const QStringList copies = QDir(config + u"/Ruk"_s).entryList({rescueGlob}, QDir::Files);
         QCOMPARE(copies.size(), 1);
         QVERIFY2(log.contains(u"a copy was written to "_s + config + u"/Ruk/"_s + copies.first()),
@@ -180,39 +135,32 @@ private slots:
         SmallDisk disk(256 * 1024);
         if (!disk.mounted())
             QSKIP("needs root to mount a small file system");
-        QTemporaryDir dir;
+        RealApp app;
         const QString data = disk.path() + u"/data"_s;
-        const QString config = dir.filePath(u"config"_s);
-        QVERIFY(settledHome(data, config));
+        QVERIFY(moveDataTo(app, data));
+        app.keepOutput();
+        const QString alertLog = app.home() + u"/alerts.jsonl"_s;
         const QByteArray original = R"([{"text": "읽기만 하는 할 일"}])";
         QFile file(data + u"/Ruk/todos.json"_s);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write(original) == original.size());
         file.close();
         QVERIFY(disk.fill());
 
-        QProcess app;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"HOME"_s, dir.path());
-        env.insert(u"XDG_CONFIG_HOME"_s, config);
-        env.insert(u"XDG_DATA_HOME"_s, data);
-        env.remove(u"XDG_RUNTIME_DIR"_s);
-        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        env.insert(u"RUK_TEST_ALERT_LOG"_s, dir.filePath(u"alerts.jsonl"_s));
-        env.insert(u"RUK_TEST_ALERT_AUTOCLOSE_MS"_s, u"300"_s);
-        app.setProcessEnvironment(env);
-        app.start(binary, {});
-        QVERIFY(app.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath(u"alerts.jsonl"_s)), 5000);
+        app.environment().insert(u"RUK_TEST_ALERT_LOG"_s, alertLog);
+        app.environment().insert(u"RUK_TEST_ALERT_AUTOCLOSE_MS"_s, u"300"_s);
+        QVERIFY(app.launch());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(alertLog), 5000);
+        // Fixed on purpose: the alert closes itself after 300 ms, and the app must still run
+        // well after that (a read-only start, not an exit).
         QTest::qWait(1000);
-        QVERIFY2(app.state() == QProcess::Running, app.readAllStandardError().constData());
-        QFile alerts(dir.filePath(u"alerts.jsonl"_s));
+        QVERIFY2(app.isRunning(), qPrintable(app.errors()));
+        QFile alerts(alertLog);
         QVERIFY(alerts.open(QIODevice::ReadOnly));
         const QJsonObject alert = QJsonDocument::fromJson(alerts.readLine()).object();
         QCOMPARE(alert[u"text"_s].toString(), u"할 일 폴더에 쓸 수 없어요"_s);
         QVERIFY(alert[u"informativeText"_s].toString().contains(data + u"/Ruk"_s));
 
-        ::kill(pid_t(app.processId()), SIGTERM);
-        QVERIFY(app.waitForFinished(10000));
+        QVERIFY(app.terminate());
         QCOMPARE(app.exitCode(), 0);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), original);

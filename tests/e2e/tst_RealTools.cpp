@@ -1,3 +1,4 @@
+#include "RealApp.h"
 #include "TestPlatform.h"
 #include "core/connect/Provider.h"
 #include "core/tools/AIRunner.h"
@@ -305,28 +306,16 @@ private slots:
 
     void testConnectModePrintsThreeLoginLines()
     {
-        const QString binary = QStringLiteral(RUK_APP_BINARY);
-        if (!QFileInfo(binary).isExecutable())
+        if (!QFileInfo(RealApp::binary()).isExecutable())
             QSKIP("the ramong binary has not been built");
-        QProcess ramong;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"HOME"_s, home());
-        environment.insert(u"XDG_DATA_HOME"_s, home() + u"/data"_s);
-        environment.insert(u"XDG_CONFIG_HOME"_s, home() + u"/config"_s);
-        environment.insert(u"XDG_CACHE_HOME"_s, home() + u"/cache"_s);
-        ramong.setProcessEnvironment(environment);
-        ramong.start(binary, {u"--test-connect"_s});
+        // In the home the tools were installed into.
+        RealApp ramong(RealApp::Home::fresh, home());
+        ramong.environment().insert(u"XDG_CACHE_HOME"_s, home() + u"/cache"_s);
         QElapsedTimer timer;
         timer.start();
-        const bool finished = ramong.waitForFinished(60'000);
-        if (!finished) {
-            ramong.kill();
-            ramong.waitForFinished();
-        }
+        const CommandRun run = ramong.run({u"--test-connect"_s}, 60'000);
         qInfo() << "ramong --test-connect took" << timer.elapsed() << "ms";
-        QVERIFY2(finished, "the test mode did not end within a minute");
-        QCOMPARE(ramong.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(ramong.exitCode(), 0);
+        QVERIFY2(run.exitCode == 0, "the test mode did not end well within a minute");
 
         QStringList expected;
         for (const Package& package : m_packages) {
@@ -342,9 +331,8 @@ private slots:
             expected << rawValue(provider) + u": 실패 ("_s + *found + u") → "_s +
                             displayName(provider) + u" 로그인이 필요해요."_s;
         }
-        const QString output = QString::fromUtf8(ramong.readAllStandardOutput());
-        QCOMPARE(output, expected.join(u'\n') + u'\n');
-        QCOMPARE(QString::fromUtf8(ramong.readAllStandardError()), QString());
+        QCOMPARE(run.out, expected.join(u'\n') + u'\n');
+        QCOMPARE(run.err, QString());
     }
 };
 

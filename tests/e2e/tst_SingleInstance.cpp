@@ -1,5 +1,7 @@
 #include "platform/linux/SingleInstance.h"
 
+#include "RealApp.h"
+
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -34,8 +36,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString binary = QStringLiteral(RUK_APP_BINARY);
-
 QList<QByteArray> lines(const QString& path)
 {
     QFile file(path);
@@ -69,7 +69,7 @@ class TestSingleInstance : public QObject {
     Q_OBJECT
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
-    QList<QProcess*> m_processes;
+    std::vector<std::unique_ptr<RealApp>> m_copies;
 
     QString path(const QString& name) const { return m_dir->filePath(name); }
     QString runtimeDir() const { return path(u"run"_s); }
@@ -77,35 +77,51 @@ private:
     QString forwardLog() const { return path(u"forwarded.jsonl"_s); }
     QString alertLog() const { return path(u"alerts.jsonl"_s); }
 
-    // Each copy gets its own home, so a second start that touched data would show there.
-    QProcessEnvironment environment(const QString& home) const
+    // A copy, not started yet, in the home of that name below the test's folder: each copy
+    // gets its own, so a second start that touched data would show there. All share one
+    // runtime folder.
+    RealApp& copy(const QString& home = u"home"_s,
+                  const std::function<void(QProcessEnvironment&)>& adjust = {})
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        QDir().mkpath(path(home));
-        env.insert(u"HOME"_s, path(home));
-        env.insert(u"XDG_CONFIG_HOME"_s, path(home) + u"/config"_s);
-        env.insert(u"XDG_DATA_HOME"_s, path(home) + u"/data"_s);
+        auto& app =
+            *m_copies.emplace_back(std::make_unique<RealApp>(RealApp::Home::fresh, path(home)));
+        QProcessEnvironment& env = app.environment();
         env.insert(u"XDG_RUNTIME_DIR"_s, runtimeDir());
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
         env.insert(u"RUK_TEST_FORWARD_LOG"_s, forwardLog());
         env.insert(u"RUK_TEST_ALERT_LOG"_s, alertLog());
         env.insert(u"RUK_TEST_ALERT_AUTOCLOSE_MS"_s, u"300"_s);
-        return env;
-    }
-
-    QProcess* start(const QStringList& arguments = {}, const QString& home = u"home"_s,
-                    const std::function<void(QProcessEnvironment&)>& adjust = {},
-                    const QString& program = binary)
-    {
-        auto* process = new QProcess(this);
-        m_processes.append(process);
-        QProcessEnvironment env = environment(home);
         if (adjust)
             adjust(env);
-        process->setProcessEnvironment(env);
-        process->setProcessChannelMode(QProcess::ForwardedChannels);
-        process->start(program, arguments);
-        return process;
+        return app;
+    }
+
+    RealApp* start(const QStringList& arguments = {}, const QString& home = u"home"_s,
+                   const std::function<void(QProcessEnvironment&)>& adjust = {})
+    {
+        RealApp& app = copy(home, adjust);
+        if (!app.launch(arguments))
+            qWarning("a copy did not start");
+        return &app;
+    }
+
+    // The same, run as the user nobody.
+    RealApp* startAsNobody(const QStringList& arguments, const QString& home)
+    {
+        RealApp& app = copy(home);
+        if (!app.launchThrough(u"setpriv"_s,
+                               {u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s},
+                               arguments))
+            qWarning("a copy did not start");
+        return &app;
+    }
+
+    // Whether nobody may run the binary here at all.
+    static bool reachableByNobody()
+    {
+        QProcess check;
+        check.start(u"setpriv"_s, {u"--reuid=65534"_s, u"test"_s, u"-x"_s, RealApp::binary()});
+        return check.waitForFinished(5000) && check.exitCode() == 0;
     }
 
     // The running copy confirms receipt before it acts, so its log line can follow the
@@ -124,19 +140,15 @@ private:
         return probe.waitForConnected(200);
     }
 
-    QProcess* startPrimary()
+    RealApp* startPrimary()
     {
-        QProcess* process = start();
+        RealApp* app = start();
         if (!QTest::qWaitFor([&] { return listening(); }, 10000))
             return nullptr;
-        return process;
+        return app;
     }
 
-    static bool finishedCleanly(QProcess* process)
-    {
-        return process->waitForFinished(20000) && process->exitStatus() == QProcess::NormalExit &&
-               process->exitCode() == 0;
-    }
+    static bool finishedCleanly(RealApp* app) { return app->exits(20000) && app->exitCode() == 0; }
 
     // Sends raw bytes as a client would; true when the running copy acknowledged them.
     bool sendRaw(const QByteArray& bytes, bool* droppedUs = nullptr)
@@ -168,28 +180,19 @@ private slots:
 
     void cleanup()
     {
-        for (QProcess* process : std::as_const(m_processes)) {
-            if (process->state() != QProcess::NotRunning) {
-                process->terminate();
-                if (!process->waitForFinished(5000))
-                    process->kill();
-                process->waitForFinished(5000);
-            }
-        }
-        qDeleteAll(m_processes);
-        m_processes.clear();
+        m_copies.clear();
         m_dir.reset();
     }
 
     void plainSecondStartShowsTheAlertAndLeavesTheRunningCopyAlone()
     {
-        QProcess* primary = startPrimary();
+        RealApp* primary = startPrimary();
         QVERIFY(primary);
         QVERIFY(QFileInfo(runtimeDir() + u"/ramong"_s).permissions() ==
                 (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
                  QFile::WriteUser | QFile::ExeUser));
 
-        QProcess* second = start({}, u"second-home"_s);
+        RealApp* second = start({}, u"second-home"_s);
         QVERIFY(finishedCleanly(second));
 
         const QList<QByteArray> alerts = lines(alertLog());
@@ -213,7 +216,7 @@ private slots:
 
         QVERIFY(lines(forwardLog()).isEmpty());
         QVERIFY(QDir(path(u"second-home"_s)).isEmpty());
-        QCOMPARE(primary->state(), QProcess::Running);
+        QVERIFY(primary->isRunning());
         QVERIFY(listening());
     }
 
@@ -222,31 +225,22 @@ private slots:
         if (qEnvironmentVariableIsEmpty("DISPLAY") ||
             QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
             QSKIP("needs an X server and xdotool");
-        QProcess* primary = startPrimary();
+        RealApp* primary = startPrimary();
         QVERIFY(primary);
 
-        QProcess* second = start({}, u"second-home"_s, [](QProcessEnvironment& env) {
+        RealApp* second = start({}, u"second-home"_s, [](QProcessEnvironment& env) {
             env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
             env.remove(u"RUK_TEST_ALERT_AUTOCLOSE_MS"_s);
         });
 
-        auto xdotool = [](const QStringList& arguments) {
-            QProcess tool;
-            tool.start(u"xdotool"_s, arguments);
-            tool.waitForFinished(15000);
-            return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-        };
-        QVERIFY(second->waitForStarted(5000));
-        const QString window =
-            xdotool({u"search"_s, u"--sync"_s, u"--onlyvisible"_s, u"--pid"_s,
-                     QString::number(second->processId()), u"--name"_s, u"^라몽$"_s})
-                .section(u'\n', 0, 0);
+        QVERIFY(second->isRunning());
+        const QString window = second->waitForWindow(u"^라몽$"_s);
         QVERIFY2(!window.isEmpty(), "the alert window did not appear");
-        QVERIFY2(!second->waitForFinished(300), "the alert did not wait for the user");
+        QVERIFY2(!second->process().waitForFinished(300), "the alert did not wait for the user");
         xdotool({u"windowfocus"_s, u"--sync"_s, window});
         xdotool({u"key"_s, u"Return"_s});
         QVERIFY(finishedCleanly(second));
-        QCOMPARE(primary->state(), QProcess::Running);
+        QVERIFY(primary->isRunning());
         // Return takes the default answer: the running copy is asked to open its popup.
         const QList<QByteArray> received = forwarded(1);
         QCOMPARE(received.size(), 1);
@@ -283,7 +277,7 @@ private slots:
     {
         QFETCH(QStringList, arguments);
         QFETCH(bool, handsOff);
-        QProcess* primary = startPrimary();
+        RealApp* primary = startPrimary();
         QVERIFY(primary);
 
         QVERIFY(finishedCleanly(start(arguments, u"second-home"_s)));
@@ -298,7 +292,7 @@ private slots:
             QVERIFY(received.isEmpty());
             QCOMPARE(lines(alertLog()).size(), 1);
         }
-        QCOMPARE(primary->state(), QProcess::Running);
+        QVERIFY(primary->isRunning());
     }
 
     void receiptIsConfirmedWhileTheRunningCopyWaitsForTheUser()
@@ -339,43 +333,41 @@ private slots:
 
     void socketLeftByAKilledCopyDoesNotBlockTheNextStart()
     {
-        QProcess* crashed = startPrimary();
+        RealApp* crashed = startPrimary();
         QVERIFY(crashed);
-        ::kill(pid_t(crashed->processId()), SIGKILL);
-        QVERIFY(crashed->waitForFinished(5000));
+        crashed->process().kill();
+        QVERIFY(crashed->process().waitForFinished(5000));
         QVERIFY(QFileInfo::exists(socketPath()));
         QVERIFY(!listening());
 
-        QProcess* next = startPrimary();
+        RealApp* next = startPrimary();
         QVERIFY(next);
         QVERIFY(finishedCleanly(start({u"--show-popover"_s}, u"second-home"_s)));
         QCOMPARE(forwarded(1).size(), 1);
-        QCOMPARE(next->state(), QProcess::Running);
+        QVERIFY(next->isRunning());
     }
 
     void copiesStartedTogetherLeaveExactlyOneRunning()
     {
         constexpr int copies = 5;
-        QList<QProcess*> started;
+        QList<RealApp*> started;
         for (int i = 0; i < copies; ++i)
             started.append(start());
-        for (QProcess* process : started)
-            QVERIFY(process->waitForStarted(5000));
 
         QVERIFY(QTest::qWaitFor(
             [&] {
-                return std::count_if(started.begin(), started.end(), [](QProcess* p) {
-                           return p->state() == QProcess::NotRunning;
-                       }) == copies - 1;
+                return std::count_if(started.begin(), started.end(),
+                                     [](RealApp* app) { return !app->isRunning(); }) == copies - 1;
             },
             30000));
+        // Fixed on purpose: the one left must keep running, not follow the others out.
         QTest::qWait(500);
-        QList<QProcess*> running;
-        for (QProcess* process : started) {
-            if (process->state() == QProcess::Running)
-                running.append(process);
+        QList<RealApp*> running;
+        for (RealApp* app : started) {
+            if (app->isRunning())
+                running.append(app);
             else
-                QCOMPARE(process->exitCode(), 0);
+                QCOMPARE(app->exitCode(), 0);
         }
         QCOMPARE(running.size(), 1);
         QCOMPARE(lines(alertLog()).size(), copies - 1);
@@ -405,14 +397,14 @@ private slots:
     void foreignMessagesAreDroppedWithoutHarm()
     {
         QFETCH(QByteArray, bytes);
-        QProcess* primary = startPrimary();
+        RealApp* primary = startPrimary();
         QVERIFY(primary);
 
         bool dropped = false;
         QVERIFY(!sendRaw(bytes, &dropped));
         QVERIFY(dropped);
         QVERIFY(lines(forwardLog()).isEmpty());
-        QCOMPARE(primary->state(), QProcess::Running);
+        QVERIFY(primary->isRunning());
 
         // A good message right after still gets through.
         QVERIFY(sendRaw(SingleInstance::encodeMessage({u"--remind-now"_s})));
@@ -425,12 +417,6 @@ private slots:
         if (::geteuid() != 0 || QStandardPaths::findExecutable(u"setpriv"_s).isEmpty())
             QSKIP("needs root and setpriv to run the copy as another user");
         const uid_t nobody = 65534;
-        auto asNobody = [&](const QStringList& arguments) {
-            return start(
-                QStringList{u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s, binary} +
-                    arguments,
-                u"home"_s, {}, u"setpriv"_s);
-        };
         QVERIFY(::chmod(QFile::encodeName(m_dir->path()).constData(), 0755) == 0);
         QVERIFY(::chown(QFile::encodeName(runtimeDir()).constData(), nobody, nobody) == 0);
         // Its lock goes into its own data folder.
@@ -438,21 +424,19 @@ private slots:
         QVERIFY(::chown(QFile::encodeName(path(u"home"_s)).constData(), nobody, nobody) == 0);
         QFile(forwardLog()).open(QIODevice::WriteOnly);
         QVERIFY(::chown(QFile::encodeName(forwardLog()).constData(), nobody, nobody) == 0);
-        QProcess check;
-        check.start(u"setpriv"_s, {u"--reuid=65534"_s, u"test"_s, u"-x"_s, binary});
-        if (!check.waitForFinished(5000) || check.exitCode() != 0)
+        if (!reachableByNobody())
             QSKIP("the binary is out of reach of another user here");
 
-        QProcess* primary = asNobody({});
+        RealApp* primary = startAsNobody({}, u"home"_s);
         QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(socketPath()); }, 10000));
 
         bool dropped = false;
         QVERIFY(!sendRaw(SingleInstance::encodeMessage({u"--remind-now"_s}), &dropped));
         QVERIFY(dropped);
-        QCOMPARE(primary->state(), QProcess::Running);
+        QVERIFY(primary->isRunning());
         QVERIFY(lines(forwardLog()).isEmpty());
 
-        QVERIFY(finishedCleanly(asNobody({u"--show-popover"_s})));
+        QVERIFY(finishedCleanly(startAsNobody({u"--show-popover"_s}, u"home"_s)));
         QCOMPARE(forwarded(1), QList<QByteArray>{"[\"--show-popover\"]"});
     }
 
@@ -467,25 +451,22 @@ private slots:
         QVERIFY(::chown(QFile::encodeName(runtimeDir()).constData(), nobody, nobody) == 0);
         QVERIFY(QDir().mkpath(path(u"theirs"_s)));
         QVERIFY(::chown(QFile::encodeName(path(u"theirs"_s)).constData(), nobody, nobody) == 0);
-        QProcess check;
-        check.start(u"setpriv"_s, {u"--reuid=65534"_s, u"test"_s, u"-x"_s, binary});
-        if (!check.waitForFinished(5000) || check.exitCode() != 0)
+        if (!reachableByNobody())
             QSKIP("the binary is out of reach of another user here");
-        QProcess* theirs =
-            start(QStringList{u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s, binary},
-                  u"theirs"_s, {}, u"setpriv"_s);
+        RealApp* theirs = startAsNobody({}, u"theirs"_s);
         QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(socketPath()); }, 10000));
 
-        QProcess* ours = start({u"--show-popover"_s}, u"ours"_s);
-        QVERIFY(!ours->waitForFinished(2000));
+        RealApp* ours = start({u"--show-popover"_s}, u"ours"_s);
+        // Fixed on purpose: it must not give way to their listener, so it is still running.
+        QVERIFY(!ours->process().waitForFinished(2000));
         QVERIFY(lines(alertLog()).isEmpty());
         QVERIFY(lines(forwardLog()).isEmpty());
-        QCOMPARE(theirs->state(), QProcess::Running);
+        QVERIFY(theirs->isRunning());
     }
 
     void messageAtTheBoundIsAccepted()
     {
-        QProcess* primary = startPrimary();
+        RealApp* primary = startPrimary();
         QVERIFY(primary);
         // The body ["…"] is the argument plus four bytes.
         const QString argument(SingleInstance::maxMessageSize - 4, u'a');
@@ -501,7 +482,7 @@ private slots:
         const QByteArray folder = QFile::encodeName(runtimeDir() + u"/ramong"_s);
         QVERIFY(::mkdir(folder.constData(), 0777) == 0);
         QVERIFY(::chmod(folder.constData(), 0777) == 0);
-        QProcess* primary = startPrimary();
+        RealApp* primary = startPrimary();
         QVERIFY(primary);
         struct stat info {};
         QVERIFY(::stat(folder.constData(), &info) == 0);
@@ -533,7 +514,7 @@ private slots:
         const auto noRuntime = [](QProcessEnvironment& env) { env.remove(u"XDG_RUNTIME_DIR"_s); };
         const QString socket = path(u"home/data/Ruk/instance.sock"_s);
 
-        QProcess* primary = start({}, u"home"_s, noRuntime);
+        RealApp* primary = start({}, u"home"_s, noRuntime);
         QVERIFY(QTest::qWaitFor(
             [&] {
                 QLocalSocket probe;
@@ -548,7 +529,7 @@ private slots:
         QVERIFY(finishedCleanly(start({u"--onboarding"_s}, u"home"_s, noRuntime)));
         QCOMPARE(forwarded(1), QList<QByteArray>{"[\"--onboarding\"]"});
         QVERIFY(lines(alertLog()).isEmpty());
-        QCOMPARE(primary->state(), QProcess::Running);
+        QVERIFY(primary->isRunning());
     }
 
     // Idle clients beyond a handful are closed at once, so they cannot use up the running
@@ -566,17 +547,14 @@ private slots:
         QVERIFY(::setrlimit(RLIMIT_NOFILE, &own) == 0);
         const auto restore = qScopeGuard([&] { ::setrlimit(RLIMIT_NOFILE, &before); });
 
-        auto* primary = new QProcess(this);
-        m_processes.append(primary);
-        primary->setProcessEnvironment(environment(u"home"_s));
-        primary->setProcessChannelMode(QProcess::ForwardedChannels);
-        primary->setChildProcessModifier([] {
+        RealApp* primary = &copy();
+        primary->process().setChildProcessModifier([] {
             const rlimit usual{1024, 2048};
             ::setrlimit(RLIMIT_NOFILE, &usual);
         });
-        primary->start(binary, {});
+        QVERIFY(primary->launch());
         QVERIFY(QTest::qWaitFor([&] { return listening(); }, 10000));
-        QCOMPARE(fileLimits(primary->processId()), (QList<QByteArray>{"2048", "2048"}));
+        QCOMPARE(fileLimits(primary->pid()), (QList<QByteArray>{"2048", "2048"}));
 
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
@@ -607,7 +585,7 @@ private slots:
         int most = 0;
         QVERIFY(QTest::qWaitFor(
             [&] {
-                most = std::max(most, openDescriptors(primary->processId()));
+                most = std::max(most, openDescriptors(primary->pid()));
                 return closedByTheCopy() >= 1100 - SingleInstance::maxConnections;
             },
             10000));
@@ -615,7 +593,7 @@ private slots:
 
         QVERIFY(finishedCleanly(start({u"--remind-now"_s})));
         QCOMPARE(forwarded(1), QList<QByteArray>{"[\"--remind-now\"]"});
-        QCOMPARE(primary->state(), QProcess::Running);
+        QVERIFY(primary->isRunning());
     }
 
     void symlinkedRuntimeFolderIsNotUsed()
@@ -623,19 +601,20 @@ private slots:
         // Someone else's folder behind a link must not receive our socket.
         QVERIFY(QDir().mkpath(path(u"elsewhere"_s)));
         QVERIFY(QFile::link(path(u"elsewhere"_s), runtimeDir() + u"/ramong"_s));
-        QProcess* first = start();
-        QVERIFY(first->waitForStarted(5000));
+        RealApp* first = start();
+        QVERIFY(first->isRunning());
+        // Fixed on purpose: nothing may appear behind the link, and no socket comes to wait for.
         QTest::qWait(1500);
         QVERIFY(QDir(path(u"elsewhere"_s)).isEmpty());
         // Nothing can be handed over, but the lock still keeps a second copy out, and what
         // could not be handed over is said on standard error.
-        QProcess second;
-        second.setProcessEnvironment(environment(u"home"_s));
-        second.start(binary, {u"--show-popover"_s});
+        RealApp& second = copy();
+        second.keepOutput();
+        QVERIFY(second.launch({u"--show-popover"_s}));
         QVERIFY(finishedCleanly(&second));
-        QCOMPARE(QString::fromUtf8(second.readAllStandardError()).section(u'\n', 0, 0),
+        QCOMPARE(second.errors().section(u'\n', 0, 0),
                  u"라몽: 실행 중인 라몽에 넘기지 못했어요: --show-popover"_s);
-        QCOMPARE(first->state(), QProcess::Running);
+        QVERIFY(first->isRunning());
         QCOMPARE(lines(alertLog()).size(), 1);
     }
 
@@ -653,7 +632,7 @@ private slots:
     void secondCopyIsRefusedWhateverTheRuntimeFolder()
     {
         QFETCH(QString, runtime);
-        QProcess* primary = startPrimary();
+        RealApp* primary = startPrimary();
         QVERIFY(primary);
         if (runtime == u"run-theirs"_s) {
             // A "ramong" folder made there in advance, open to all: we never use it.
@@ -674,28 +653,27 @@ private slots:
         QVERIFY(finishedCleanly(start({}, u"home"_s, otherRuntime)));
 
         QCOMPARE(lines(alertLog()).size(), 1);
-        QCOMPARE(primary->state(), QProcess::Running);
+        QVERIFY(primary->isRunning());
     }
 
     // A link too long for one hand-off is not lost behind the "running" alert: the later
     // start says why on standard error and fails.
     void linkTooLongForTheHandOffIsReported()
     {
-        QProcess* primary = startPrimary();
+        RealApp* primary = startPrimary();
         QVERIFY(primary);
         const QString link = u"ramong://connect?provider=claude&path=/"_s +
                              QString(SingleInstance::maxMessageSize, u'a') + u"/claude"_s;
-        QProcess second;
-        second.setProcessEnvironment(environment(u"second-home"_s));
-        second.start(binary, {link});
-        QVERIFY(second.waitForFinished(20000));
-        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        RealApp& second = copy(u"second-home"_s);
+        second.keepOutput();
+        QVERIFY(second.launch({link}));
+        QVERIFY(second.exits(20000));
         QCOMPARE(second.exitCode(), 1);
-        QCOMPARE(QString::fromUtf8(second.readAllStandardError()),
+        QCOMPARE(second.errors(),
                  u"라몽: 연결 링크가 너무 길어서 실행 중인 라몽에 넘기지 못했어요.\n"_s);
         QVERIFY(lines(alertLog()).isEmpty());
         QVERIFY(lines(forwardLog()).isEmpty());
-        QCOMPARE(primary->state(), QProcess::Running);
+        QVERIFY(primary->isRunning());
     }
 
     // Unguarded, a copy could write the same to-do file as another; with no file to read it
@@ -705,17 +683,16 @@ private slots:
         QFile blocker(path(u"not-a-folder"_s));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        QProcess copy;
-        QProcessEnvironment env = environment(u"home"_s);
-        env.insert(u"XDG_DATA_HOME"_s, blocker.fileName());
-        copy.setProcessEnvironment(env);
-        copy.start(binary, {});
-        QVERIFY(copy.waitForFinished(20000));
-        QCOMPARE(copy.exitCode(), 1);
+        RealApp& app = copy(u"home"_s, [&](QProcessEnvironment& env) {
+            env.insert(u"XDG_DATA_HOME"_s, blocker.fileName());
+        });
+        app.keepOutput();
+        QVERIFY(app.launch());
+        QVERIFY(app.exits(20000));
+        QCOMPARE(app.exitCode(), 1);
         // The alert's platform may add lines of its own after ours.
-        QVERIFY(QString::fromUtf8(copy.readAllStandardError())
-                    .startsWith(u"라몽: %1/Ruk 폴더에 잠금 파일을 만들 수 없어서 시작하지 "
-                                u"않았어요.\n"_s.arg(blocker.fileName())));
+        QVERIFY(app.errors().startsWith(u"라몽: %1/Ruk 폴더에 잠금 파일을 만들 수 없어서 시작하지 "
+                                        u"않았어요.\n"_s.arg(blocker.fileName())));
         QVERIFY(!listening());
         const QList<QByteArray> alerts = lines(alertLog());
         QCOMPARE(alerts.size(), 1);

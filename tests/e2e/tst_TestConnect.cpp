@@ -1,13 +1,12 @@
+#include "RealApp.h"
 #include "TestFiles.h"
 #include "platform/linux/LoginShell.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalSocket>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <signal.h>
@@ -15,8 +14,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString binary = QStringLiteral(RUK_APP_BINARY);
 
 // Stand-ins for the real tools, speaking the same arguments and channels.
 const QByteArray claudeAnswers = R"(#!/bin/sh
@@ -64,57 +61,31 @@ export PATH="$HOME/only-in-profile:$PATH"
 class TestTestConnect : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<RealApp> m_app;
 
-    QString home() const { return m_home->path(); }
+    QString home() const { return m_app->home(); }
 
-    // No display, no session bus, no platform choice: the test mode must need none of them.
-    QProcessEnvironment headless() const
+    CommandRun testConnect(const QStringList& extra = {})
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const QString& name :
-             {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"DBUS_SESSION_BUS_ADDRESS"_s,
-              u"QT_QPA_PLATFORM"_s, u"XDG_DATA_HOME"_s, u"XDG_CONFIG_HOME"_s})
-            env.remove(name);
-        env.insert(u"HOME"_s, home());
-        env.insert(u"XDG_RUNTIME_DIR"_s, home() + u"/run"_s);
-        env.insert(u"RUK_TEST_ALERT_LOG"_s, home() + u"/alerts.jsonl"_s);
-        env.insert(u"RUK_TEST_ALERT_AUTOCLOSE_MS"_s, u"300"_s);
-        return env;
-    }
-
-    struct Run {
-        int exitCode = -1;
-        QString output;
-        QByteArray error;
-    };
-
-    Run testConnect(const QStringList& extra = {})
-    {
-        QProcess process;
-        process.setProcessEnvironment(headless());
-        process.start(binary, QStringList{u"--test-connect"_s} + extra);
-        process.closeWriteChannel();
-        Run run;
-        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-            return run;
-        run.exitCode = process.exitCode();
-        run.output = QString::fromUtf8(process.readAllStandardOutput());
-        run.error = process.readAllStandardError();
-        return run;
+        return m_app->run(QStringList{u"--test-connect"_s} + extra, 60000);
     }
 
 private slots:
     void init()
     {
-        m_home = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_home->isValid());
-        QVERIFY(QDir().mkpath(home() + u"/run"_s));
-        QFile::setPermissions(home() + u"/run"_s,
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_app = std::make_unique<RealApp>(RealApp::Home::fresh);
+        QVERIFY(m_app->isValid());
+        // No display, no session bus, no platform choice: the test mode must need none of
+        // them; its folders are the ones below HOME.
+        for (const QString& name :
+             {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"DBUS_SESSION_BUS_ADDRESS"_s, u"XDG_DATA_HOME"_s,
+              u"XDG_CONFIG_HOME"_s})
+            m_app->environment().remove(name);
+        m_app->environment().insert(u"RUK_TEST_ALERT_LOG"_s, home() + u"/alerts.jsonl"_s);
+        m_app->environment().insert(u"RUK_TEST_ALERT_AUTOCLOSE_MS"_s, u"300"_s);
     }
 
-    void cleanup() { m_home.reset(); }
+    void cleanup() { m_app.reset(); }
 
     void printsOneLinePerTool_data()
     {
@@ -176,11 +147,11 @@ private slots:
                     script));
         }
 
-        const Run run = testConnect();
+        const CommandRun run = testConnect();
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.output,
+        QCOMPARE(run.out,
                  QString(expected).replace(u"{bin}"_s, bin).replace(u"{profile}"_s, profile));
-        QCOMPARE(run.error, QByteArray());
+        QCOMPARE(run.err, QString());
         QVERIFY(!QFileInfo::exists(home() + u"/alerts.jsonl"_s));
 
         // The tools run in the data folder.
@@ -194,11 +165,11 @@ private slots:
     void optionIsFoundAnywhereAndOnlyWhole()
     {
         QVERIFY(TestFiles::writeExecutable(home() + u"/.local/bin/gemini"_s, geminiAnswers));
-        const Run run = testConnect({u"--onboarding"_s, u"test-connect"_s, u"extra"_s});
+        const CommandRun run = testConnect({u"--onboarding"_s, u"test-connect"_s, u"extra"_s});
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.output, u"claude: 설치 안 됨\ncodex: 설치 안 됨\ngemini: 연결됨 ("_s + home() +
-                                 u"/.local/bin/gemini) → 연결됨\n"_s);
-        QCOMPARE(run.error, QByteArray());
+        QCOMPARE(run.out, u"claude: 설치 안 됨\ncodex: 설치 안 됨\ngemini: 연결됨 ("_s + home() +
+                              u"/.local/bin/gemini) → 연결됨\n"_s);
+        QCOMPARE(run.err, QString());
     }
 
     void runsAsABackgroundJobOfATerminal()
@@ -212,11 +183,11 @@ private slots:
         const QString job = home() + u"/job.sh"_s;
         const QByteArray dir = QFile::encodeName(home());
         QVERIFY(TestFiles::writeExecutable(
-            job, "#!" + QFile::encodeName(bash) + "\nset -m\n'" + QFile::encodeName(binary) +
-                     "' --test-connect < /dev/null > '" + dir + "/out' 2>&1 &\necho $! > '" + dir +
-                     "/job.pid'\nwait $!\n"));
+            job, "#!" + QFile::encodeName(bash) + "\nset -m\n'" +
+                     QFile::encodeName(RealApp::binary()) + "' --test-connect < /dev/null > '" +
+                     dir + "/out' 2>&1 &\necho $! > '" + dir + "/job.pid'\nwait $!\n"));
         QProcess terminal;
-        terminal.setProcessEnvironment(headless());
+        terminal.setProcessEnvironment(m_app->environment());
         terminal.start(script, {u"-qec"_s, job, u"/dev/null"_s});
         // A stopped job would outlive the test; the job leads its own process group.
         auto endJob = qScopeGuard([&] {
@@ -236,27 +207,17 @@ private slots:
 
     void runsWhileAnotherCopyRuns()
     {
-        QProcess running;
-        QProcessEnvironment env = headless();
-        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        running.setProcessEnvironment(env);
-        running.start(binary, {});
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                QLocalSocket probe;
-                probe.connectToServer(home() + u"/run/ramong/instance.sock"_s);
-                return probe.waitForConnected(200);
-            },
-            10000));
+        m_app->environment().insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        QVERIFY(m_app->start());
+        m_app->environment().remove(u"QT_QPA_PLATFORM"_s);
 
-        const Run run = testConnect();
+        const CommandRun run = testConnect();
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.output, u"claude: 설치 안 됨\ncodex: 설치 안 됨\ngemini: 설치 안 됨\n"_s);
-        QCOMPARE(run.error, QByteArray());
+        QCOMPARE(run.out, u"claude: 설치 안 됨\ncodex: 설치 안 됨\ngemini: 설치 안 됨\n"_s);
+        QCOMPARE(run.err, QString());
         QVERIFY(!QFileInfo::exists(home() + u"/alerts.jsonl"_s));
-        QCOMPARE(running.state(), QProcess::Running);
-        running.terminate();
-        QVERIFY(running.waitForFinished(5000));
+        QVERIFY(m_app->isRunning());
+        QVERIFY(m_app->terminate(5000));
     }
 };
 

@@ -1,5 +1,10 @@
 #include "RealApp.h"
+#include "StandInPanel.h"
+#include "ui/common/Mark.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDir>
 #include <QHash>
 #include <QImage>
@@ -41,6 +46,78 @@ QRgb commonest(const QImage& image, const QRect& area, const QRect& skip)
             if (!skip.contains(x, y))
                 ++counts[image.pixel(x, y) | 0xFF000000];
     return std::max_element(counts.cbegin(), counts.cend()).key();
+}
+
+// A picture as the bus carries it: ARGB, each pixel in network byte order, not premultiplied.
+QImage decode(const DBusImage& image)
+{
+    QImage result(image.width, image.height, QImage::Format_ARGB32);
+    const auto* bytes = reinterpret_cast<const uchar*>(image.pixels.constData());
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const uchar* p = bytes + 4 * (y * image.width + x);
+            result.setPixel(x, y, qRgba(p[1], p[2], p[3], p[0]));
+        }
+    return result;
+}
+
+// The picture as a host shows it on a panel of that colour.
+QImage onPanel(const QImage& picture, QRgb panel)
+{
+    QImage seen(picture.size(), QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            const double a = qAlpha(p) / 255.0;
+            const auto mix = [a](int top, int bottom) {
+                return int(std::lround(top * a + bottom * (1 - a)));
+            };
+            seen.setPixel(x, y,
+                          qRgb(mix(qRed(p), qRed(panel)), mix(qGreen(p), qGreen(panel)),
+                               mix(qBlue(p), qBlue(panel))));
+        }
+    return seen;
+}
+
+// How much of the mark a person makes out in the picture on a panel of that colour: the
+// pixels that stand out from the panel (3:1, as for any graphic that carries meaning) and
+// whatever they enclose, as a share of the mark's own pixels. A mark in the panel's own
+// colour shows nothing of itself; one traced by a contrasting rim shows its whole shape.
+double shownShare(const QImage& picture, QRgb panel)
+{
+    const QImage mark = Mark::image(picture.width(), Qt::black);
+    const int w = picture.width();
+    const int h = picture.height();
+    const QImage seen = onPanel(picture, panel);
+    QList<bool> standsOut(w * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            standsOut[y * w + x] = contrast(seen.pixel(x, y), panel) >= 3.0;
+    // Flood the panel in from the edges through everything that does not stand out.
+    QList<bool> open(w * h);
+    QList<QPoint> todo;
+    for (int x = 0; x < w; ++x)
+        todo << QPoint(x, 0) << QPoint(x, h - 1);
+    for (int y = 0; y < h; ++y)
+        todo << QPoint(0, y) << QPoint(w - 1, y);
+    while (!todo.isEmpty()) {
+        const QPoint p = todo.takeLast();
+        if (p.x() < 0 || p.y() < 0 || p.x() >= w || p.y() >= h)
+            continue;
+        const int i = p.y() * w + p.x();
+        if (open[i] || standsOut[i])
+            continue;
+        open[i] = true;
+        todo << p + QPoint(1, 0) << p - QPoint(1, 0) << p + QPoint(0, 1) << p - QPoint(0, 1);
+    }
+    int drawn = 0;
+    int shown = 0;
+    for (int i = 0; i < w * h; ++i)
+        if (qAlpha(mark.pixel(i % w, i / w)) >= 128) {
+            ++drawn;
+            shown += open[i] ? 0 : 1;
+        }
+    return drawn ? double(shown) / drawn : 0;
 }
 
 } // namespace
@@ -174,6 +251,58 @@ private slots:
         QVERIFY2(standsOut,
                  qPrintable(u"the mark stands out %1:1 from the panel #%2"_s.arg(ink).arg(
                      panel & 0xFFFFFF, 6, 16, QChar(u'0'))));
+    }
+    // A StatusNotifier host that draws only the item's pictures (it ignores the named
+    // symbolic icon) tells the app nothing about its panel: the pictures must show the mark's
+    // shape on a dark panel and on a light one alike.
+    void pixmapShowsTheMarkOnAnyPanel()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("needs an X display (scripts/with-desktop.sh)");
+        StandInPanel host;
+        if (const QString missing = host.start(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        RealApp app;
+        app.environment().insert(u"DBUS_SESSION_BUS_ADDRESS"_s, host.address());
+        app.environment().insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+        // No open to-do: no badge covers part of the mark.
+        QVERIFY(app.start());
+        const QString service = host.registeredItem();
+        QVERIFY(!service.isEmpty());
+
+        QDBusConnection bus = QDBusConnection::connectToBus(host.address(), u"host"_s);
+        QDBusMessage get = QDBusMessage::createMethodCall(
+            service, u"/StatusNotifierItem"_s, u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
+        get << u"org.kde.StatusNotifierItem"_s << u"IconPixmap"_s;
+        const QDBusMessage reply = bus.call(get, QDBus::Block, 5000);
+        QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+        const auto images = qdbus_cast<DBusImageList>(
+            qvariant_cast<QDBusVariant>(reply.arguments().value(0)).variant());
+        QVERIFY(!images.isEmpty());
+
+        const QList<std::pair<QString, QRgb>> panels{{u"dark"_s, qRgb(0x20, 0x20, 0x20)},
+                                                     {u"black"_s, qRgb(0, 0, 0)},
+                                                     {u"grey"_s, qRgb(0x6E, 0x6E, 0x6E)},
+                                                     {u"light"_s, qRgb(0xEE, 0xEE, 0xEE)},
+                                                     {u"white"_s, qRgb(0xFF, 0xFF, 0xFF)}};
+        const QString folder = qEnvironmentVariable("RUK_SCREENSHOT_DIR");
+        for (const DBusImage& image : images) {
+            const QImage picture = decode(image);
+            for (const auto& [name, panel] : panels) {
+                const double share = shownShare(picture, panel);
+                if (!folder.isEmpty()) {
+                    QDir().mkpath(folder);
+                    onPanel(picture, panel)
+                        .scaled(picture.size() * 8)
+                        .save(QDir(folder).filePath(
+                            u"tray-pixmap-%1-%2px.png"_s.arg(name).arg(image.width)));
+                }
+                QVERIFY2(share >= 0.8, qPrintable(u"%1 px on the %2 panel: %3 % of the mark shows"_s
+                                                      .arg(image.width)
+                                                      .arg(name)
+                                                      .arg(share * 100, 0, 'f', 0)));
+            }
+        }
     }
 };
 

@@ -1,15 +1,11 @@
 #include "RealApp.h"
-
-#include "platform/linux/DBusTrayTypes.h"
-
-#include "../support/PrivateBus.h"
+#include "StandInPanel.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,22 +15,9 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include <optional>
-
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString python = u"/usr/bin/python3"_s;
-const QString watcherScript = QStringLiteral(RUK_SOURCE_DIR "/tests/support/sni_watcher.py");
-
-QString xdotool(const QStringList& arguments)
-{
-    QProcess tool;
-    tool.start(u"xdotool"_s, arguments);
-    tool.waitForFinished(10000);
-    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-}
 
 QSet<QString> appWindows(qint64 pid)
 {
@@ -51,24 +34,8 @@ QSet<QString> appWindows(qint64 pid)
 // other way out, when changes could not be saved.
 class TestTrayMenuQuit : public QObject {
     Q_OBJECT
-    QProcess m_daemon;
-    QProcess m_watcher;
+    StandInPanel m_panel;
     QString m_address;
-
-    // The item the watcher heard of, or an empty text after a few seconds.
-    QString registeredItem()
-    {
-        const QDeadlineTimer deadline(10000);
-        while (!deadline.hasExpired()) {
-            while (m_watcher.canReadLine()) {
-                const QString line = QString::fromUtf8(m_watcher.readLine().trimmed());
-                if (line.startsWith(u"registered "_s))
-                    return line.mid(11);
-            }
-            m_watcher.waitForReadyRead(100);
-        }
-        return {};
-    }
 
     // Clicks the menu's quit item as a panel would: the layout first, then the event.
     bool clickQuit(const QString& service)
@@ -99,28 +66,9 @@ private slots:
         if (qEnvironmentVariableIsEmpty("DISPLAY") ||
             QStandardPaths::findExecutable(u"xdotool"_s).isEmpty())
             QSKIP("needs an X display (scripts/with-desktop.sh) and xdotool");
-        if (!QFileInfo::exists(python))
-            QSKIP("no /usr/bin/python3 for the stand-in watcher");
-        const std::optional<QByteArray> address = startPrivateBus(m_daemon);
-        if (!address || address->isEmpty())
-            QSKIP("no dbus-daemon on this machine");
-        m_address = QString::fromUtf8(*address);
-        registerDBusTrayTypes();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, m_address);
-        m_watcher.setProcessEnvironment(env);
-        m_watcher.start(python, {watcherScript});
-        if (!m_watcher.waitForStarted(5000) || !m_watcher.waitForReadyRead(10000) ||
-            m_watcher.readLine().trimmed() != "ready")
-            QSKIP("the stand-in watcher needs python3-dbus and python3-gi");
-    }
-
-    void cleanupTestCase()
-    {
-        m_watcher.kill();
-        m_watcher.waitForFinished(5000);
-        m_daemon.kill();
-        m_daemon.waitForFinished(5000);
+        if (const QString missing = m_panel.start(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
+        m_address = m_panel.address();
     }
 
     void quitWhileALinkAsks_data()
@@ -152,7 +100,7 @@ private slots:
                                               {u"guideState"_s, u"none"_s},
                                               {u"remindAt"_s, due}}});
         QVERIFY(app.start());
-        const QString service = registeredItem();
+        const QString service = m_panel.registeredItem();
         QVERIFY(!service.isEmpty());
         if (saveFails) {
             // A folder in the file's place: the reminder's save fails.
@@ -174,7 +122,8 @@ private slots:
                                      10000);
             QVERIFY(app.isRunning());
             xdotool({u"windowactivate"_s, u"--sync"_s, *guard.cbegin()});
-            QTest::qWait(300);
+            // Active is not yet focused: the keys go where the input focus is.
+            QTRY_COMPARE_WITH_TIMEOUT(xdotool({u"getwindowfocus"_s}), *guard.cbegin(), 5000);
             xdotool({u"key"_s, u"shift+Tab"_s});
             xdotool({u"key"_s, u"space"_s});
         }

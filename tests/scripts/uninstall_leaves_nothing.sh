@@ -13,6 +13,11 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 cmake --install "$build" --prefix "$home/.local" >/dev/null
 [ -f "$home/.local/share/icons/hicolor/256x256/apps/ramong.png" ] || fail "the 256 px icon was not installed"
+[ -x "$home/.local/libexec/ramong/ramong-sync" ] || fail "the sync helper was not installed"
+# The installed app finds the installed helper (exit 3: no account connected yet).
+status=0
+XDG_DATA_HOME=$home/.local/share "$home/.local/bin/ramong" --sync-now >/dev/null || status=$?
+[ "$status" -eq 3 ] || fail "the installed ramong --sync-now ended with $status, not 3"
 mkdir -p "$home/.config/autostart" "$home/.local/share/Ruk"
 echo '[Desktop Entry]' >"$home/.config/autostart/ramong.desktop"
 echo '[]' >"$home/.local/share/Ruk/todos.json"
@@ -32,6 +37,7 @@ bash "$source_dir/scripts/uninstall.sh" "$build" >/dev/null
 
 left=$(find "$home/.local" "$home/.config" -type f ! -path "$home/.local/share/Ruk/*" ! -name mimeapps.list)
 [ -z "$left" ] || fail "left behind: $left"
+[ ! -e "$home/.local/libexec/ramong" ] || fail "left behind: $home/.local/libexec/ramong"
 [ -f "$home/.local/share/Ruk/todos.json" ] || fail "the to-dos went too"
 ! grep -n 'ramong.desktop' "$home/.config/mimeapps.list" ||
   fail "mimeapps.list still names the app"

@@ -2,16 +2,12 @@
 
 #include "FakeDesktop.h"
 #include "MakeTodo.h"
+#include "StoreFixture.h"
 #include "core/todos/Store.h"
-#include "core/todos/TodoJson.h"
 #include "ui/common/MinuteClock.h"
 #include "ui/todos/TodoListModel.h"
 #include "ui/todos/TodoListView.h"
 
-#include <QDir>
-#include <QFile>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -31,11 +27,8 @@ inline QDateTime inHours(int hours)
     return wholeSeconds(QDateTime::currentDateTimeUtc().addSecs(qint64(hours) * 3600));
 }
 
-// A store of the test's own in a temporary folder, and a list on it.
-struct Fixture {
-    QTemporaryDir tmp;
-    std::unique_ptr<QSettings> settings;
-    std::unique_ptr<Store> store;
+// The shared store fixture, and a list on its store.
+struct Fixture : StoreFixture {
     MinuteClock clock;
     FakeDesktop desktop;
     std::unique_ptr<TodoListView> view;
@@ -46,36 +39,24 @@ struct Fixture {
                      Clock now = {})
         : storeClock(std::move(now))
     {
-        settings =
-            std::make_unique<QSettings>(tmp.filePath(u"settings.ini"_s), QSettings::IniFormat);
-        settings->setValue(u"provider"_s, provider);
-        if (provider != u"none" && provider != u"web")
-            settings->setValue(u"providerPath"_s, u"/usr/bin/true"_s);
-        settings->sync();
-        if (!todos.isEmpty()) {
-            QDir().mkpath(tmp.filePath(u"Ruk"_s));
-            QFile file(tmp.filePath(u"Ruk/todos.json"_s));
-            file.open(QIODevice::WriteOnly);
-            file.write(encodeTodoList(todos));
-        }
-        open();
+        chooseProvider(provider);
+        if (!todos.isEmpty())
+            writeTodos(todos);
+        open(StoreParts{.clock = storeClock});
+        showList();
     }
     // A file that cannot be read: the store blocks it for the run.
     static std::unique_ptr<Fixture> blocked(const QList<Todo>& todos)
     {
         auto f = std::make_unique<Fixture>();
         f->view.reset();
-        f->store.reset();
-        // A folder where the file should be: it cannot be read, whoever runs the test.
-        QDir().mkpath(f->tmp.filePath(u"Ruk/todos.json"_s));
-        f->open();
+        f->openBlocked(StoreParts{.clock = f->storeClock});
+        f->showList();
         f->store->setTodos(todos);
         return f;
     }
-    void open()
+    void showList()
     {
-        store =
-            std::make_unique<Store>(tmp.path(), settings.get(), StoreParts{.clock = storeClock});
         view = std::make_unique<TodoListView>(store.get(), &clock, &desktop);
         view->resize(400, 480);
         view->show();

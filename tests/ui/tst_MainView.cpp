@@ -82,7 +82,7 @@ struct Popup : PopupFixture {
 
     MainView& show(Store& opened)
     {
-        view = std::make_unique<MainView>(&opened, &clock, &desktop);
+        view = std::make_unique<MainView>(&opened, &clock, &desktop, &sync);
         view->show();
         // Screenshots run under a bare X server, where no window manager activates windows.
         bool ready = false;
@@ -102,8 +102,7 @@ struct Popup : PopupFixture {
     // A command-line AI is connected: new to-dos may ask for a guide.
     Store& openWithCli()
     {
-        settings.setValue(u"provider"_s, u"claude"_s);
-        settings.setValue(u"providerPath"_s, u"/usr/bin/true"_s);
+        chooseProvider(u"claude"_s);
         return open();
     }
     ComposerField* field() const { return view->findChild<ComposerField*>(); }
@@ -161,7 +160,7 @@ private slots:
     void theViewTakesNowFromTheStoresClock()
     {
         Popup p;
-        p.settings.setValue(u"timesText"_s, u"9:00,13:00,18:00"_s);
+        p.settings->setValue(u"timesText"_s, u"9:00,13:00,18:00"_s);
         const QDateTime now = localAt(10);
         Store& store = p.openAt(now);
         store.add(u"보고서"_s, false, std::nullopt);
@@ -177,7 +176,7 @@ private slots:
     void previewUsesTheDailyTimesAndNamesTheRepeat()
     {
         Popup p;
-        p.settings.setValue(u"timesText"_s, u"7:30,20:00"_s);
+        p.settings->setValue(u"timesText"_s, u"7:30,20:00"_s);
         p.show();
         typeInto(p.field(), u"내일 회의"_s);
         QVERIFY(p.preview());
@@ -605,10 +604,13 @@ private slots:
         } while (focused && focused != start && visited.size() < 30);
 
         const QString preview = p.preview()->text();
-        QCOMPARE(visited, (QStringList{u"설정"_s, u"정기 알림"_s, u"AI 연결 바꾸기"_s,
-                                       u"로그인할 때 자동 실행"_s, u"할 일 입력"_s, u"할 일 추가"_s,
-                                       preview, u"AI 처리 방법 붙이기"_s, u"할 일 목록"_s,
-                                       u"지금 띄우기"_s, u"라몽 종료"_s}));
+        QCOMPARE(
+            visited,
+            (QStringList{u"설정"_s, u"정기 알림"_s, u"AI 연결 바꾸기"_s, u"로그인할 때 자동 실행"_s,
+                         // "연결" is off until an address and a name are typed.
+                         u"서버 주소"_s, u"사용자 이름"_s, u"비밀번호"_s, u"할 일 입력"_s,
+                         u"할 일 추가"_s, preview, u"AI 처리 방법 붙이기"_s, u"할 일 목록"_s,
+                         u"지금 띄우기"_s, u"라몽 종료"_s}));
     }
 
     // Secondary text reads at 4.5:1 and is still told from the primary text; an empty check

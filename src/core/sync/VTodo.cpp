@@ -50,10 +50,16 @@ QString text(const char* value)
 {
     QString result = value ? QString::fromUtf8(value) : QString();
     result.removeIf([](QChar c) { return c.unicode() < 0x20 && c != u'\n' && c != u'\t'; });
-    // libical's reader drops blanks at the end of a line, so a value never ends in one.
-    while (result.endsWith(u' ') || result.endsWith(u'\t'))
-        result.chop(1);
-    return result;
+    // libical's reader drops blanks at either end of a value, so a value never starts or
+    // ends in one.
+    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    qsizetype from = 0;
+    while (from < result.size() && blank(result.at(from)))
+        ++from;
+    qsizetype to = result.size();
+    while (to > from && blank(result.at(to - 1)))
+        --to;
+    return result.sliced(from, to - from);
 }
 
 std::optional<QDateTime> fromIcal(icaltimetype t, icalproperty* property, icalcomponent* calendar)

@@ -5,6 +5,7 @@
 #include "core/time/TimeList.h"
 #include "core/todos/IsoDate.h"
 #include "core/todos/Settings.h"
+#include "core/todos/TodoFileLock.h"
 #include "platform/PrivateFolder.h"
 
 #include <QFile>
@@ -260,6 +261,10 @@ bool Store::usesCLI() const
 
 void Store::save()
 {
+    // From the last read of the file to the rename, no other process writes it.
+    TodoFileLock lock(m_dir);
+    if (!m_file.blocked())
+        lock.lock();
     if (mergeOutsideChanges(true))
         emit todosChanged();
     if (m_file.save(m_todos))
@@ -333,7 +338,9 @@ bool Store::mergeOutsideChanges(bool beforeSave)
                                   : TodoMerge::changesAgainst(merged.todos, {});
     const bool changed = merged.todos != m_todos;
     m_todos = merged.todos;
-    setFileNotice(notice);
+    // Two versions kept, or a damaged file moved aside, are news even from our own helper.
+    if (!m_quietOutside || merged.keptTwice > 0 || !outside->complete)
+        setFileNotice(notice);
     return changed;
 }
 

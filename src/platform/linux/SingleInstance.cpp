@@ -108,11 +108,13 @@ int connectTo(const QString& path, int timeoutMs)
 // largest one allowed, then confirms and closes. Deleting it drops the client.
 class HandOffConnection final : public QObject {
 public:
-    HandOffConnection(int fd, std::function<void(const QStringList&)> received, QObject* parent)
+    HandOffConnection(int fd, std::function<void(const QStringList&)> received,
+                      SingleInstance::Answerer answerer, QObject* parent)
         : QObject(parent)
         , m_fd(fd)
         , m_notifier(fd, QSocketNotifier::Read)
         , m_received(std::move(received))
+        , m_answerer(std::move(answerer))
     {
         connect(&m_notifier, &QSocketNotifier::activated, this, [this] { read(); });
         QTimer::singleShot(SingleInstance::readTimeoutMs, this, [this] { drop(); });
@@ -171,6 +173,11 @@ private:
         drop();
         if (!arguments)
             return;
+        if (const std::optional<QStringList> answer =
+                m_answerer ? m_answerer(*arguments) : std::nullopt) {
+            answerWith(*answer);
+            return;
+        }
         // Receipt is confirmed before the arguments are acted on, since that may wait for the
         // user (a link's confirmation).
         ::send(m_fd, &ack, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -178,11 +185,49 @@ private:
         m_received(*arguments);
     }
 
+    // The receipt, then the answer in the wire form; a client too slow to take it within the
+    // read time-out loses it rather than holding the app.
+    void answerWith(const QStringList& answer)
+    {
+        QByteArray reply = ack + SingleInstance::encodeMessage(answer);
+        const QDeadlineTimer deadline(SingleInstance::readTimeoutMs);
+        for (qsizetype sent = 0; sent < reply.size();) {
+            const ssize_t put = ::send(m_fd, reply.constData() + sent, size_t(reply.size() - sent),
+                                       MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
+                waitFor(m_fd, POLLOUT, deadline))
+                continue;
+            if (put <= 0)
+                break;
+            sent += put;
+        }
+        ::shutdown(m_fd, SHUT_RDWR);
+    }
+
     int m_fd;
     QSocketNotifier m_notifier;
     std::function<void(const QStringList&)> m_received;
+    SingleInstance::Answerer m_answerer;
     QByteArray m_buffer;
 };
+
+// Reads exactly `size` bytes before the deadline.
+bool receiveAll(int fd, char* into, qsizetype size, const QDeadlineTimer& deadline)
+{
+    for (qsizetype got = 0; got < size;) {
+        if (!waitFor(fd, POLLIN, deadline))
+            return false;
+        const ssize_t read = ::recv(fd, into + got, size_t(size - got), 0);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read <= 0)
+            return false;
+        got += read;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -221,7 +266,7 @@ QString SingleInstance::socketPath() const
     return directory() + QStringLiteral("/instance.sock");
 }
 
-SingleInstance::Role SingleInstance::claim()
+SingleInstance::Role SingleInstance::claim(Listen listen)
 {
     // A copy that answers runs: this start hands over to it and makes nothing of its own. Only
     // a socket in a folder of ours, served by this user, counts: in /tmp another user could
@@ -250,9 +295,9 @@ SingleInstance::Role SingleInstance::claim()
     QFile::setPermissions(m_lock->fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // The lock alone guards; without a runtime folder of ours later starts cannot hand over,
     // but they still find the lock. Nobody answered, so a socket file left there is stale.
-    if (ownFolder) {
+    if (ownFolder && listen == Listen::yes) {
         ::unlink(QFile::encodeName(socketPath()).constData());
-        listen();
+        this->listen();
     }
     return Role::primary;
 }
@@ -298,7 +343,8 @@ void SingleInstance::accept()
         }
         ++m_connections;
         auto* connection = new HandOffConnection(
-            fd, [this](const QStringList& arguments) { emit argumentsReceived(arguments); }, this);
+            fd, [this](const QStringList& arguments) { emit argumentsReceived(arguments); },
+            m_answerer, this);
         connect(connection, &QObject::destroyed, this, [this] { --m_connections; });
     }
 }
@@ -331,7 +377,26 @@ bool SingleInstance::forward(const QStringList& arguments)
     }
 }
 
-SingleInstance::Attempt SingleInstance::deliver(const QByteArray& message) const
+std::optional<QStringList> SingleInstance::ask(const QStringList& arguments)
+{
+    const QByteArray message = encodeMessage(arguments);
+    if (message.size() > headerSize + maxMessageSize || !ownSocketFolder())
+        return std::nullopt;
+    const QDeadlineTimer deadline(5000);
+    for (;;) {
+        QStringList answer;
+        const Attempt attempt = deliver(message, &answer);
+        if (attempt == Attempt::delivered)
+            return answer;
+        // An --add the copy took but did not answer may have been done: not sent twice.
+        if (attempt == Attempt::unanswered || deadline.hasExpired())
+            return std::nullopt;
+        QThread::msleep(100);
+    }
+}
+
+SingleInstance::Attempt SingleInstance::deliver(const QByteArray& message,
+                                                QStringList* answer) const
 {
     const int fd = connectTo(socketPath(), 500);
     if (fd < 0)
@@ -349,16 +414,33 @@ SingleInstance::Attempt SingleInstance::deliver(const QByteArray& message) const
         sent += put;
     }
     char reply = 0;
-    const QDeadlineTimer answer(3000);
+    // A question is answered after the copy acted on it, which may wait for a save.
+    const QDeadlineTimer replyDeadline(answer ? 10000 : 3000);
     for (;;) {
-        if (!waitFor(fd, POLLIN, answer))
+        if (!waitFor(fd, POLLIN, replyDeadline))
             return Attempt::unanswered;
         const ssize_t got = ::recv(fd, &reply, 1, 0);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got == 1 && reply == ack)
+        if (got != 1 || reply != ack)
+            return Attempt::refused;
+        if (!answer)
             return Attempt::delivered;
-        return Attempt::refused;
+        // A question: its answer follows the receipt, in the wire form.
+        char header[headerSize];
+        if (!receiveAll(fd, header, headerSize, replyDeadline))
+            return Attempt::unanswered;
+        const quint32 size = qFromBigEndian<quint32>(header);
+        if (size > quint32(maxMessageSize))
+            return Attempt::unanswered;
+        QByteArray body(qsizetype(size), Qt::Uninitialized);
+        if (!receiveAll(fd, body.data(), body.size(), replyDeadline))
+            return Attempt::unanswered;
+        const std::optional<QStringList> strings = decodeBody(body);
+        if (!strings)
+            return Attempt::unanswered;
+        *answer = *strings;
+        return Attempt::delivered;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -36,10 +37,21 @@ public:
     explicit SingleInstance(const QString& lockDirectory, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Decides this process's role; call once, with the application object alive.
-    Role claim();
+    // Decides this process's role; call once, with the application object alive. A start that
+    // only does one command and exits (`ramong --add`) takes the lock without listening.
+    enum class Listen { yes, no };
+    Role claim(Listen listen = Listen::yes);
     // Hands the arguments to the running copy; true once it confirmed receipt.
     bool forward(const QStringList& arguments);
+    // Hands a question to the running copy and returns its answer; nothing when it could not
+    // be asked or gave none.
+    std::optional<QStringList> ask(const QStringList& arguments);
+
+    // Questions among the hand-offs: what this returns is sent back to the later start in
+    // place of the receipt alone, and the arguments are not announced. Nothing: a plain
+    // hand-off.
+    using Answerer = std::function<std::optional<QStringList>(const QStringList& arguments)>;
+    void setAnswerer(Answerer answerer) { m_answerer = std::move(answerer); }
     // Whether the arguments fit in one hand-off message.
     static bool fits(const QStringList& arguments);
 
@@ -64,11 +76,12 @@ private:
     bool ownSocketFolder() const;
     // refused: not taken (nobody listens yet, or the copy is busy), so it may be sent again.
     enum class Attempt { delivered, refused, unanswered };
-    Attempt deliver(const QByteArray& message) const;
+    Attempt deliver(const QByteArray& message, QStringList* answer = nullptr) const;
 
     QString m_lockDirectory;
     int m_connections = 0;
     std::unique_ptr<QLockFile> m_lock;
     int m_listener = -1;
     QSocketNotifier* m_notifier = nullptr;
+    Answerer m_answerer;
 };

@@ -286,6 +286,21 @@ private slots:
         QCOMPARE(written.contains("TRIGGER:-PT5M"), resource.contains("TRIGGER:-PT5M"));
     }
 
+    // libical drops the blanks at either end of a value it reads: a value that starts with
+    // tabs must read the same before and after one of our edits (found by the fuzz target).
+    void valuesStartingWithBlanksReadBackAsWritten()
+    {
+        const QByteArray resource = crlf("BEGIN:VCALENDAR\nBEGIN:VTODO\nUID:\t\tu1 \n"
+                                         "SUMMARY:x\nDESCRIPTION: \t안내\nEND:VTODO\n"
+                                         "END:VCALENDAR\n");
+        auto item = VTodo::read(resource)->item;
+        QCOMPARE(item.uid, QStringLiteral("u1"));
+        QCOMPARE(item.guide, QStringLiteral("안내"));
+        item.text = QStringLiteral("새 글");
+        QCOMPARE(VTodo::read(VTodo::write(item, resource, now))->item, item);
+        QCOMPARE(VTodo::normalText(QStringLiteral("\t 할 일 \t")), QStringLiteral("할 일"));
+    }
+
     // A done task that still carries our alarm (another app marked it done) takes a new text:
     // there is no reminder to write the alarm for.
     void doneTaskWithOurAlarmTakesANewText()

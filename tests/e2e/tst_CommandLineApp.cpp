@@ -1,0 +1,146 @@
+// `ramong --add` and `--list` from a terminal, with and without a running copy, and the
+// lock that keeps a direct write from losing another writer's save.
+#include "CommandRun.h"
+#include "RealApp.h"
+#include "core/todos/TodoFileLock.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+#include <QTimeZone>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+CommandRun ramong(const RealApp& app, const QStringList& arguments)
+{
+    return app.run(arguments, 30000);
+}
+
+std::optional<QJsonObject> todoWithText(const QJsonArray& todos, const QString& text)
+{
+    for (const QJsonValue& value : todos)
+        if (value.toObject().value(u"text"_s).toString() == text)
+            return value.toObject();
+    return std::nullopt;
+}
+
+QJsonObject plainTodo(const QString& text)
+{
+    return {{u"id"_s, QUuid::createUuid().toString(QUuid::WithoutBraces)},
+            {u"text"_s, text},
+            {u"createdAt"_s, QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
+            {u"done"_s, false}};
+}
+
+} // namespace
+
+class TestCommandLineApp : public QObject {
+    Q_OBJECT
+
+private slots:
+    void addThenList_data()
+    {
+        QTest::addColumn<bool>("appRuns");
+        QTest::newRow("no copy runs: the file directly") << false;
+        QTest::newRow("a copy runs: handed to it") << true;
+    }
+
+    // The composer's phrase rules, the same line in the list, and the to-do in the file with
+    // its reminder at 9:00 tomorrow.
+    void addThenList()
+    {
+        QFETCH(bool, appRuns);
+        RealApp app;
+        QVERIFY(app.isValid());
+        app.writeTodos({plainTodo(u"이미 있던 할 일"_s)});
+        if (appRuns)
+            QVERIFY(app.start());
+
+        CommandRun r = ramong(app, {u"--add"_s, u"내일 9시 회의"_s});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, u"추가했어요: 회의 (내일 09:00에 알림)\n"_s);
+        r = ramong(app, {u"--list"_s});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, u"[ ]\t내일 09:00\t회의\n[ ]\t\t이미 있던 할 일\n"_s);
+
+        // A running copy refuses to write behind its back, so a done add was its own.
+        QTRY_VERIFY_WITH_TIMEOUT(todoWithText(app.todos(), u"회의"_s).has_value(), 10000);
+        const QJsonObject added = *todoWithText(app.todos(), u"회의"_s);
+        const QDateTime tomorrowNine(QDate::currentDate().addDays(1), QTime(9, 0));
+        QCOMPARE(QDateTime::fromString(added.value(u"remindAt"_s).toString(), Qt::ISODate),
+                 tomorrowNine);
+        QVERIFY(todoWithText(app.todos(), u"이미 있던 할 일"_s));
+        if (appRuns)
+            QVERIFY(app.isRunning());
+
+        r = ramong(app, {u"--add"_s, u"   "_s});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.err, u"추가할 할 일이 비어 있어요\n"_s);
+    }
+
+    // Another writer (the sync helper, the app) that read the file holds the lock until its
+    // rename; a direct add waits, then adds to what that writer wrote. Without the lock the
+    // add would land first and the other writer's rename would replace it.
+    void aDirectAddWaitsForAnotherWritersSave()
+    {
+        RealApp app;
+        QVERIFY(app.isValid());
+        app.writeTodos({plainTodo(u"처음"_s)});
+        const QString dataDir = QFileInfo(app.todoFile()).absolutePath();
+        auto held = std::make_unique<TodoFileLock>(dataDir);
+        QVERIFY(held->lock(0));
+        const QByteArray readBefore = QJsonDocument(app.todos()).toJson();
+
+        RealApp add;
+        add.useHomeOf(app);
+        QVERIFY(add.launch({u"--add"_s, u"명령줄에서"_s}));
+        // Fixed on purpose: time for the add to reach the lock, which it must not get.
+        QTest::qWait(1000);
+        QJsonArray theirs = QJsonDocument::fromJson(readBefore).array();
+        theirs.append(plainTodo(u"다른 쪽에서"_s));
+        app.writeTodos(theirs);
+        held.reset();
+
+        QVERIFY(add.exits(30000));
+        QCOMPARE(add.exitCode(), 0);
+        const QJsonArray after = app.todos();
+        QVERIFY(todoWithText(after, u"처음"_s));
+        QVERIFY2(todoWithText(after, u"다른 쪽에서"_s), "the other writer's save was lost");
+        QVERIFY2(todoWithText(after, u"명령줄에서"_s), "the command line's add was lost");
+    }
+
+    // The sync and file commands run the helper found beside the app: its line, its status.
+    void syncCommandsRunTheHelper()
+    {
+        RealApp app;
+        QVERIFY(app.isValid());
+        CommandRun r = ramong(app, {u"--sync-now"_s});
+        QCOMPARE(r.exitCode, 3);
+        QVERIFY2(r.out.startsWith(u"연결된 동기화 계정이 없어요"_s), qPrintable(r.out + r.err));
+        r = ramong(app, {u"--sync-setup"_s, u"http://dav.example.com/"_s, u"bob"_s});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.out.startsWith(u"https 주소만 쓸 수 있어요"_s), qPrintable(r.out + r.err));
+
+        app.writeTodos({plainTodo(u"달력으로"_s)});
+        const QString ics = app.home() + u"/out.ics"_s;
+        r = ramong(app, {u"--export"_s, ics});
+        QCOMPARE(r.exitCode, 0);
+        RealApp other;
+        r = ramong(other, {u"--import"_s, ics});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(todoWithText(other.todos(), u"달력으로"_s));
+
+        r = ramong(app, {u"--sync-setup"_s, u"https://dav.example.com/"_s});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY(r.err.startsWith(u"ramong: --sync-setup 뒤에 값이 필요해요"_s));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommandLineApp)
+#include "tst_CommandLineApp.moc"
