@@ -130,22 +130,9 @@ bool RealApp::handOff(const QStringList& arguments)
            later.exitCode() == 0;
 }
 
-RealApp::Run RealApp::run(const QStringList& arguments, int ms) const
+CommandRun RealApp::run(const QStringList& arguments, int ms, const QString& input) const
 {
-    QProcess later;
-    later.setProcessEnvironment(m_environment);
-    later.start(binary(), arguments);
-    later.closeWriteChannel();
-    Run result;
-    if (!later.waitForFinished(ms) || later.exitStatus() != QProcess::NormalExit) {
-        later.kill();
-        later.waitForFinished(2000);
-        return result;
-    }
-    result.exitCode = later.exitCode();
-    result.output = QString::fromUtf8(later.readAllStandardOutput());
-    result.errors = QString::fromUtf8(later.readAllStandardError());
-    return result;
+    return runCommand(binary(), arguments, input, m_environment, ms);
 }
 
 QString RealApp::binary()
