@@ -259,7 +259,8 @@ void TestTodoListLayout::theFirstClickActsWhereItLands()
     QFETCH(TodoDelegate::Part, part);
     Fixture f(wrappingTodos(30));
     f.view->hide();
-    MainView popup(f.store.get(), &f.clock, &f.desktop);
+    SyncStatus sync;
+    MainView popup(f.store.get(), &f.clock, &f.desktop, &sync);
     popup.resize(400, 560);
     popup.show();
     QVERIFY(QTest::qWaitForWindowExposed(&popup));
