@@ -32,11 +32,6 @@ QString run(const QString& program, const QStringList& arguments,
     return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
 }
 
-QString xdotool(const QStringList& arguments)
-{
-    return run(u"xdotool"_s, arguments);
-}
-
 QRect geometry(const QString& window)
 {
     return windowGeometry(window);
@@ -148,12 +143,7 @@ private:
     }
 
     // The app's visible windows, whatever their title: its menu has none.
-    static int shownWindows(qint64 pid)
-    {
-        return int(xdotool({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(pid)})
-                       .split(u'\n', Qt::SkipEmptyParts)
-                       .size());
-    }
+    static int shownWindows(qint64 pid) { return int(visibleWindows(pid, {}).size()); }
 
     // "라몽 종료" in the icon's menu, which some trays show on any click; false when no menu
     // showed.

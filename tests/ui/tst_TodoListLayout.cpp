@@ -1,5 +1,6 @@
 #include <QStyle> // before ScreenShot.h, which uses it
 
+#include "Contrast.h"
 #include "ListFixture.h"
 #include "ScreenShot.h"
 #include "core/tools/GuideQueue.h"
@@ -10,8 +11,10 @@
 #include "ui/todos/GuideBox.h"
 #include "ui/todos/TodoEditor.h"
 
+#include <QCheckBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyleOption>
 
 #include <QApplication>
 #include <QTest>
@@ -65,6 +68,8 @@ private slots:
     void keyboardPlaceOnlyAfterTheKeyboard();
     void saveStandsOutAndReads_data();
     void saveStandsOutAndReads();
+    void emptyCheckBoxKeepsItsRim_data() { saveStandsOutAndReads_data(); }
+    void emptyCheckBoxKeepsItsRim();
 };
 
 void TestTodoListLayout::nothingPaintsWhileNothingChanges_data()
@@ -320,12 +325,46 @@ void TestTodoListLayout::saveStandsOutAndReads()
         (button->text() == u"저장" ? save : cancel) = button;
     QVERIFY(save && cancel);
     QVERIFY(save->isDefault());
-    const QPalette& p = save->palette();
-    QCOMPARE(p.color(QPalette::Button).hslHue(),
-             Theme::color(Theme::Color::tint, f.view->palette()).hslHue());
-    QVERIFY(p.color(QPalette::Button) != cancel->palette().color(QPalette::Button));
-    QVERIFY(Theme::contrast(p.color(QPalette::ButtonText), p.color(QPalette::Button)) >= 4.5);
+    // As drawn, since a style shades the fill it is given: filled with the tint, unlike 취소,
+    // and its text reads on that fill.
+    const auto fillOf = [](QWidget* button) {
+        const QImage image = button->grab().toImage();
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ++counts[image.pixel(x, y)];
+        return QColor(std::max_element(counts.cbegin(), counts.cend()).key());
+    };
+    const QColor fill = fillOf(save);
+    QVERIFY(std::abs(fill.hslHue() - Theme::color(Theme::Color::tint, f.view->palette()).hslHue()) <
+            12);
+    QVERIFY(fill.hslSaturationF() > 0.4);
+    QVERIFY(Theme::contrast(fill, fillOf(cancel)) > 1.5);
+    RUK_VERIFY_CONTRAST(save, 4.5, u"저장"_s, dark ? u"dark"_s : u"light"_s);
 }
 
 QTEST_MAIN(TestTodoListLayout)
+// The editor's "알림 예약", unticked, is still seen as a box: a rim of 3:1 on the editor's fill.
+void TestTodoListLayout::emptyCheckBoxKeepsItsRim()
+{
+    QFETCH(bool, dark);
+    const Todo todo = makeTodo(u"가"_s);
+    Fixture f({todo});
+    f.view->setPalette(dark ? ScreenShot::dark() : ScreenShot::light());
+    f.view->editTodo(todo.id);
+    auto* editor = qobject_cast<TodoEditor*>(f.view->rowWidget(todo.id));
+    QVERIFY(editor);
+    auto* box = editor->findChild<QCheckBox*>();
+    QVERIFY(box && !box->isChecked());
+    QTest::qWait(50);
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect indicator =
+        box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    const QImage image = editor->grab().toImage();
+    const QRect place(box->mapTo(editor, indicator.topLeft()), indicator.size());
+    const double rim = Contrast::inArea(image, place.adjusted(-2, -2, 2, 2));
+    QVERIFY2(rim >= 3.0, qPrintable(u"the empty box: %1:1"_s.arg(rim, 0, 'f', 2)));
+}
+
 #include "tst_TodoListLayout.moc"
