@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs the package into a throw-away minimal Debian root, as on a user's fresh machine:
 # bootstraps the host's release into DIR (debootstrap, from the mirror this machine's apt uses),
-# installs the package there with `apt-get install ./ramong_*.deb`, so its Depends alone must
-# bring every library it needs, starts it as a plain user of that root on a throw-away desktop
-# of this machine and looks for its tray icon, then removes it with what it brought and checks
-# that none of its files is left and that nothing made or changed meanwhile still names it.
+# installs the package there with `apt-get install --no-install-recommends ./ramong_*.deb`, so
+# its Depends alone must bring everything it needs to start, starts it as a plain user of that
+# root on a throw-away desktop of this machine and looks for its tray icon, then removes it
+# with what it brought and checks that none of its files is left and that nothing made or
+# changed meanwhile still names it.
 # DIR must not exist; it is removed at the end.
 # Needs root and debootstrap. Usage: check-package-root.sh DEB DIR
 set -euo pipefail
@@ -24,7 +25,8 @@ trap 'rm -f "$root.packages" "$root.stamp"; root_cleanup' EXIT
 
 cp "$deb" "$root/tmp/"
 start=$SECONDS
-in_root apt-get install -y -qq "./tmp/$(basename "$deb")" >/dev/null
+# Without what it only recommends: its Depends alone must make it start.
+in_root apt-get install -y -qq --no-install-recommends "./tmp/$(basename "$deb")" >/dev/null
 brought=$(($(root_packages | comm -13 "$root.packages" - | wc -l) - 1))
 download=$(du -cb "$root"/var/cache/apt/archives/*.deb 2>/dev/null | tail -n 1 | cut -f1)
 echo "check-package-root: apt-get install ./$(basename "$deb") brought $brought packages ($((${download:-0} / 1000000)) MB) in $((SECONDS - start)) s"

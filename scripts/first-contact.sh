@@ -34,11 +34,11 @@ echo "cloned $(git -C "$here/.." log -1 --format='%h %cd' --date=iso) into $root
 
 # One command as the user: what it installed and how long it took.
 trial() {
-  local name=$1 command=$2 before start status=0 new download installed
+  local name=$1 command=$2 setting=${3:-} before start status=0 new download installed
   before=$(root_packages)
   rm -f "$root"/var/cache/apt/archives/*.deb
   start=$SECONDS
-  taskset -c "$cpus" chroot "$root" su - user -c "cd ramong && $command" \
+  taskset -c "$cpus" chroot "$root" su - user -c "${setting}cd ramong && $command" \
     >"$root.$name.log" 2>&1 || status=$?
   local took=$((SECONDS - start))
   new=$(root_packages | comm -13 <(echo "$before") -)
@@ -60,9 +60,8 @@ bash "$here/with-desktop.sh" bash -c 'echo "$DISPLAY $$" >"$0"; exec sleep infin
 for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
 read -r display holder <"$display_file"
 rm -f "$display_file"
-trial run "export DISPLAY=$display; bash scripts/run.sh" || failed=1
+trial run "bash scripts/run.sh" "export DISPLAY=$display; " || failed=1
 # The desktop goes, and the app that run.sh left running with it.
-kill "$holder"
-wait
+{ kill "$holder" && wait; } 2>/dev/null || true
 [ "$only" = run ] || trial test "bash scripts/test.sh" || failed=1
 exit "$failed"
