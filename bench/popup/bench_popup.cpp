@@ -5,6 +5,7 @@
 //   bench_popup [--runs N] [--open N] [--done N]
 //
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
+#include "core/autosync/SyncStatus.h"
 #include "core/todos/Store.h"
 #include "ui/common/Desktop.h"
 #include "ui/common/MinuteClock.h"
@@ -88,10 +89,11 @@ int child(int open, int done)
     QObject::connect(&store, &Store::todosChanged, [&toggleTimer] { toggleTimer.start(); });
     MinuteClock clock;
     NoDesktop desktop;
+    SyncStatus sync;
 
     QElapsedTimer timer;
     timer.start();
-    MainView view(&store, &clock, &desktop);
+    MainView view(&store, &clock, &desktop, &sync);
     view.show();
     settle(&view);
     const double first = elapsedMs(timer);

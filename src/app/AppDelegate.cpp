@@ -2,6 +2,7 @@
 
 #include "app/PopupWindow.h"
 #include "app/QuitGuard.h"
+#include "app/SyncHelper.h"
 #include "app/TrayIconImage.h"
 #include "app/ViewWindow.h"
 #include "core/AppInfo.h"
@@ -67,6 +68,7 @@ AppDelegate::AppDelegate(ProcessLauncher& launcher, const FileMover& mover, bool
     , m_dialogs([this] { showOnboarding(); })
     , m_connectLink(&m_onboarding, &m_dialogs, &TrustedPath::isTrustedFile)
     , m_desktop(launcher)
+    , m_sync(launcher, m_store, m_syncStatus, SyncHelper::find())
 {
     m_onboarding.setClipboard([](const QString& text) {
         QClipboard* clipboard = QGuiApplication::clipboard();
@@ -113,6 +115,10 @@ void AppDelegate::startServices(const QStringList& arguments)
     connect(m_scheduler.get(), &Scheduler::onFire, this,
             [this](const QSet<QUuid>& ids) { showReminder(ids); });
     m_scheduler->start();
+
+    // Nothing at all without a connected account.
+    m_sync.watch(m_scheduler->events());
+    m_sync.start();
 
     if (!m_store.onboarded())
         showOnboarding();
@@ -243,6 +249,7 @@ PopupWindow* AppDelegate::popup()
         // Each showing puts the cursor in the field; what the settings panel holds is stored
         // before the popup goes, as the panel itself would on closing.
         connect(m_popup.get(), &PopupWindow::shown, view, &MainView::focusInput);
+        connect(m_popup.get(), &PopupWindow::shown, &m_sync, &AppSync::popupOpened);
         connect(m_popup.get(), &PopupWindow::closed, view, &MainView::commitSettings);
         view->setDraft(m_settings.value(draftKey).toString());
         addQuitKey(m_popup.get());
@@ -386,7 +393,7 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
 
 MainView* AppDelegate::createMainView(QWidget* parent)
 {
-    auto* view = new MainView(&m_store, &m_clock, &m_desktop, parent);
+    auto* view = new MainView(&m_store, &m_clock, &m_desktop, &m_syncStatus, parent);
     if (m_hotKey)
         view->setHotKeyText(m_hotKey->nativeText());
     connect(view, &MainView::showReminderNowRequested, this, [this] {
@@ -398,6 +405,9 @@ MainView* AppDelegate::createMainView(QWidget* parent)
         showOnboarding();
     });
     connect(view, &MainView::quitRequested, this, &AppDelegate::requestQuit);
+    connect(view, &MainView::connectSyncRequested, &m_sync, &AppSync::connectAccount);
+    connect(view, &MainView::syncNowRequested, &m_sync, &AppSync::syncNow);
+    connect(view, &MainView::disconnectSyncRequested, &m_sync, &AppSync::disconnectAccount);
     connect(view, &MainView::closeRequested, this, &AppDelegate::closePopup);
     return view;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/AppDesktop.h"
+#include "app/AppSync.h"
 #include "app/ConnectLinkDialogs.h"
+#include "core/autosync/SyncStatus.h"
 #include "core/connect/ConnectLink.h"
 #include "core/connect/OnboardingModel.h"
 #include "core/time/Scheduler.h"
@@ -95,6 +97,8 @@ private:
     ConnectLinkDialogs m_dialogs;
     ConnectLink m_connectLink;
     AppDesktop m_desktop;
+    SyncStatus m_syncStatus;
+    AppSync m_sync;
     MinuteClock m_clock;
     std::unique_ptr<Scheduler> m_scheduler;
     ReminderList m_reminders;

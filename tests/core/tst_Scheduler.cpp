@@ -1,3 +1,4 @@
+#include "ManualTimer.h"
 #include "core/time/Calendar.h"
 #include "core/time/LocalTime.h"
 #include "core/time/Scheduler.h"
@@ -17,24 +18,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Stands in for the platform timer where the test chooses the moments itself; it fires only
-// when the test says the moment has come.
-class ManualTimer final : public WallClockTimer {
-public:
-    void arm(const QDateTime& at) override { m_at = at; }
-    void stop() override { m_at.reset(); }
-    std::optional<QDateTime> armedFor() const override { return m_at; }
-
-    void fire()
-    {
-        m_at.reset();
-        emit timeout();
-    }
-
-private:
-    std::optional<QDateTime> m_at;
-};
 
 void setZone(const QByteArray& zone)
 {

@@ -3,6 +3,7 @@
 #include "Contrast.h"
 #include "ListFixture.h"
 #include "ScreenShot.h"
+#include "core/autosync/SyncStatus.h"
 #include "core/tools/GuideQueue.h"
 #include "ui/common/Theme.h"
 #include "ui/main/MainView.h"
@@ -93,13 +94,14 @@ void TestTodoListLayout::nothingPaintsWhileNothingChanges()
     f.view.reset(); // the window's own list is the one under test
 
     ReminderList list;
+    SyncStatus sync;
     std::unique_ptr<QWidget> window;
     if (reminder) {
         list.setIds({todos[0].id, guided.id});
         window = std::make_unique<ReminderView>(f.store.get(), &list, &f.clock, &f.desktop);
         window->resize(520, 560);
     } else {
-        window = std::make_unique<MainView>(f.store.get(), &f.clock, &f.desktop);
+        window = std::make_unique<MainView>(f.store.get(), &f.clock, &f.desktop, &sync);
     }
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
