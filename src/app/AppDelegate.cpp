@@ -280,6 +280,10 @@ PopupWindow* AppDelegate::popup()
         connect(m_popup.get(), &PopupWindow::closed, view, &MainView::commitSettings);
         view->setDraft(m_settings.value(draftKey).toString());
         addQuitKey(m_popup.get());
+        // The tray's popup comes up in front of everything, always-on-top windows (the
+        // reminder, another program's) included, as a panel's own menus do.
+        if (m_tray)
+            WindowPlacement::keepAboveOnAllWorkspaces(m_popup.get());
     }
     return m_popup.get();
 }
