@@ -10,7 +10,9 @@
 #include "ui/common/Desktop.h"
 #include "ui/common/MinuteClock.h"
 #include "ui/main/MainView.h"
+#include "ui/todos/TodoListView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -62,6 +64,25 @@ void settle(QWidget* window)
 {
     QCoreApplication::processEvents();
     window->repaint();
+}
+
+// What the accessibility bridge does with each event: reads the object it names.
+void readEvent(QAccessibleEvent* event)
+{
+    if (QAccessibleInterface* object = event->accessibleInterface()) {
+        object->text(QAccessible::Name);
+        object->state();
+    }
+}
+
+// A screen reader listing the list: every row's name and state.
+void readRows(QAccessibleInterface* list)
+{
+    for (int i = 0; i < list->childCount(); ++i) {
+        QAccessibleInterface* row = list->child(i);
+        row->text(QAccessible::Name);
+        row->state();
+    }
 }
 
 double pssMiB()
@@ -120,11 +141,30 @@ int child(int open, int done)
     settle(&view);
     const double key = elapsedMs(timer);
 
-    const QJsonObject result{{QStringLiteral("first"), first},
-                             {QStringLiteral("second"), second},
-                             {QStringLiteral("toggle"), toggle},
-                             {QStringLiteral("key"), key},
-                             {QStringLiteral("pss"), pssMiB()}};
+    // With a screen reader that has listed the rows: one toggle, its save and its events, then
+    // the reader listing the rows again.
+    double action = -1;
+    double relist = -1;
+    if (!store.openTodos().isEmpty()) {
+        QAccessible::installUpdateHandler(readEvent);
+        QAccessible::setActive(true);
+        QAccessibleInterface* list =
+            QAccessible::queryAccessibleInterface(view.findChild<TodoListView*>());
+        readRows(list);
+        timer.start();
+        store.toggle(store.openTodos().at(store.openTodos().size() / 3).id);
+        settle(&view);
+        action = elapsedMs(timer);
+        timer.start();
+        readRows(list);
+        relist = elapsedMs(timer);
+    }
+
+    const QJsonObject result{
+        {QStringLiteral("first"), first},       {QStringLiteral("second"), second},
+        {QStringLiteral("toggle"), toggle},     {QStringLiteral("key"), key},
+        {QStringLiteral("a11yAction"), action}, {QStringLiteral("a11yRelist"), relist},
+        {QStringLiteral("pss"), pssMiB()}};
     std::printf("%s\n", QJsonDocument(result).toJson(QJsonDocument::Compact).constData());
     return 0;
 }
@@ -186,7 +226,9 @@ int main(int argc, char** argv)
     } rows[] = {{"first", "first show", "≤ 100 ms"},
                 {"second", "second show", "≤ 30 ms"},
                 {"toggle", "redraw after one toggle", "≤ 16 ms"},
-                {"key", "one keystroke in the composer", "≤ 16 ms"}};
+                {"key", "one keystroke in the composer", "≤ 16 ms"},
+                {"a11yAction", "one toggle with a screen reader (save included)", "≤ 50 ms"},
+                {"a11yRelist", "the reader listing every row again after it", "—"}};
     const auto cell = [](const QJsonObject& figures, const char* key) {
         const double ms = figures.value(QLatin1String(key)).toDouble();
         return ms < 0 ? QStringLiteral("—") : QStringLiteral("%1 ms").arg(ms, 0, 'f', 2);

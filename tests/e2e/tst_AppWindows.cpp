@@ -63,6 +63,16 @@ QJsonObject openTodo(const QString& text)
             {u"text"_s, text}};
 }
 
+// Starts the app with one to-do and brings up its reminder window; the window, or an empty
+// text when it did not show.
+QString withAReminder(RealApp& app)
+{
+    app.writeTodos({openTodo(u"약 먹기"_s)});
+    if (!app.start() || !app.handOff({u"--remind-now"_s}))
+        return {};
+    return app.waitForWindow(u"^라몽$"_s, reminderSize);
+}
+
 } // namespace
 
 // The app's windows on a real desktop (Xvfb, openbox, trayer), driven with xdotool as a person
@@ -92,10 +102,7 @@ private slots:
                      "'\necho 연결됨\n");
         script.close();
         script.setPermissions(script.permissions() | QFile::ExeOwner);
-        app.writeTodos({openTodo(u"약 먹기"_s)});
-        QVERIFY(app.start());
-        QVERIFY(app.handOff({u"--remind-now"_s}));
-        const QString reminder = app.waitForWindow(u"^라몽$"_s, reminderSize);
+        const QString reminder = withAReminder(app);
         QVERIFY2(!reminder.isEmpty(), "no reminder window");
         QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), reminder, 5000);
 
@@ -128,15 +135,31 @@ private slots:
         QVERIFY(app.isRunning());
     }
 
+    // The popup opened while an always-on-top window (here the reminder) covers its corner
+    // comes up in front of it, as a tray's popup does, not half hidden behind it.
+    void thePopupStandsAboveAnAlwaysOnTopWindow()
+    {
+        RealApp app;
+        const QString reminder = withAReminder(app);
+        QVERIFY2(!reminder.isEmpty(), "no reminder window");
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), reminder, 5000);
+        QTest::qWait(pastTheGuardMs);
+
+        QVERIFY(app.handOff({u"--show-popover"_s}));
+        const QString popup = app.waitForWindow(u"^라몽$"_s, popupSize);
+        QVERIFY2(!popup.isEmpty(), "no popup");
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), popup, 5000);
+        const QStringList order = stacking();
+        QVERIFY2(order.indexOf(popup) > order.indexOf(reminder),
+                 qPrintable(order.join(u' ') + u" popup "_s + popup + u" reminder "_s + reminder));
+    }
+
     // The reminder window opens in front while the person types elsewhere: the keys of its
     // first moment do not close it, later ones do.
     void theReminderIgnoresTheKeysOfItsFirstMoment()
     {
         RealApp app;
-        app.writeTodos({openTodo(u"약 먹기"_s)});
-        QVERIFY(app.start());
-        QVERIFY(app.handOff({u"--remind-now"_s}));
-        const QString reminder = app.waitForWindow(u"^라몽$"_s, reminderSize);
+        const QString reminder = withAReminder(app);
         QVERIFY2(!reminder.isEmpty(), "no reminder window");
         xdotool({u"key"_s, u"space"_s, u"Return"_s});
         // Fixed on purpose: the keys must not close it.

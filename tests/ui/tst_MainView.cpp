@@ -613,6 +613,22 @@ private slots:
                          u"지금 띄우기"_s, u"라몽 종료"_s}));
     }
 
+    // A failed sync's reason stands under the header's line until a run goes well; without an
+    // account nothing of sync shows.
+    void aSyncFailureShowsUnderTheHeaderUntilTheNextGoodRun()
+    {
+        Popup p;
+        Store& store = p.open();
+        p.show(store);
+        const QString plain = p.subtitle();
+        p.sync.setProblem(u"서버에 연결할 수 없어요"_s); // no account: not shown
+        QCOMPARE(p.subtitle(), plain);
+        p.sync.setConnected({u"https://cal.example.com/"_s, u"alice"_s, u"라몽"_s});
+        QCOMPARE(p.subtitle(), plain + u"\n동기화하지 못했어요: 서버에 연결할 수 없어요"_s);
+        p.sync.setProblem(QString());
+        QCOMPARE(p.subtitle(), plain);
+    }
+
     // Secondary text reads at 4.5:1 and is still told from the primary text; an empty check
     // box keeps a rim of 3:1 against the window, in light and dark.
     void textAndBoxesKeepTheirContrastInLightAndDark()

@@ -13,9 +13,11 @@
 #include "ui/todos/TodoEditor.h"
 
 #include <QCheckBox>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyleOption>
+#include <QTimer>
 
 #include <QApplication>
 #include <QTest>
@@ -64,6 +66,8 @@ private slots:
     void rowHeightsFollowTheWidth_data();
     void rowHeightsFollowTheWidth();
     void anEditorOpenedAtTheBottomIsScrolledIntoView();
+    void theFirstClickActsWhereItLands_data();
+    void theFirstClickActsWhereItLands();
     void guideColoursFollowThePalette_data();
     void guideColoursFollowThePalette();
     void keyboardPlaceOnlyAfterTheKeyboard();
@@ -239,6 +243,61 @@ void TestTodoListLayout::anEditorOpenedAtTheBottomIsScrolledIntoView()
     QVERIFY(save);
     QTRY_VERIFY(f.view->viewport()->rect().contains(
         QRect(save->mapTo(f.view->viewport(), QPoint(0, 0)), save->size())));
+}
+
+void TestTodoListLayout::theFirstClickActsWhereItLands_data()
+{
+    QTest::addColumn<TodoDelegate::Part>("part");
+    QTest::newRow("tick") << TodoDelegate::Part::check;
+    QTest::newRow("menu") << TodoDelegate::Part::menu;
+}
+
+// Scrolled down with the wheel while the focus is elsewhere (the popup's field), the first
+// click into the list acts on the row under the mouse, and the list stays where it is.
+void TestTodoListLayout::theFirstClickActsWhereItLands()
+{
+    QFETCH(TodoDelegate::Part, part);
+    Fixture f(wrappingTodos(30));
+    f.view->hide();
+    SyncStatus sync;
+    MainView popup(f.store.get(), &f.clock, &f.desktop, &sync);
+    popup.resize(400, 560);
+    popup.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&popup));
+    auto* list = popup.findChild<TodoListView*>();
+    QVERIFY(list && QApplication::focusWidget() != list && !list->currentIndex().isValid());
+    // Rows are measured as they come into sight, so the bottom moves until all are.
+    QScrollBar* bar = list->verticalScrollBar();
+    for (int round = 0; round < 10 && (round == 0 || bar->value() != bar->maximum()); ++round) {
+        bar->setValue(bar->maximum());
+        QTest::qWait(50);
+    }
+    const int offset = list->verticalScrollBar()->value();
+    QVERIFY(offset > 0);
+    const QModelIndex last = list->listModel()->index(list->listModel()->rowCount() - 1);
+    const QUuid id = list->listModel()->row(last.row()).todo.id;
+    auto* delegate = static_cast<TodoDelegate*>(list->itemDelegate());
+    const QPoint at = delegate->partRect(list->visualRect(last), last, part).center();
+    QVERIFY(list->viewport()->rect().contains(at));
+    bool menuShown = false;
+    if (part == TodoDelegate::Part::menu)
+        QTimer::singleShot(0, [&menuShown] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                menuShown = true;
+                menu->close();
+            }
+        });
+    const int rowHeight = list->visualRect(last).height();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    if (part == TodoDelegate::Part::check) {
+        QTRY_VERIFY(f.store->todo(id)->done);
+        // Less only what the ticked row took away from the bottom.
+        QVERIFY2(bar->value() >= offset - rowHeight, qPrintable(QString::number(bar->value())));
+    } else {
+        QCOMPARE(bar->value(), offset);
+        QCOMPARE(list->currentIndex(), last);
+        QTRY_VERIFY(menuShown);
+    }
 }
 
 void TestTodoListLayout::guideColoursFollowThePalette_data()

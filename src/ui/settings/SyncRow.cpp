@@ -52,6 +52,7 @@ SyncRow::SyncRow(SyncStatus* status, Store* store, Desktop* desktop, QWidget* pa
     , m_status(status)
     , m_store(store)
     , m_desktop(desktop)
+    , m_label(new QLabel(QStringLiteral("동기화"), this))
     , m_pages(nullptr)
     , m_form(nullptr)
     , m_accountPage(nullptr)
@@ -67,12 +68,9 @@ SyncRow::SyncRow(SyncStatus* status, Store* store, Desktop* desktop, QWidget* pa
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    auto* label = new QLabel(QStringLiteral("동기화"), this);
-    label->setFixedWidth(labelWidth);
-    label->setAlignment(Qt::AlignLeading | Qt::AlignTop);
-    // Level with the first line of either page.
-    label->setContentsMargins(0, 4, 0, 0);
-    row->addWidget(label, 0, Qt::AlignTop);
+    m_label->setFixedWidth(labelWidth);
+    m_label->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    row->addWidget(m_label, 0, Qt::AlignTop);
     m_pages = new QStackedLayout;
     m_form = buildForm();
     m_accountPage = buildAccount();
@@ -215,6 +213,7 @@ void SyncRow::refresh()
         setTextColor(m_state, ink);
         setTextColor(m_account, Theme::color(Theme::Color::primary, colors));
         m_syncNow->setEnabled(!m_status->running());
+        m_label->setContentsMargins(0, 0, 0, 0);
         m_pages->setCurrentWidget(m_accountPage);
     } else {
         const bool connecting = connection == SyncStatus::Connection::connecting;
@@ -229,6 +228,8 @@ void SyncRow::refresh()
             setTextColor(m_formMessage, m_status->connectFailed() ? red : secondary);
         }
         m_formMessage->setVisible(!m_formMessage->text().isEmpty());
+        // Level with the text inside the address field.
+        m_label->setContentsMargins(0, 4, 0, 0);
         m_pages->setCurrentWidget(m_form);
     }
     refreshConnectButton();

@@ -45,6 +45,7 @@ private:
     SyncStatus* m_status;
     Store* m_store;
     Desktop* m_desktop;
+    QLabel* m_label;
     QStackedLayout* m_pages;
     QWidget* m_form;
     QWidget* m_accountPage;
