@@ -4,8 +4,14 @@
 # installs it, the installed app shows its tray icon on a throw-away desktop, and
 # `apt-get remove` leaves none of its files. Installing needs root or sudo; without either
 # the install part is skipped, and says so.
+# With --root DIR the package goes into a throw-away minimal Debian bootstrapped at DIR
+# instead of this machine (scripts/check-package-root.sh; root only, a few minutes more).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=""
+if [ "${1:-}" = --root ]; then
+  root=${2:?"check-package: --root needs a folder"}
+fi
 bash scripts/package.sh
 deb=$(ls "$PWD"/build/package/ramong_*.deb)
 work=$(mktemp -d)
@@ -15,6 +21,10 @@ dpkg-deb -x "$deb" "$work/root"
 desktop-file-validate "$work/root/usr/share/applications/ramong.desktop"
 appstreamcli validate --no-net "$work/root/usr/share/metainfo/ramong.metainfo.xml"
 lintian --fail-on error "$deb"
+if [ -n "$root" ]; then
+  bash scripts/check-package-root.sh "$deb" "$root"
+  exit
+fi
 
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
@@ -34,21 +44,8 @@ mapfile -t files < <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {sub(/^\./, "", $6); p
 # The installed app, on a desktop of its own with a home of its own.
 mkdir -m 0700 "$work/home" "$work/run"
 started=0
-HOME=$work/home XDG_RUNTIME_DIR=$work/run bash scripts/with-desktop.sh bash -c '
-  /usr/bin/ramong >"$HOME/app.log" 2>&1 &
-  app=$!
-  for _ in $(seq 100); do
-    for window in $(xdotool search --pid "$app" --name "^Ruk$" 2>/dev/null); do
-      size=$(xdotool getwindowgeometry "$window" | sed -n "s/ *Geometry: \([0-9]*\)x.*/\1/p")
-      if [ "${size:-0}" -ge 16 ] && [ "$size" -le 64 ]; then
-        echo "check-package: the installed app shows its tray icon ($window, ${size} px)"
-        kill "$app"; wait "$app" || true; exit 0
-      fi
-    done
-    sleep 0.1
-  done
-  cat "$HOME/app.log" >&2
-  kill "$app" 2>/dev/null; exit 1' && started=1
+HOME=$work/home XDG_RUNTIME_DIR=$work/run bash scripts/with-desktop.sh \
+  bash scripts/shows-tray-icon.sh "$work/home/app.log" /usr/bin/ramong && started=1
 
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq ramong >/dev/null
 left=()

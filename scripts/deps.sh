@@ -2,7 +2,7 @@
 # Installs the Debian packages of the named sets that are missing (with sudo when not root):
 #   runtime  what the installed app needs to run on a desktop
 #   build    what compiles it (the app alone, as scripts/run.sh builds it)
-#   package  what turns the build into a .deb and checks it (scripts/package.sh)
+#   package  what turns the build into a .deb and checks it (scripts/package.sh, check-package.sh)
 #   test     the tests, sanitizers, fuzzing, benchmarks and the throw-away desktops
 # No set named means all of them. `deps.sh --list SET...` prints the packages instead.
 set -euo pipefail
@@ -20,7 +20,7 @@ build=(
   libical-dev qtkeychain-qt6-dev
 )
 package=(
-  dpkg-dev file desktop-file-utils appstream lintian
+  dpkg-dev file desktop-file-utils appstream lintian debootstrap
 )
 test=(
   git ccache clang libclang-rt-14-dev clang-format libbenchmark-dev strace

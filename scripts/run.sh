@@ -40,9 +40,12 @@ if ! kill -0 "$app" 2>/dev/null; then
   echo "라몽이 이미 실행 중입니다. 할 일 창은 Ctrl+Alt+P 또는 'ramong --show-popover'로 엽니다."
   exit 0
 fi
-if [ -s "$log" ]; then
+# Qt's note that a login without a runtime folder (`su -`, ssh) gets a private one in /tmp
+# is no trouble: the app then keeps its socket beside its lock.
+said=$(grep -v '^QStandardPaths: XDG_RUNTIME_DIR not set' "$log" || true)
+if [ -n "$said" ]; then
   # Running, but with something to say: most often that there is no tray to show the icon in.
-  cat "$log" >&2
+  echo "$said" >&2
   echo "라몽이 실행 중이지만 위 내용을 확인하세요. 할 일 창은 '$prefix/bin/ramong --show-popover'로 엽니다 (로그: $log)." >&2
   exit 0
 fi

@@ -5,11 +5,14 @@
 //   bench_popup [--runs N] [--open N] [--done N]
 //
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
+#include "core/autosync/SyncStatus.h"
 #include "core/todos/Store.h"
 #include "ui/common/Desktop.h"
 #include "ui/common/MinuteClock.h"
 #include "ui/main/MainView.h"
+#include "ui/todos/TodoListView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -63,6 +66,25 @@ void settle(QWidget* window)
     window->repaint();
 }
 
+// What the accessibility bridge does with each event: reads the object it names.
+void readEvent(QAccessibleEvent* event)
+{
+    if (QAccessibleInterface* object = event->accessibleInterface()) {
+        object->text(QAccessible::Name);
+        object->state();
+    }
+}
+
+// A screen reader listing the list: every row's name and state.
+void readRows(QAccessibleInterface* list)
+{
+    for (int i = 0; i < list->childCount(); ++i) {
+        QAccessibleInterface* row = list->child(i);
+        row->text(QAccessible::Name);
+        row->state();
+    }
+}
+
 double pssMiB()
 {
     QFile rollup(QStringLiteral("/proc/self/smaps_rollup"));
@@ -88,10 +110,11 @@ int child(int open, int done)
     QObject::connect(&store, &Store::todosChanged, [&toggleTimer] { toggleTimer.start(); });
     MinuteClock clock;
     NoDesktop desktop;
+    SyncStatus sync;
 
     QElapsedTimer timer;
     timer.start();
-    MainView view(&store, &clock, &desktop);
+    MainView view(&store, &clock, &desktop, &sync);
     view.show();
     settle(&view);
     const double first = elapsedMs(timer);
@@ -118,11 +141,30 @@ int child(int open, int done)
     settle(&view);
     const double key = elapsedMs(timer);
 
-    const QJsonObject result{{QStringLiteral("first"), first},
-                             {QStringLiteral("second"), second},
-                             {QStringLiteral("toggle"), toggle},
-                             {QStringLiteral("key"), key},
-                             {QStringLiteral("pss"), pssMiB()}};
+    // With a screen reader that has listed the rows: one toggle, its save and its events, then
+    // the reader listing the rows again.
+    double action = -1;
+    double relist = -1;
+    if (!store.openTodos().isEmpty()) {
+        QAccessible::installUpdateHandler(readEvent);
+        QAccessible::setActive(true);
+        QAccessibleInterface* list =
+            QAccessible::queryAccessibleInterface(view.findChild<TodoListView*>());
+        readRows(list);
+        timer.start();
+        store.toggle(store.openTodos().at(store.openTodos().size() / 3).id);
+        settle(&view);
+        action = elapsedMs(timer);
+        timer.start();
+        readRows(list);
+        relist = elapsedMs(timer);
+    }
+
+    const QJsonObject result{
+        {QStringLiteral("first"), first},       {QStringLiteral("second"), second},
+        {QStringLiteral("toggle"), toggle},     {QStringLiteral("key"), key},
+        {QStringLiteral("a11yAction"), action}, {QStringLiteral("a11yRelist"), relist},
+        {QStringLiteral("pss"), pssMiB()}};
     std::printf("%s\n", QJsonDocument(result).toJson(QJsonDocument::Compact).constData());
     return 0;
 }
@@ -184,7 +226,9 @@ int main(int argc, char** argv)
     } rows[] = {{"first", "first show", "≤ 100 ms"},
                 {"second", "second show", "≤ 30 ms"},
                 {"toggle", "redraw after one toggle", "≤ 16 ms"},
-                {"key", "one keystroke in the composer", "≤ 16 ms"}};
+                {"key", "one keystroke in the composer", "≤ 16 ms"},
+                {"a11yAction", "one toggle with a screen reader (save included)", "≤ 50 ms"},
+                {"a11yRelist", "the reader listing every row again after it", "—"}};
     const auto cell = [](const QJsonObject& figures, const char* key) {
         const double ms = figures.value(QLatin1String(key)).toDouble();
         return ms < 0 ? QStringLiteral("—") : QStringLiteral("%1 ms").arg(ms, 0, 'f', 2);

@@ -2,6 +2,7 @@
 
 #include "app/PopupWindow.h"
 #include "app/QuitGuard.h"
+#include "app/SyncHelper.h"
 #include "app/TrayIconImage.h"
 #include "app/ViewWindow.h"
 #include "core/AppInfo.h"
@@ -34,6 +35,23 @@ namespace {
 // The composer's entry not yet added when the app last quit.
 const QString draftKey = QStringLiteral("draft");
 
+struct BadgeLook {
+    QColor ink;
+    TrayIconImage::Rim rim;
+};
+
+// Where the tray shows what is behind the icon, the ink is chosen against that. A host that
+// draws the named symbolic mark recolours it; one that shows only the pictures tells us nothing
+// of its panel, so they carry a rim of the other ink.
+BadgeLook badgeLook(const Tray& tray)
+{
+    const std::optional<QColor> panel = tray.panelColour();
+    if (panel)
+        return {TrayIconImage::inkOn(*panel), TrayIconImage::Rim::none};
+    return {TrayIconImage::ink(Theme::isDark(QGuiApplication::palette())),
+            TrayIconImage::Rim::contrasting};
+}
+
 bool has(const QStringList& arguments, QStringView option)
 {
     return arguments.contains(option);
@@ -49,7 +67,8 @@ QString runtimeFolder()
 
 } // namespace
 
-AppDelegate::AppDelegate(ProcessLauncher& launcher, const FileMover& mover, bool readOnly)
+AppDelegate::AppDelegate(ProcessLauncher& launcher, const FileMover& mover, EarlyTray tray,
+                         bool readOnly)
     : m_settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Ruk"),
                  QStringLiteral("Ruk"))
     , m_store(&m_settings, StoreParts{&mover, systemClock(),
@@ -67,6 +86,9 @@ AppDelegate::AppDelegate(ProcessLauncher& launcher, const FileMover& mover, bool
     , m_dialogs([this] { showOnboarding(); })
     , m_connectLink(&m_onboarding, &m_dialogs, &TrustedPath::isTrustedFile)
     , m_desktop(launcher)
+    , m_sync(launcher, m_store, m_syncStatus, SyncHelper::find())
+    , m_menu(std::move(tray.menu))
+    , m_tray(std::move(tray.tray))
 {
     m_onboarding.setClipboard([](const QString& text) {
         QClipboard* clipboard = QGuiApplication::clipboard();
@@ -77,14 +99,28 @@ AppDelegate::AppDelegate(ProcessLauncher& launcher, const FileMover& mover, bool
 
 AppDelegate::~AppDelegate() = default;
 
+AppDelegate::EarlyTray AppDelegate::showTray()
+{
+    EarlyTray early{std::make_unique<QMenu>(), nullptr};
+    early.tray = Tray::create(early.menu.get());
+    if (!early.tray)
+        return early;
+    const BadgeLook look = badgeLook(*early.tray);
+    early.tray->setIcon(TrayIconImage::icon(0, look.ink, look.rim));
+    early.tray->setToolTip(AppInfo::name());
+    early.tray->show();
+    // Sent now rather than at the loop's first round, so the tray embeds the icon while the
+    // list loads. No event is handled here: a hand-off read now would find no one to take it.
+    WindowPlacement::flush();
+    return early;
+}
+
 void AppDelegate::start(const QStringList& arguments)
 {
-    // Only the tray icon comes before the event loop: the panel shows it while the rest is
-    // set up in the loop's first round, before any hand-off from a later start is read.
-    createTray();
+    // Only the tray icon's count comes before the event loop; the rest is set up in the
+    // loop's first round, before any hand-off from a later start is read.
+    wireTray();
     updateBadge();
-    if (m_tray)
-        m_tray->show();
     QMetaObject::invokeMethod(
         this, [this, arguments] { startServices(arguments); }, Qt::QueuedConnection);
 }
@@ -113,6 +149,10 @@ void AppDelegate::startServices(const QStringList& arguments)
     connect(m_scheduler.get(), &Scheduler::onFire, this,
             [this](const QSet<QUuid>& ids) { showReminder(ids); });
     m_scheduler->start();
+
+    // Nothing at all without a connected account.
+    m_sync.watch(m_scheduler->events());
+    m_sync.start();
 
     if (!m_store.onboarded())
         showOnboarding();
@@ -176,16 +216,15 @@ void AppDelegate::openLinks(const QStringList& arguments)
         m_connectLink.open(links);
 }
 
-void AppDelegate::createTray()
+void AppDelegate::wireTray()
 {
     // Some trays (GNOME's AppIndicator) open the menu on any click, so it must open the
     // popup too and offer the only way to quit.
-    m_menu.addAction(QStringLiteral("열기"), this, &AppDelegate::showPopover);
-    m_menu.addSeparator();
-    m_menu.addAction(QStringLiteral("%1 종료").arg(AppInfo::name()), this,
-                     &AppDelegate::requestQuit);
+    m_menu->addAction(QStringLiteral("열기"), this, &AppDelegate::showPopover);
+    m_menu->addSeparator();
+    m_menu->addAction(QStringLiteral("%1 종료").arg(AppInfo::name()), this,
+                      &AppDelegate::requestQuit);
 
-    m_tray = Tray::create(&m_menu);
     if (!m_tray) {
         std::fputs("라몽: 시스템 트레이를 찾지 못했습니다. 할 일 창은 'ramong --show-popover'로 "
                    "엽니다.\n"
@@ -214,21 +253,15 @@ void AppDelegate::updateBadge()
     const auto& todos = m_store.todos();
     const auto count =
         int(std::count_if(todos.begin(), todos.end(), [](const Todo& todo) { return !todo.done; }));
-    // Where the tray shows what is behind the icon, the ink is chosen against that. A host
-    // that draws the named symbolic mark recolours it; one that shows only the pictures
-    // tells us nothing of its panel, so they carry a rim of the other ink.
-    const std::optional<QColor> panel = m_tray->panelColour();
-    const QColor ink = panel ? TrayIconImage::inkOn(*panel)
-                             : TrayIconImage::ink(Theme::isDark(QGuiApplication::palette()));
+    const BadgeLook look = badgeLook(*m_tray);
     // Most changes of the list (a guide arriving, an edit) leave the count alone; a new icon
     // would make the tray fetch every picture again.
-    const bool rim = !panel;
-    const Badge badge{count, ink.rgb(), rim};
+    const bool rim = look.rim == TrayIconImage::Rim::contrasting;
+    const Badge badge{count, look.ink.rgb(), rim};
     if (m_badge == badge)
         return;
     m_badge = badge;
-    m_tray->setIcon(TrayIconImage::icon(
-        count, ink, rim ? TrayIconImage::Rim::contrasting : TrayIconImage::Rim::none));
+    m_tray->setIcon(TrayIconImage::icon(count, look.ink, look.rim));
     m_tray->setOverlay(TrayIconImage::overlay(count));
     m_tray->setToolTip(QStringLiteral("%1 · 남은 할 일 %2개").arg(AppInfo::name()).arg(count));
 }
@@ -243,9 +276,14 @@ PopupWindow* AppDelegate::popup()
         // Each showing puts the cursor in the field; what the settings panel holds is stored
         // before the popup goes, as the panel itself would on closing.
         connect(m_popup.get(), &PopupWindow::shown, view, &MainView::focusInput);
+        connect(m_popup.get(), &PopupWindow::shown, &m_sync, &AppSync::popupOpened);
         connect(m_popup.get(), &PopupWindow::closed, view, &MainView::commitSettings);
         view->setDraft(m_settings.value(draftKey).toString());
         addQuitKey(m_popup.get());
+        // The tray's popup comes up in front of everything, always-on-top windows (the
+        // reminder, another program's) included, as a panel's own menus do.
+        if (m_tray)
+            WindowPlacement::keepAboveOnAllWorkspaces(m_popup.get());
     }
     return m_popup.get();
 }
@@ -386,7 +424,7 @@ bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
 
 MainView* AppDelegate::createMainView(QWidget* parent)
 {
-    auto* view = new MainView(&m_store, &m_clock, &m_desktop, parent);
+    auto* view = new MainView(&m_store, &m_clock, &m_desktop, &m_syncStatus, parent);
     if (m_hotKey)
         view->setHotKeyText(m_hotKey->nativeText());
     connect(view, &MainView::showReminderNowRequested, this, [this] {
@@ -398,6 +436,9 @@ MainView* AppDelegate::createMainView(QWidget* parent)
         showOnboarding();
     });
     connect(view, &MainView::quitRequested, this, &AppDelegate::requestQuit);
+    connect(view, &MainView::connectSyncRequested, &m_sync, &AppSync::connectAccount);
+    connect(view, &MainView::syncNowRequested, &m_sync, &AppSync::syncNow);
+    connect(view, &MainView::disconnectSyncRequested, &m_sync, &AppSync::disconnectAccount);
     connect(view, &MainView::closeRequested, this, &AppDelegate::closePopup);
     return view;
 }

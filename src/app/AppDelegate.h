@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/AppDesktop.h"
+#include "app/AppSync.h"
 #include "app/ConnectLinkDialogs.h"
+#include "core/autosync/SyncStatus.h"
 #include "core/connect/ConnectLink.h"
 #include "core/connect/OnboardingModel.h"
 #include "core/time/Scheduler.h"
@@ -37,9 +39,21 @@ class ViewWindow;
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
+    // The tray icon and its menu, put up before the delegate loads the list; no icon where
+    // there is no tray.
+    struct EarlyTray {
+        std::unique_ptr<QMenu> menu;
+        std::unique_ptr<Tray> tray;
+    };
+    // Shows the icon without a count, out to the display at once, so the panel shows the app
+    // while the list loads. Nothing the icon offers can run before the list is there: clicks
+    // are read once the event loop runs, and the delegate loads the list before that.
+    static EarlyTray showTray();
+
     // The platform's services are kept, not owned, and must outlive the delegate.
     // `readOnly`: the data folder could not take the lock, so the to-do file is only read.
-    AppDelegate(ProcessLauncher& launcher, const FileMover& mover, bool readOnly = false);
+    AppDelegate(ProcessLauncher& launcher, const FileMover& mover, EarlyTray tray,
+                bool readOnly = false);
     ~AppDelegate() override;
 
     // The start-up sequence, with the first start's own arguments.
@@ -72,7 +86,8 @@ private:
     void startServices(const QStringList& arguments);
     void applyOptions(const QStringList& arguments, bool atLaunch);
     void openLinks(const QStringList& arguments);
-    void createTray();
+    // Fills the tray's menu and connects the icon.
+    void wireTray();
     void registerLoginItemOnce();
     // Rescue copies of the list a former run wrote at exit: the user decides whether to merge.
     void offerRescueCopies();
@@ -95,10 +110,12 @@ private:
     ConnectLinkDialogs m_dialogs;
     ConnectLink m_connectLink;
     AppDesktop m_desktop;
+    SyncStatus m_syncStatus;
+    AppSync m_sync;
     MinuteClock m_clock;
     std::unique_ptr<Scheduler> m_scheduler;
     ReminderList m_reminders;
-    QMenu m_menu;
+    std::unique_ptr<QMenu> m_menu;
     std::unique_ptr<Tray> m_tray;
     std::unique_ptr<HotKey> m_hotKey;
     std::unique_ptr<PopupWindow> m_popup;

@@ -15,6 +15,7 @@
 #include "platform/linux/DescriptorLimit.h"
 #include "platform/linux/SingleInstance.h"
 #include "platform/linux/TerminationSignals.h"
+#include "platform/linux/Tray.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -164,7 +165,9 @@ int main(int argc, char** argv)
 
     const std::unique_ptr<ProcessLauncher> launcher = ProcessLauncher::create();
     const std::unique_ptr<FileMover> mover = FileMover::create();
-    AppDelegate delegate(*launcher, *mover, readOnly);
+    // The icon is up before the list loads; at 100,000 to-dos the load takes longer than a
+    // whole start of a bare tray app.
+    AppDelegate delegate(*launcher, *mover, AppDelegate::showTray(), readOnly);
     instance.setAnswerer([&delegate](const QStringList& asked) { return delegate.answer(asked); });
     // Queued, so that the later start gets its receipt before any alert of ours holds the loop.
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &delegate,

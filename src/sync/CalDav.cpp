@@ -153,7 +153,7 @@ Listing list(DavClient& client, const QUrl& collection)
     for (const DavResponse& r : answer->responses) {
         if (r.calendarData.isEmpty())
             continue;
-        const QString href = resolve(collection, r.href).toString(QUrl::FullyEncoded);
+        const QString href = absoluteHref(collection, r.href);
         const auto read = VTodo::read(r.calendarData);
         if (read)
             listing.byUid.insert(read->item.uid, {href, r.etag, r.calendarData});
@@ -161,6 +161,11 @@ Listing list(DavClient& client, const QUrl& collection)
             listing.unreadable.insert(href, r.calendarData);
     }
     return listing;
+}
+
+QString absoluteHref(const QUrl& collection, const QString& href)
+{
+    return resolve(collection, href).toString(QUrl::FullyEncoded);
 }
 
 QUrl newResource(const QUrl& collection, const QString& uid)

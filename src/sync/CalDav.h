@@ -27,11 +27,16 @@ struct Listing {
     QMap<QString, QByteArray> unreadable;
     QString error;
     bool missing = false; // the collection itself is gone (a reset server)
+    // The collection's sync-token as of this listing (RFC 6578); empty when not offered.
+    QString syncToken;
 };
 
 // Every VTODO of the collection with its ETag and data. Any failure, a cut-off answer among
 // them, is an error and never a shorter list.
 Listing list(DavClient& client, const QUrl& collection);
+
+// A member's address as the listing and the state keep it: absolute, fully encoded.
+QString absoluteHref(const QUrl& collection, const QString& href);
 
 // Where a new resource for `uid` goes: a name made of the to-do's id, so any UID is safe.
 QUrl newResource(const QUrl& collection, const QString& uid);

@@ -60,23 +60,36 @@ DavReply DavClient::send(const QByteArray& method, const QUrl& url, const QByteA
     bool certificateFailed = false;
     QObject::connect(reply, &QNetworkReply::sslErrors, reply,
                      [&certificateFailed] { certificateFailed = true; });
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [reply](const QUrl& to) {
-        // A redirect may not lead the password to a place the address itself could not.
-        if (!DavClient::refuse(to))
-            emit reply->redirectAllowed();
-        else
-            reply->abort();
-    });
+    bool redirectRefused = false;
+    QObject::connect(reply, &QNetworkReply::redirected, reply,
+                     [reply, &redirectRefused](const QUrl& to) {
+                         // A redirect may not lead the password to a place the address
+                         // itself could not.
+                         if (!DavClient::refuse(to)) {
+                             emit reply->redirectAllowed();
+                         } else {
+                             redirectRefused = true;
+                             reply->abort();
+                         }
+                     });
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec();
 
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    result.body = reply->readAll();
+    if (reply->isOpen())
+        result.body = reply->readAll();
     result.etag = reply->rawHeader("ETag");
     const QNetworkReply::NetworkError error = reply->error();
     reply->deleteLater();
+    // The connection broke or timed out after the status line: the body is not the whole
+    // answer, so the answer is none.
+    const bool connectionLost = error > QNetworkReply::NoError &&
+                                error < QNetworkReply::ProxyConnectionRefusedError &&
+                                !redirectRefused;
+    if (connectionLost)
+        result.status = 0;
     if (certificateFailed || error == QNetworkReply::SslHandshakeFailedError)
         result.error = certificateError(url);
     else if (result.status == 401)

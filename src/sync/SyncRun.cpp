@@ -3,6 +3,7 @@
 #include "core/sync/SyncPlan.h"
 #include "platform/FileMover.h"
 #include "sync/CalDav.h"
+#include "sync/CalDavChanges.h"
 #include "sync/LocalTodos.h"
 
 #include <QDir>
@@ -36,6 +37,7 @@ SyncOutcome syncOnce(const QString& dataDir, const QUrl& server, DavClient& clie
         // Another list than before: what the state knew of the old one is no base for it.
         if (found.collection != collection)
             state.entries.clear();
+        state.syncToken.clear();
         collection = found.collection;
         state.collection = collection.toString(QUrl::FullyEncoded);
         return {};
@@ -53,7 +55,7 @@ SyncOutcome syncOnce(const QString& dataDir, const QUrl& server, DavClient& clie
     if (!local.error.isEmpty())
         return failed(local.error);
 
-    CalDav::Listing listing = CalDav::list(client, collection);
+    CalDav::Listing listing = CalDav::current(client, collection, state.entries, state.syncToken);
     // The list itself is gone (a reset server): it is made again, and the state keeps its
     // entries so that the round sees an emptied server, not deletions.
     if (listing.missing) {
@@ -61,15 +63,18 @@ SyncOutcome syncOnce(const QString& dataDir, const QUrl& server, DavClient& clie
         if (const QString error = findCollection(); !error.isEmpty())
             return failed(error);
         state.entries = known;
-        listing = CalDav::list(client, collection);
+        listing = CalDav::current(client, collection, state.entries, QString());
     }
     if (!listing.error.isEmpty())
         return failed(listing.error);
     QMap<QString, SyncEntry> remote = listing.byUid;
     // A known resource that became unreadable stays known under its UID: not a deletion.
+    bool knownUnreadable = false;
     for (auto it = state.entries.begin(); it != state.entries.end(); ++it) {
-        if (!remote.contains(it.key()) && listing.unreadable.contains(it->href))
+        if (!remote.contains(it.key()) && listing.unreadable.contains(it->href)) {
             remote.insert(it.key(), {it->href, {}, listing.unreadable.value(it->href)});
+            knownUnreadable = true;
+        }
     }
 
     const QDateTime now =
@@ -90,16 +95,24 @@ SyncOutcome syncOnce(const QString& dataDir, const QUrl& server, DavClient& clie
     next.collection = state.collection;
     next.entries = plan.settled;
     QString firstError;
+    // A sync token stands for "the state holds the server's copy of every member as of then,
+    // or the member changed since". A request that did not go through, or a member kept under
+    // its old copy, breaks that for the listing's token: the old one asks for the same changes
+    // again. Our own writes come after the listing, so its token is only kept once the server
+    // confirms that the changes since are ours.
+    bool allThrough = !knownUnreadable;
     // A request that did not go through keeps the old base of its to-do, so that the next
     // round merges it again; 412 means it changed on the server meanwhile. Once the server
     // cannot be reached, the rest waits for the next round instead of a time-out each.
     auto keepOld = [&](const QString& uid, const DavReply& reply, const QString& refusal) {
+        allThrough = false;
         if (state.entries.contains(uid))
             next.entries.insert(uid, state.entries.value(uid));
         if (reply.status != 412 && firstError.isEmpty())
             firstError = reply.error.isEmpty() ? refusal.arg(reply.status) : reply.error;
     };
     bool unreachable = false;
+    bool wroteAny = false;
     for (const SyncPlan::Put& put : plan.puts) {
         const QUrl target =
             put.href.isEmpty() ? CalDav::newResource(collection, put.uid) : QUrl(put.href);
@@ -112,6 +125,7 @@ SyncOutcome syncOnce(const QString& dataDir, const QUrl& server, DavClient& clie
             unreachable ? DavReply{} : client.send("PUT", target, put.body, headers);
         unreachable |= reply.status == 0;
         if (reply.ok()) {
+            wroteAny = true;
             next.entries.insert(put.uid, {target.toString(QUrl::FullyEncoded),
                                           QString::fromUtf8(reply.etag), put.body});
             ++outcome.uploaded;
@@ -126,11 +140,19 @@ SyncOutcome syncOnce(const QString& dataDir, const QUrl& server, DavClient& clie
         const DavReply reply =
             unreachable ? DavReply{} : client.send("DELETE", QUrl(remove.href), {}, headers);
         unreachable |= reply.status == 0;
-        if (reply.ok() || reply.status == 404)
+        if (reply.ok() || reply.status == 404) {
+            wroteAny = true;
             ++outcome.removed;
-        else
+        } else {
             keepOld(remove.uid, reply, QStringLiteral("서버가 삭제를 거절했어요 (HTTP %1)"));
+        }
     }
+    if (!wroteAny)
+        next.syncToken = allThrough ? listing.syncToken : state.syncToken;
+    else if (allThrough)
+        next.syncToken =
+            CalDav::tokenAfterOwnWrites(client, collection, listing.syncToken, next.entries);
+    // else none: the next round lists every member's ETag, which is always right.
     if (!mover.replace(statePath, next.encode()))
         return failed(QStringLiteral("동기화 상태를 저장하지 못했어요"));
     if (!firstError.isEmpty()) {

@@ -417,6 +417,7 @@ exit 1
             QCOMPARE(rig.state(id), GuideState::pending);
             rig.newQueue();
         }
+        // Fixed on purpose: none of the abandoned guides may run after all.
         QTest::qWait(200);
         QVERIFY(rig.runs().isEmpty());
     }
@@ -432,6 +433,7 @@ exit 1
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(rig.path(u"finished"_s)), settleMs);
         QTest::qWait(300); // let the write-back arrive and find no store
         rig.queue->enqueue(QUuid::createUuid());
+        // Fixed on purpose: an unknown to-do starts no run.
         QTest::qWait(100);
         QCOMPARE(rig.runs().size(), 1);
     }

@@ -522,6 +522,7 @@ private slots:
         clock.start();
         m_model->copyPrompt();
         QVERIFY(m_model->copied());
+        // A second copy this far in: the flag's time starts again from it.
         QTest::qWait(800);
         m_model->copyPrompt();
         QVERIFY(m_model->copied());

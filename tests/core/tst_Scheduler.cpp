@@ -1,3 +1,4 @@
+#include "ManualTimer.h"
 #include "core/time/Calendar.h"
 #include "core/time/LocalTime.h"
 #include "core/time/Scheduler.h"
@@ -17,24 +18,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Stands in for the platform timer where the test chooses the moments itself; it fires only
-// when the test says the moment has come.
-class ManualTimer final : public WallClockTimer {
-public:
-    void arm(const QDateTime& at) override { m_at = at; }
-    void stop() override { m_at.reset(); }
-    std::optional<QDateTime> armedFor() const override { return m_at; }
-
-    void fire()
-    {
-        m_at.reset();
-        emit timeout();
-    }
-
-private:
-    std::optional<QDateTime> m_at;
-};
 
 void setZone(const QByteArray& zone)
 {
@@ -368,6 +351,7 @@ private slots:
         // The cleared time is on disk, and the list change refreshes without firing again.
         Store reread(dir.path(), &f.settings);
         QCOMPARE(reread.scheduledTodos().size(), 0);
+        // Fixed on purpose: nothing more may fire.
         QTest::qWait(50);
         QCOMPARE(f.fired.size(), 2);
     }
@@ -412,6 +396,7 @@ private slots:
         QCOMPARE(f.firedTexts().last(), QStringList{u"회의"_s});
         QCOMPARE(f.store->todo(id)->remindAt, local(u"2025-04-07 10:00:00"_s));
         QVERIFY(!f.store->todo(id)->done);
+        // Fixed on purpose: nothing more may fire.
         QTest::qWait(50);
         QCOMPARE(f.fired.size(), 3);
         setZone("Europe/Berlin");
@@ -441,6 +426,7 @@ private slots:
         f.scheduler->start();
         QCOMPARE(f.fired.size(), 1); // 9:00, an hour late
         QVERIFY(f.store->setTimes(u"9:55,18:00"_s));
+        // Fixed on purpose: nothing more may fire.
         QTest::qWait(20);
         QCOMPARE(f.fired.size(), 1);
         QCOMPARE(f.lastFired(), local(u"2025-03-29 09:55:00"_s).toString(Qt::ISODate));
@@ -478,6 +464,7 @@ private slots:
         QVERIFY(f.store->setTimes(u"9:00,9:30"_s));
         emit f.events->woke();
         emit f.events->clockChanged();
+        // Fixed on purpose: nothing more may fire.
         QTest::qWait(50);
         QCOMPARE(f.fired.size(), 0);
         QCOMPARE(f.scheduler->armedFor(), std::nullopt);

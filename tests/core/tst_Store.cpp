@@ -187,6 +187,7 @@ private slots:
         // The app's own saves are no outside change.
         store.add(u"둘째"_s, false, std::nullopt);
         QSignalSpy changed(&store, &Store::todosChanged);
+        // Fixed on purpose: past the watcher's delay, no change may be reported.
         QTest::qWait(600);
         QCOMPARE(changed.count(), 0);
         QVERIFY(!store.fileNotice());

@@ -10,20 +10,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QString xdotool(const QStringList& arguments,
-                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
-{
-    QProcess tool;
-    tool.setProcessEnvironment(environment);
-    tool.start(u"xdotool"_s, arguments);
-    tool.waitForFinished(10000);
-    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-}
-
-} // namespace
-
 RealApp::RealApp(Home kind, const QString& home)
     : m_home(home.isEmpty() ? m_dir.filePath(u"home"_s) : home)
     , m_runtime(m_dir.filePath(u"run"_s))
@@ -144,22 +130,9 @@ bool RealApp::handOff(const QStringList& arguments)
            later.exitCode() == 0;
 }
 
-RealApp::Run RealApp::run(const QStringList& arguments, int ms) const
+CommandRun RealApp::run(const QStringList& arguments, int ms, const QString& input) const
 {
-    QProcess later;
-    later.setProcessEnvironment(m_environment);
-    later.start(binary(), arguments);
-    later.closeWriteChannel();
-    Run result;
-    if (!later.waitForFinished(ms) || later.exitStatus() != QProcess::NormalExit) {
-        later.kill();
-        later.waitForFinished(2000);
-        return result;
-    }
-    result.exitCode = later.exitCode();
-    result.output = QString::fromUtf8(later.readAllStandardOutput());
-    result.errors = QString::fromUtf8(later.readAllStandardError());
-    return result;
+    return runCommand(binary(), arguments, input, m_environment, ms);
 }
 
 QString RealApp::binary()
@@ -190,6 +163,15 @@ QString RealApp::errors()
     return QString::fromUtf8(m_app.readAllStandardError());
 }
 
+QString xdotool(const QStringList& arguments, const QProcessEnvironment& environment)
+{
+    QProcess tool;
+    tool.setProcessEnvironment(environment);
+    tool.start(u"xdotool"_s, arguments);
+    tool.waitForFinished(20000);
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
 QString RealApp::waitForWindow(const QString& title, QSize size, int ms) const
 {
     return ::waitForWindow(pid(), title, size, ms, m_environment);
@@ -199,9 +181,10 @@ QStringList visibleWindows(qint64 pid, const QString& title, QSize size,
                            const QProcessEnvironment& environment)
 {
     QStringList found;
-    const QString list = xdotool(
-        {u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(pid), u"--name"_s, title},
-        environment);
+    QStringList search{u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(pid)};
+    if (!title.isEmpty())
+        search << u"--name"_s << title;
+    const QString list = xdotool(search, environment);
     for (const QString& window : list.split(u'\n', Qt::SkipEmptyParts))
         if (!size.isValid() || windowGeometry(window, environment).size() == size)
             found.append(window);

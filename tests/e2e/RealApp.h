@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CommandRun.h"
+
 #include <QJsonArray>
 #include <QProcess>
 #include <QRect>
@@ -51,14 +53,9 @@ public:
     bool start(const QStringList& arguments = {});
     // A later start with these arguments: it hands them to the running copy and exits 0.
     bool handOff(const QStringList& arguments);
-    // How a start that runs to its end went; exitCode -1 when it did not end normally in time.
-    struct Run {
-        int exitCode = -1;
-        QString output;
-        QString errors;
-    };
-    // A later start in the same home with the variables as they are now, run to its end.
-    Run run(const QStringList& arguments, int ms = 20000) const;
+    // A later start in the same home with the variables as they are now, run to its end with
+    // `input` on its standard input.
+    CommandRun run(const QStringList& arguments, int ms = 20000, const QString& input = {}) const;
     // The binary every start runs.
     static QString binary();
     // Waits until it exits by itself: true for a normal exit within `ms`.
@@ -87,8 +84,12 @@ private:
     QProcess m_app;
 };
 
-// The visible windows of the process `pid` whose title matches `title` (and whose size is
-// `size`), on the display of `environment`.
+// What xdotool printed for these arguments, on the display of `environment`.
+QString xdotool(const QStringList& arguments,
+                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+
+// The visible windows of the process `pid` whose title matches `title` (any title when
+// empty; and whose size is `size`), on the display of `environment`.
 QStringList
 visibleWindows(qint64 pid, const QString& title, QSize size = {},
                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());

@@ -18,25 +18,9 @@ constexpr QSize reminderSize{520, 560};
 // A little longer than the moment in which a window that came up on its own ignores keys.
 constexpr int pastTheGuardMs = 1300;
 
-QString xdotool(const QStringList& arguments)
+QSize windowSize(const QString& window)
 {
-    QProcess tool;
-    tool.start(u"xdotool"_s, arguments);
-    tool.waitForFinished(20000);
-    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-}
-
-QSize sizeOf(const QString& window)
-{
-    QSize size;
-    for (const QString& line :
-         xdotool({u"getwindowgeometry"_s, u"--shell"_s, window}).split(u'\n')) {
-        if (line.startsWith(u"WIDTH="))
-            size.setWidth(line.section(u'=', 1).toInt());
-        else if (line.startsWith(u"HEIGHT="))
-            size.setHeight(line.section(u'=', 1).toInt());
-    }
-    return size;
+    return windowGeometry(window).size();
 }
 
 // The app's visible windows of exactly that title (xdotool's pattern also takes longer
@@ -47,22 +31,8 @@ QStringList windowsOf(const RealApp& app, const QString& title)
     const QString list = xdotool({u"search"_s, u"--onlyvisible"_s, u"--pid"_s,
                                   QString::number(app.pid()), u"--name"_s, title});
     for (const QString& window : list.split(u'\n', Qt::SkipEmptyParts))
-        if (xdotool({u"getwindowname"_s, window}) == title && sizeOf(window).width() > 100)
+        if (xdotool({u"getwindowname"_s, window}) == title && windowSize(window).width() > 100)
             found << window;
-    return found;
-}
-
-QString waitForWindow(const RealApp& app, const QString& title, QSize size)
-{
-    QString found;
-    static_cast<void>(QTest::qWaitFor(
-        [&] {
-            for (const QString& window : windowsOf(app, title))
-                if (sizeOf(window) == size)
-                    found = window;
-            return !found.isEmpty();
-        },
-        10000));
     return found;
 }
 
@@ -91,6 +61,16 @@ QJsonObject openTodo(const QString& text)
             {u"guideState"_s, u"none"_s},
             {u"id"_s, QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()},
             {u"text"_s, text}};
+}
+
+// Starts the app with one to-do and brings up its reminder window; the window, or an empty
+// text when it did not show.
+QString withAReminder(RealApp& app)
+{
+    app.writeTodos({openTodo(u"약 먹기"_s)});
+    if (!app.start() || !app.handOff({u"--remind-now"_s}))
+        return {};
+    return app.waitForWindow(u"^라몽$"_s, reminderSize);
 }
 
 } // namespace
@@ -122,10 +102,7 @@ private slots:
                      "'\necho 연결됨\n");
         script.close();
         script.setPermissions(script.permissions() | QFile::ExeOwner);
-        app.writeTodos({openTodo(u"약 먹기"_s)});
-        QVERIFY(app.start());
-        QVERIFY(app.handOff({u"--remind-now"_s}));
-        const QString reminder = waitForWindow(app, u"라몽"_s, reminderSize);
+        const QString reminder = withAReminder(app);
         QVERIFY2(!reminder.isEmpty(), "no reminder window");
         QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), reminder, 5000);
 
@@ -146,6 +123,7 @@ private slots:
 
         // Typed at once, as into the reminder the person was reading: ignored.
         xdotool({u"key"_s, u"Return"_s});
+        // Fixed on purpose: the key must not close it.
         QTest::qWait(300);
         QVERIFY(windowsOf(app, u"라몽"_s).contains(alert));
         QVERIFY(!QFile::exists(marker));
@@ -157,17 +135,34 @@ private slots:
         QVERIFY(app.isRunning());
     }
 
+    // The popup opened while an always-on-top window (here the reminder) covers its corner
+    // comes up in front of it, as a tray's popup does, not half hidden behind it.
+    void thePopupStandsAboveAnAlwaysOnTopWindow()
+    {
+        RealApp app;
+        const QString reminder = withAReminder(app);
+        QVERIFY2(!reminder.isEmpty(), "no reminder window");
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), reminder, 5000);
+        QTest::qWait(pastTheGuardMs);
+
+        QVERIFY(app.handOff({u"--show-popover"_s}));
+        const QString popup = app.waitForWindow(u"^라몽$"_s, popupSize);
+        QVERIFY2(!popup.isEmpty(), "no popup");
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), popup, 5000);
+        const QStringList order = stacking();
+        QVERIFY2(order.indexOf(popup) > order.indexOf(reminder),
+                 qPrintable(order.join(u' ') + u" popup "_s + popup + u" reminder "_s + reminder));
+    }
+
     // The reminder window opens in front while the person types elsewhere: the keys of its
     // first moment do not close it, later ones do.
     void theReminderIgnoresTheKeysOfItsFirstMoment()
     {
         RealApp app;
-        app.writeTodos({openTodo(u"약 먹기"_s)});
-        QVERIFY(app.start());
-        QVERIFY(app.handOff({u"--remind-now"_s}));
-        const QString reminder = waitForWindow(app, u"라몽"_s, reminderSize);
+        const QString reminder = withAReminder(app);
         QVERIFY2(!reminder.isEmpty(), "no reminder window");
         xdotool({u"key"_s, u"space"_s, u"Return"_s});
+        // Fixed on purpose: the keys must not close it.
         QTest::qWait(300);
         QVERIFY2(windowsOf(app, u"라몽"_s).contains(reminder), "a stray key closed it");
 
@@ -199,7 +194,7 @@ private slots:
         QVERIFY(QTest::qWaitFor(
             [&] {
                 for (const QString& found : windowsOf(app, title))
-                    if (!size.isValid() || sizeOf(found) == size)
+                    if (!size.isValid() || windowSize(found) == size)
                         window = found;
                 return !window.isEmpty();
             },
@@ -244,7 +239,7 @@ private slots:
         RealApp app;
         QVERIFY(app.start());
         QVERIFY(app.handOff({u"--show-popover"_s}));
-        const QString popup = waitForWindow(app, u"라몽"_s, popupSize);
+        const QString popup = app.waitForWindow(u"^라몽$"_s, popupSize);
         QVERIFY2(!popup.isEmpty(), "no popup");
         QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), popup, 5000);
         xdotool({u"type"_s, u"--delay"_s, u"30"_s, u"call the bank"_s});
@@ -254,7 +249,7 @@ private slots:
 
         QVERIFY(app.start());
         QVERIFY(app.handOff({u"--show-popover"_s}));
-        const QString again = waitForWindow(app, u"라몽"_s, popupSize);
+        const QString again = app.waitForWindow(u"^라몽$"_s, popupSize);
         QVERIFY2(!again.isEmpty(), "no popup after the restart");
         QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), again, 5000);
         xdotool({u"key"_s, u"Return"_s});

@@ -10,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTest>
 #include <QTimeZone>
 
@@ -18,11 +17,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString binary = QStringLiteral(RUK_APP_BINARY);
-
-CommandRun ramong(RealApp& app, const QStringList& arguments)
+CommandRun ramong(const RealApp& app, const QStringList& arguments)
 {
-    return runCommand(binary, arguments, {}, app.environment(), 30000);
+    return app.run(arguments, 30000);
 }
 
 std::optional<QJsonObject> todoWithText(const QJsonArray& todos, const QString& text)
@@ -100,17 +97,17 @@ private slots:
         QVERIFY(held->lock(0));
         const QByteArray readBefore = QJsonDocument(app.todos()).toJson();
 
-        QProcess add;
-        add.setProcessEnvironment(app.environment());
-        add.start(binary, {u"--add"_s, u"명령줄에서"_s});
-        QVERIFY(add.waitForStarted());
+        RealApp add;
+        add.useHomeOf(app);
+        QVERIFY(add.launch({u"--add"_s, u"명령줄에서"_s}));
+        // Fixed on purpose: time for the add to reach the lock, which it must not get.
         QTest::qWait(1000);
         QJsonArray theirs = QJsonDocument::fromJson(readBefore).array();
         theirs.append(plainTodo(u"다른 쪽에서"_s));
         app.writeTodos(theirs);
         held.reset();
 
-        QVERIFY(add.state() == QProcess::NotRunning || add.waitForFinished(30000));
+        QVERIFY(add.exits(30000));
         QCOMPARE(add.exitCode(), 0);
         const QJsonArray after = app.todos();
         QVERIFY(todoWithText(after, u"처음"_s));

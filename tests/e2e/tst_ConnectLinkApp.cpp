@@ -11,18 +11,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QString xdotool(const QStringList& arguments)
-{
-    QProcess tool;
-    tool.start(u"xdotool"_s, arguments);
-    tool.waitForFinished(20000);
-    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-}
-
-} // namespace
-
 // The real app on a real X server: a connect link, from the first start's command line or
 // handed over by a later start, asks the user before anything is run or stored.
 class TestConnectLinkApp : public QObject {

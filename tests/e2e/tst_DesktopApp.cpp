@@ -1,9 +1,12 @@
+#include "MakeTodo.h"
 #include "RealApp.h"
 #include "TypedText.h"
+#include "core/todos/TodoJson.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,11 +33,6 @@ QString run(const QString& program, const QStringList& arguments,
     tool.start(program, arguments);
     tool.waitForFinished(20000);
     return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-}
-
-QString xdotool(const QStringList& arguments)
-{
-    return run(u"xdotool"_s, arguments);
 }
 
 QRect geometry(const QString& window)
@@ -148,12 +146,7 @@ private:
     }
 
     // The app's visible windows, whatever their title: its menu has none.
-    static int shownWindows(qint64 pid)
-    {
-        return int(xdotool({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(pid)})
-                       .split(u'\n', Qt::SkipEmptyParts)
-                       .size());
-    }
+    static int shownWindows(qint64 pid) { return int(visibleWindows(pid, {}).size()); }
 
     // "라몽 종료" in the icon's menu, which some trays show on any click; false when no menu
     // showed.
@@ -511,6 +504,33 @@ private slots:
         // Onboarding comes forward with the connected row once the test has passed.
         QTRY_VERIFY_WITH_TIMEOUT(!visibleWindows(app, u"^라몽 시작하기$"_s).isEmpty(), 10000);
         screenshot(u"10-link-connected"_s, 800);
+    }
+
+    void aClickWhileALongListLoadsOpensThePopupAndNothingIsWritten()
+    {
+        // The icon comes up before 100,000 to-dos are loaded; a click on it at once is read
+        // once they are, and the list is not written back, empty or in part, on the way out.
+        QList<Todo> list;
+        list.reserve(100'000);
+        for (int i = 0; i < 100'000; ++i)
+            list.append(makeTodo(u"할 일 %1번"_s.arg(i), i % 4 == 0));
+        const QByteArray written = encodeTodoList(list);
+        {
+            QDir().mkpath(QFileInfo(todoFile()).path());
+            QFile file(todoFile());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(written), written.size());
+        }
+
+        const qint64 app = startApp();
+        const QString icon = trayIcon(app);
+        QVERIFY(!icon.isEmpty());
+        QVERIFY2(!openPopup(app, icon).isEmpty(), "a click showed no popup");
+        screenshot(u"13-long-list"_s);
+        QVERIFY(m_app->terminate());
+        QFile file(todoFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll() == written);
     }
 
     void quittingWhileTheSaveFailsAsksFirst()

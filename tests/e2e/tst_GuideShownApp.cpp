@@ -69,17 +69,9 @@ private slots:
         QVERIFY(app.start());
         // The reminder window opens its rows' guides at once.
         QVERIFY(app.handOff({u"--remind-now"_s}));
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                return !DesktopHarness::output(
-                            u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--pid"_s,
-                                           QString::number(app.pid()), u"--name"_s, u"^라몽$"_s})
-                            .value_or(QByteArray())
-                            .trimmed()
-                            .isEmpty();
-            },
-            10000));
-        QTest::qWait(1500); // shown, laid out and painted
+        QVERIFY(!app.waitForWindow(u"^라몽$"_s).isEmpty());
+        // Shown, laid out and painted: the start-up's own work is over, which nothing tells.
+        QTest::qWait(1500);
         DesktopHarness::screenshot(u"guide-shown-reminder"_s);
 
         const qint64 before = cpuTicks(app.pid());

@@ -25,22 +25,6 @@ bool hangulEngineReady()
     return engines && engines->contains("hangul");
 }
 
-// The visible window of process `pid` with this size, as xdotool names it.
-QString visibleWindow(qint64 pid, const QByteArray& size)
-{
-    const auto windows =
-        output(u"xdotool"_s, {u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(pid)});
-    for (const QByteArray& window : windows.value_or(QByteArray()).split('\n')) {
-        if (window.isEmpty())
-            continue;
-        const auto geometry =
-            output(u"xdotool"_s, {u"getwindowgeometry"_s, QString::fromLatin1(window)});
-        if (geometry && geometry->contains("Geometry: " + size))
-            return QString::fromLatin1(window);
-    }
-    return {};
-}
-
 } // namespace
 
 // Typing through a real Hangul input method into the real app, as a Korean user does.
@@ -83,7 +67,8 @@ private slots:
 
         QVERIFY(app.handOff({u"--show-popover"_s}));
         QString popup;
-        QTRY_VERIFY_WITH_TIMEOUT(!(popup = visibleWindow(app.pid(), "400x560")).isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(popup = visibleWindows(app.pid(), {}, QSize(400, 560)).value(0)).isEmpty(), 10000);
         QVERIFY(output(u"xdotool"_s, {u"windowactivate"_s, u"--sync"_s, popup}));
         QVERIFY(output(u"ibus"_s, {u"engine"_s, u"hangul"_s}));
 

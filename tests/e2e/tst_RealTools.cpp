@@ -313,7 +313,7 @@ private slots:
         ramong.environment().insert(u"XDG_CACHE_HOME"_s, home() + u"/cache"_s);
         QElapsedTimer timer;
         timer.start();
-        const RealApp::Run run = ramong.run({u"--test-connect"_s}, 60'000);
+        const CommandRun run = ramong.run({u"--test-connect"_s}, 60'000);
         qInfo() << "ramong --test-connect took" << timer.elapsed() << "ms";
         QVERIFY2(run.exitCode == 0, "the test mode did not end well within a minute");
 
@@ -331,8 +331,8 @@ private slots:
             expected << rawValue(provider) + u": 실패 ("_s + *found + u") → "_s +
                             displayName(provider) + u" 로그인이 필요해요."_s;
         }
-        QCOMPARE(run.output, expected.join(u'\n') + u'\n');
-        QCOMPARE(run.errors, QString());
+        QCOMPARE(run.out, expected.join(u'\n') + u'\n');
+        QCOMPARE(run.err, QString());
     }
 };
 

@@ -15,24 +15,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString xdotool(const QStringList& arguments)
-{
-    QProcess tool;
-    tool.start(u"xdotool"_s, arguments);
-    tool.waitForFinished(20000);
-    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-}
-
 // The app's visible popup (400×560), if shown.
 QString popupOf(const RealApp& app)
 {
-    const QString list = xdotool({u"search"_s, u"--onlyvisible"_s, u"--pid"_s,
-                                  QString::number(app.pid()), u"--name"_s, u"^라몽$"_s});
-    for (const QString& window : list.split(u'\n', Qt::SkipEmptyParts)) {
-        if (xdotool({u"getwindowgeometry"_s, window}).contains(u"400x560"))
-            return window;
-    }
-    return QString();
+    return visibleWindows(app.pid(), u"^라몽$"_s, QSize(400, 560)).value(0);
 }
 
 // The coming Monday at 10:00 local time (today's, while it is still ahead).

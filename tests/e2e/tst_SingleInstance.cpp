@@ -233,12 +233,6 @@ private slots:
             env.remove(u"RUK_TEST_ALERT_AUTOCLOSE_MS"_s);
         });
 
-        auto xdotool = [](const QStringList& arguments) {
-            QProcess tool;
-            tool.start(u"xdotool"_s, arguments);
-            tool.waitForFinished(15000);
-            return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-        };
         QVERIFY(second->isRunning());
         const QString window = second->waitForWindow(u"^라몽$"_s);
         QVERIFY2(!window.isEmpty(), "the alert window did not appear");

@@ -65,7 +65,7 @@ private:
 
     QString home() const { return m_app->home(); }
 
-    RealApp::Run testConnect(const QStringList& extra = {})
+    CommandRun testConnect(const QStringList& extra = {})
     {
         return m_app->run(QStringList{u"--test-connect"_s} + extra, 60000);
     }
@@ -147,11 +147,11 @@ private slots:
                     script));
         }
 
-        const RealApp::Run run = testConnect();
+        const CommandRun run = testConnect();
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.output,
+        QCOMPARE(run.out,
                  QString(expected).replace(u"{bin}"_s, bin).replace(u"{profile}"_s, profile));
-        QCOMPARE(run.errors, QString());
+        QCOMPARE(run.err, QString());
         QVERIFY(!QFileInfo::exists(home() + u"/alerts.jsonl"_s));
 
         // The tools run in the data folder.
@@ -165,11 +165,11 @@ private slots:
     void optionIsFoundAnywhereAndOnlyWhole()
     {
         QVERIFY(TestFiles::writeExecutable(home() + u"/.local/bin/gemini"_s, geminiAnswers));
-        const RealApp::Run run = testConnect({u"--onboarding"_s, u"test-connect"_s, u"extra"_s});
+        const CommandRun run = testConnect({u"--onboarding"_s, u"test-connect"_s, u"extra"_s});
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.output, u"claude: 설치 안 됨\ncodex: 설치 안 됨\ngemini: 연결됨 ("_s + home() +
-                                 u"/.local/bin/gemini) → 연결됨\n"_s);
-        QCOMPARE(run.errors, QString());
+        QCOMPARE(run.out, u"claude: 설치 안 됨\ncodex: 설치 안 됨\ngemini: 연결됨 ("_s + home() +
+                              u"/.local/bin/gemini) → 연결됨\n"_s);
+        QCOMPARE(run.err, QString());
     }
 
     void runsAsABackgroundJobOfATerminal()
@@ -211,10 +211,10 @@ private slots:
         QVERIFY(m_app->start());
         m_app->environment().remove(u"QT_QPA_PLATFORM"_s);
 
-        const RealApp::Run run = testConnect();
+        const CommandRun run = testConnect();
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.output, u"claude: 설치 안 됨\ncodex: 설치 안 됨\ngemini: 설치 안 됨\n"_s);
-        QCOMPARE(run.errors, QString());
+        QCOMPARE(run.out, u"claude: 설치 안 됨\ncodex: 설치 안 됨\ngemini: 설치 안 됨\n"_s);
+        QCOMPARE(run.err, QString());
         QVERIFY(!QFileInfo::exists(home() + u"/alerts.jsonl"_s));
         QVERIFY(m_app->isRunning());
         QVERIFY(m_app->terminate(5000));

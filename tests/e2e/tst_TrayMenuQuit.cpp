@@ -19,14 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString xdotool(const QStringList& arguments)
-{
-    QProcess tool;
-    tool.start(u"xdotool"_s, arguments);
-    tool.waitForFinished(10000);
-    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-}
-
 QSet<QString> appWindows(qint64 pid)
 {
     const QString list = xdotool({u"search"_s, u"--onlyvisible"_s, u"--pid"_s, QString::number(pid),
@@ -130,7 +122,8 @@ private slots:
                                      10000);
             QVERIFY(app.isRunning());
             xdotool({u"windowactivate"_s, u"--sync"_s, *guard.cbegin()});
-            QTest::qWait(300);
+            // Active is not yet focused: the keys go where the input focus is.
+            QTRY_COMPARE_WITH_TIMEOUT(xdotool({u"getwindowfocus"_s}), *guard.cbegin(), 5000);
             xdotool({u"key"_s, u"shift+Tab"_s});
             xdotool({u"key"_s, u"space"_s});
         }

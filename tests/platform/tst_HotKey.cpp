@@ -121,6 +121,7 @@ private slots:
                 break;
             ok = QTest::qWaitFor([&] { return !pressed.isEmpty(); }, 500);
         }
+        // Fixed on purpose: a little longer, so that a surplus press is seen too.
         QTest::qWait(150);
         ok = ok && pressed.size() == 1;
         QProcess::execute(u"setxkbmap"_s, {u"-layout"_s, u"us"_s});

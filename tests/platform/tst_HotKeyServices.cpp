@@ -239,6 +239,7 @@ private slots:
         auto* portal = dynamic_cast<PortalHotKey*>(hotKey.get());
         QVERIFY(portal);
         QTRY_COMPARE(m_portal->members(), QStringList{u"CreateSession"_s});
+        // Fixed on purpose: no binding may follow a portal that offers no shortcuts.
         QTest::qWait(200);
         QVERIFY(!portal->bound());
         QCOMPARE(m_portal->members(), QStringList{u"CreateSession"_s});

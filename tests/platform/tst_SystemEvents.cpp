@@ -84,6 +84,7 @@ private slots:
             // Local times are computed in the new zone by the time the signal arrives.
             QCOMPARE(offsetsSeen.first(), 9 * 3600);
         }
+        // Fixed on purpose: a change is reported once at most.
         QTest::qWait(300);
         QCOMPARE(offsetsSeen.size(), reported ? 1 : 0);
     }
@@ -132,6 +133,7 @@ private slots:
             QVERIFY(QFile::remove(localtime));
             QVERIFY(QFile::link(zoneinfo + QLatin1String(zone), localtime));
             QTRY_VERIFY(spy.count() >= 1);
+            // Late reports of this change arrive before the next one is counted.
             QTest::qWait(100);
             spy.clear();
         }
@@ -151,6 +153,7 @@ private slots:
         dup2(captured.handle(), STDERR_FILENO);
         {
             const auto events = SystemEvents::create();
+            // Fixed on purpose: a start that finds everything in place prints nothing.
             QTest::qWait(200);
         }
         std::fflush(stderr);

@@ -80,10 +80,12 @@ private slots:
     {
         QSignalSpy woke(m_events.get(), &SystemEvents::woke);
         QVERIFY(sendUntilHeard([this] { prepareForSleep(false); }, woke));
+        // Late copies of the repeated sends arrive before the count starts.
         QTest::qWait(200);
         woke.clear();
 
         prepareForSleep(true);
+        // Fixed on purpose: no wake may follow the start of sleep.
         QTest::qWait(300);
         QCOMPARE(woke.count(), 0);
         prepareForSleep(false);
@@ -99,12 +101,14 @@ private slots:
                 propertiesChanged(timedate, {{u"Timezone"_s, u"Asia/Seoul"_s}}, {});
             },
             changed));
+        // Late copies of the repeated sends arrive before the count starts.
         QTest::qWait(200);
         changed.clear();
 
         // Other properties, and the same property name on another interface, are not a zone.
         propertiesChanged(timedate, {{u"NTP"_s, true}}, {});
         propertiesChanged(u"org.example.Other"_s, {{u"Timezone"_s, u"UTC"_s}}, {});
+        // Fixed on purpose: neither may be taken for a zone change.
         QTest::qWait(300);
         QCOMPARE(changed.count(), 0);
         propertiesChanged(timedate, {}, {u"Timezone"_s});

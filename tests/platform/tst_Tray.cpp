@@ -98,6 +98,13 @@ class TestTray : public QObject {
         m_watcher.waitForFinished(5000);
     }
 
+    // A signal spy's match rule goes to the bus daemon without a reply; a call on the same
+    // connection that the daemon answers comes after it, so the rule is in place once it has.
+    void matchRulesInPlace()
+    {
+        QVERIFY(m_host->interface()->isServiceRegistered(u"org.freedesktop.DBus"_s));
+    }
+
     // The next item the watcher heard of, or an empty text after a few seconds.
     QString nextRegistration()
     {
@@ -260,7 +267,7 @@ private slots:
 
         BusSignals item(m_service, u"/StatusNotifierItem"_s, "org.kde.StatusNotifierItem", *m_host);
         QSignalSpy changed(&item, &BusSignals::NewToolTip);
-        QTest::qWait(100); // the match rule reaches the daemon
+        matchRulesInPlace();
         m_tray->setToolTip(u"라몽 · 남은 할 일 0개"_s);
         QVERIFY(changed.wait());
         tip = qdbus_cast<DBusToolTip>(readItemProperties().value(u"ToolTip"_s));
@@ -287,7 +294,7 @@ private slots:
     {
         BusSignals item(m_service, u"/StatusNotifierItem"_s, "org.kde.StatusNotifierItem", *m_host);
         QSignalSpy changed(&item, &BusSignals::NewOverlayIcon);
-        QTest::qWait(100); // the match rule reaches the daemon
+        matchRulesInPlace();
         m_tray->setOverlay(iconOfColour(Qt::red));
         QVERIFY(changed.wait());
         const auto overlay =
@@ -318,7 +325,7 @@ private slots:
     {
         BusSignals menu(m_service, u"/MenuBar"_s, "com.canonical.dbusmenu", *m_host);
         QSignalSpy updated(&menu, &BusSignals::LayoutUpdated);
-        QTest::qWait(100); // the match rule reaches the daemon
+        matchRulesInPlace();
         QAction* added = m_menu.addAction(u"새 항목"_s);
         QVERIFY(updated.wait());
         QCOMPARE(labels(menuLayout()).last(), u"새 항목"_s);

@@ -44,6 +44,7 @@ private slots:
         timer->arm(QDateTime::currentDateTimeUtc().addMSecs(200));
         timer->stop();
         QCOMPARE(timer->armedFor(), std::nullopt);
+        // Fixed on purpose: past the moment it was armed for, nothing may fire.
         QTest::qWait(500);
         QCOMPARE(spy.count(), 0);
     }
@@ -55,6 +56,7 @@ private slots:
         QSignalSpy spy(timer.get(), &WallClockTimer::timeout);
         timer->arm(QDateTime::currentDateTimeUtc().addSecs(-1));
         timer->stop();
+        // Fixed on purpose: the expiry already in the kernel must not fire.
         QTest::qWait(200);
         QCOMPARE(spy.count(), 0);
     }

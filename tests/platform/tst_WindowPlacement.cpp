@@ -132,9 +132,11 @@ private slots:
         other.write("activate\n");
         QTRY_COMPARE(activeWindow(), otherWindow);
         QTRY_VERIFY(!window.isActiveWindow());
-        // The user works in the other application, after our last event.
+        // The user works in the other application, after our last event: it says when the
+        // key has reached it.
         QCOMPARE(QProcess::execute(u"xdotool"_s, {u"key"_s, u"shift"_s}), 0);
-        QTest::qWait(100);
+        QTRY_VERIFY(other.canReadLine());
+        QCOMPARE(other.readLine().trimmed(), QByteArray("key"));
 
         WindowPlacement::activate(&window);
         QTRY_COMPARE(activeWindow(), windowId(window));
@@ -142,10 +144,30 @@ private slots:
     }
 };
 
+// Says on standard output when a key reaches the other application.
+class KeyReporter : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && !m_reported) {
+            m_reported = true;
+            QTextStream(stdout) << "key" << Qt::endl;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_reported = false;
+};
+
 // The other application of the focus test: a window that takes the focus when told.
 int holdFocusMain(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    KeyReporter keys;
+    app.installEventFilter(&keys);
     QWidget window;
     window.setWindowTitle(u"other"_s);
     window.resize(200, 100);

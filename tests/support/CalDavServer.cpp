@@ -1,6 +1,8 @@
 #include "CalDavServer.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -13,10 +15,25 @@ int freePort()
     return probe.serverPort();
 }
 
+namespace {
+
+// Both servers make every write durable (fsync, git objects): in memory, a thousand writes
+// take seconds instead of a minute on a busy disk.
+QString storageTemplate()
+{
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    return shm.isDir() && shm.isWritable()
+               ? QStringLiteral("/dev/shm/ruk-caldav-XXXXXX")
+               : QDir::tempPath() + QStringLiteral("/ruk-caldav-XXXXXX");
+}
+
+} // namespace
+
 CalDavServer::CalDavServer(QString kind, QString user, QString password)
     : m_kind(std::move(kind))
     , m_user(std::move(user))
     , m_password(std::move(password))
+    , m_dir(storageTemplate())
 {
 }
 
@@ -27,7 +44,8 @@ CalDavServer::~CalDavServer()
 
 bool CalDavServer::start()
 {
-    m_port = freePort();
+    if (m_port == 0)
+        m_port = freePort();
     QStringList args;
     QString program;
     if (m_kind == u"radicale") {

@@ -13,6 +13,7 @@ public:
     CalDavServer(QString kind, QString user, QString password);
     ~CalDavServer();
 
+    // A second start keeps the port and the storage: the same server back after an outage.
     bool start();
     void stop();
 

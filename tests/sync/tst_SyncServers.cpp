@@ -1,200 +1,10 @@
 // Sync against real CalDAV servers that the test starts on the loopback (Radicale with a
 // password file, Xandikos), with a second device that nobody here wrote (python3-caldav).
-#include "CalDavServer.h"
-#include "core/todos/TodoJson.h"
-
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QTemporaryDir>
-#include <QTest>
-
-#include <memory>
+#include "SyncFixture.h"
 
 namespace {
 
-const QString user = QStringLiteral("alice");
-const QString password = QStringLiteral("s3cret-암호");
-
-// The real servers, with this test's account.
-class Server : public CalDavServer {
-public:
-    explicit Server(const QString& kind)
-        : CalDavServer(kind, user, password)
-    {
-    }
-};
-
-struct Run {
-    int exitCode = -1;
-    QString output;
-};
-
-Run run(const QString& program, const QStringList& args, const QByteArray& input = {})
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(program, args);
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-        return {};
-    }
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput())};
-}
-
-class Device {
-public:
-    Device(const QString& url, const QString& pass)
-        : m_url(url)
-        , m_password(pass)
-    {
-    }
-
-    QString operator()(const QStringList& command) const
-    {
-        const Run r = run(QStringLiteral("/usr/bin/python3"),
-                          QStringList{QStringLiteral(RUK_SOURCE_DIR "/tests/sync/second_device.py"),
-                                      m_url, user, m_password} +
-                              command);
-        if (r.exitCode != 0)
-            qWarning() << "second device failed:" << command;
-        return r.output;
-    }
-
-    // uid → summary (+ " ✓" when done)
-    QMap<QString, QString> list() const
-    {
-        QMap<QString, QString> result;
-        for (const QString& line :
-             (*this)({QStringLiteral("list")}).split(u'\n', Qt::SkipEmptyParts)) {
-            const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
-            result.insert(o.value(u"uid").toString(),
-                          o.value(u"summary").toString() +
-                              (o.value(u"done").toBool() ? QStringLiteral(" ✓") : QString()));
-        }
-        return result;
-    }
-
-private:
-    QString m_url;
-    QString m_password;
-};
-
-const QString helper = QStringLiteral(RUK_BINARY_DIR "/src/sync/ramong-sync");
-
-class Computer {
-public:
-    QString todosPath() const { return m_dir.filePath(QStringLiteral("todos.json")); }
-
-    void write(const QList<Todo>& todos) const
-    {
-        QFile file(todosPath());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(encodeTodoList(todos));
-    }
-
-    QByteArray bytes() const
-    {
-        QFile file(todosPath());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    QList<Todo> todos() const
-    {
-        QList<Todo> result;
-        if (const auto elements = TodoJson::readList(bytes())) {
-            for (const auto& e : *elements)
-                result.append(e.value_or(Todo{}));
-        }
-        return result;
-    }
-
-    std::optional<Todo> find(const QString& text) const
-    {
-        for (const Todo& t : todos()) {
-            if (t.text == text)
-                return t;
-        }
-        return std::nullopt;
-    }
-
-    // A real server gets the time a loaded machine needs; a stand-in that never answers is
-    // given up on sooner.
-    QStringList syncArguments(const QString& url, int timeoutSeconds = 30) const
-    {
-        return {QStringLiteral("--data"),    m_dir.path(),
-                QStringLiteral("--url"),     url,
-                QStringLiteral("--user"),    user,
-                QStringLiteral("--timeout"), QString::number(timeoutSeconds)};
-    }
-
-    Run sync(const QString& url, const QString& pass = password) const
-    {
-        return run(helper, syncArguments(url), (pass + u'\n').toUtf8());
-    }
-
-    // A sync killed with SIGKILL after `ms` milliseconds, wherever it then is; false when
-    // it was done by then.
-    bool syncKilledAfter(const QString& url, int ms) const
-    {
-        QProcess process;
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.start(helper, syncArguments(url));
-        process.write((password + u'\n').toUtf8());
-        process.closeWriteChannel();
-        if (process.waitForFinished(ms))
-            return false;
-        process.kill();
-        process.waitForFinished();
-        return true;
-    }
-
-    void add(const Todo& t) const
-    {
-        QList<Todo> list = todos();
-        list.prepend(t);
-        write(list);
-    }
-
-private:
-    QTemporaryDir m_dir;
-};
-
-Todo todo(const QString& text, int n)
-{
-    Todo t;
-    t.id =
-        QUuid::fromString(QStringLiteral("10000000-0000-4000-8000-%1").arg(n, 12, 10, QChar(u'0')));
-    t.text = text;
-    t.createdAt = QDateTime(QDate(2025, 3, 1), QTime(n, 0), Qt::UTC);
-    return t;
-}
-
-QString uid(int n)
-{
-    return QStringLiteral("10000000-0000-4000-8000-%1").arg(n, 12, 10, QChar(u'0'));
-}
-
-QStringList sorted(QStringList list)
-{
-    list.sort();
-    return list;
-}
-
-QStringList textsHere(const Computer& here)
-{
-    QStringList texts;
-    for (const Todo& t : here.todos())
-        texts.append(t.text);
-    return sorted(texts);
-}
+using namespace syncfixture;
 
 // Stands between the helper and the server and fails in one way: every request answered
 // with 500, the connection closed at once, or nothing answered at all.
@@ -238,26 +48,13 @@ class TestSyncServers : public QObject {
 private slots:
     void initTestCase()
     {
-        for (const char* path : {"/usr/bin/radicale", "/usr/bin/xandikos"}) {
-            if (!QFile::exists(QString::fromLatin1(path)))
-                QSKIP("radicale or xandikos is not installed");
-        }
-        if (run(QStringLiteral("/usr/bin/python3"),
-                {QStringLiteral("-c"), QStringLiteral("import caldav")})
-                .exitCode != 0)
-            QSKIP("python3-caldav is not installed");
-    }
-
-    void servers_data()
-    {
-        QTest::addColumn<QString>("kind");
-        QTest::newRow("radicale") << QStringLiteral("radicale");
-        QTest::newRow("xandikos") << QStringLiteral("xandikos");
+        if (const QString missing = missingServers(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
     }
 
     // One story of two devices: adds on both sides, an edit on each, the other app's own
     // properties kept byte for byte, and an edit that beats a deletion made elsewhere.
-    void twoDevices_data() { servers_data(); }
+    void twoDevices_data() { serverRows(); }
     void twoDevices()
     {
         QFETCH(QString, kind);
@@ -319,8 +116,66 @@ private slots:
         QCOMPARE(here.todos().size(), 2);
     }
 
+    // After the first round only changes are asked for (sync-collection): what the phone
+    // adds, edits and deletes arrives, and a round with nothing to do is one request. A token
+    // the server does not take (unknown to it, or not even its form) lists everything again:
+    // nothing here is deleted for it.
+    void changesSinceToken_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("token");
+        for (const char* kind : {"radicale", "xandikos"}) {
+            const QString k = QString::fromLatin1(kind);
+            QTest::newRow(qPrintable(k + QStringLiteral(" valid"))) << k << QString();
+            QTest::newRow(qPrintable(k + QStringLiteral(" unknown"))) << k << QStringLiteral("0");
+            QTest::newRow(qPrintable(k + QStringLiteral(" malformed")))
+                << k << QStringLiteral("not-a-token");
+        }
+    }
+    void changesSinceToken()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, token);
+        Server server(kind);
+        QVERIFY(server.start());
+        const Device phone(server.url(), password);
+        Computer here;
+        here.write({todo(QStringLiteral("가"), 1), todo(QStringLiteral("나"), 2),
+                    todo(QStringLiteral("다"), 3)});
+        QCOMPARE(here.sync(server.url()).exitCode, 0);
+        const QString first = here.state().value(u"syncToken").toString();
+        QVERIFY2(!first.isEmpty(), "the server offered no sync token");
+        Run r = here.sync(server.url());
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(requestsOf(r), 1);
+
+        phone({QStringLiteral("add"), QStringLiteral("phone-1"), QStringLiteral("폰")});
+        phone({QStringLiteral("set"), uid(1), QStringLiteral("summary"), QStringLiteral("가가")});
+        phone({QStringLiteral("delete"), uid(2)});
+        if (!token.isEmpty()) {
+            QJsonObject state = here.state();
+            // "0": the server's own form with other digits at its end.
+            const QString other =
+                token == u"0" ? first.left(first.size() - 8) + QStringLiteral("00000000") : token;
+            state.insert(QStringLiteral("syncToken"), other);
+            here.writeState(state);
+        }
+        r = here.sync(server.url());
+        QCOMPARE(r.exitCode, 0);
+        // The changes and the two changed members fetched; a refused token costs one more
+        // request (the changes from scratch), not a download of every member.
+        QCOMPARE(requestsOf(r), token.isEmpty() ? 2 : 3);
+        const QStringList expected{QStringLiteral("가가"), QStringLiteral("다"),
+                                   QStringLiteral("폰")};
+        QCOMPARE(textsHere(here), expected);
+        QCOMPARE(sorted(phone.list().values()), expected);
+        QVERIFY(!here.state().value(u"syncToken").toString().isEmpty());
+        r = here.sync(server.url());
+        QCOMPARE(requestsOf(r), 1);
+    }
+
     // A server that comes back empty is not "everything was deleted".
-    void emptiedServerGetsEverythingBack_data() { servers_data(); }
+    void emptiedServerGetsEverythingBack_data() { serverRows(); }
     void emptiedServerGetsEverythingBack()
     {
         QFETCH(QString, kind);
@@ -343,7 +198,7 @@ private slots:
     // Killed with SIGKILL at random points of 20 syncs while both sides keep changing, then
     // one sync that runs to its end: both sides hold exactly what was made, nothing lost,
     // nothing doubled.
-    void killedAnywhereLosesAndDoublesNothing_data() { servers_data(); }
+    void killedAnywhereLosesAndDoublesNothing_data() { serverRows(); }
     void killedAnywhereLosesAndDoublesNothing()
     {
         QFETCH(QString, kind);
@@ -411,7 +266,7 @@ private slots:
     }
 
     // Failures say why in Korean, exit non-zero and leave the to-dos as they were.
-    void failuresChangeNothing_data() { servers_data(); }
+    void failuresChangeNothing_data() { serverRows(); }
     void failuresChangeNothing()
     {
         QFETCH(QString, kind);

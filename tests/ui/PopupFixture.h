@@ -2,6 +2,7 @@
 
 #include "FakeDesktop.h"
 #include "StoreFixture.h"
+#include "core/autosync/SyncStatus.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -10,6 +11,7 @@
 // The shared store fixture, and a desktop for the views on it.
 struct PopupFixture : StoreFixture {
     FakeDesktop desktop;
+    SyncStatus sync;
 
     // A store whose "now" is `now`, whatever the machine's clock says.
     Store& openAt(const QDateTime& now)

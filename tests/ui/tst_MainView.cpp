@@ -82,7 +82,7 @@ struct Popup : PopupFixture {
 
     MainView& show(Store& opened)
     {
-        view = std::make_unique<MainView>(&opened, &clock, &desktop);
+        view = std::make_unique<MainView>(&opened, &clock, &desktop, &sync);
         view->show();
         // Screenshots run under a bare X server, where no window manager activates windows.
         bool ready = false;
@@ -604,10 +604,29 @@ private slots:
         } while (focused && focused != start && visited.size() < 30);
 
         const QString preview = p.preview()->text();
-        QCOMPARE(visited, (QStringList{u"설정"_s, u"정기 알림"_s, u"AI 연결 바꾸기"_s,
-                                       u"로그인할 때 자동 실행"_s, u"할 일 입력"_s, u"할 일 추가"_s,
-                                       preview, u"AI 처리 방법 붙이기"_s, u"할 일 목록"_s,
-                                       u"지금 띄우기"_s, u"라몽 종료"_s}));
+        QCOMPARE(
+            visited,
+            (QStringList{u"설정"_s, u"정기 알림"_s, u"AI 연결 바꾸기"_s, u"로그인할 때 자동 실행"_s,
+                         // "연결" is off until an address and a name are typed.
+                         u"서버 주소"_s, u"사용자 이름"_s, u"비밀번호"_s, u"할 일 입력"_s,
+                         u"할 일 추가"_s, preview, u"AI 처리 방법 붙이기"_s, u"할 일 목록"_s,
+                         u"지금 띄우기"_s, u"라몽 종료"_s}));
+    }
+
+    // A failed sync's reason stands under the header's line until a run goes well; without an
+    // account nothing of sync shows.
+    void aSyncFailureShowsUnderTheHeaderUntilTheNextGoodRun()
+    {
+        Popup p;
+        Store& store = p.open();
+        p.show(store);
+        const QString plain = p.subtitle();
+        p.sync.setProblem(u"서버에 연결할 수 없어요"_s); // no account: not shown
+        QCOMPARE(p.subtitle(), plain);
+        p.sync.setConnected({u"https://cal.example.com/"_s, u"alice"_s, u"라몽"_s});
+        QCOMPARE(p.subtitle(), plain + u"\n동기화하지 못했어요: 서버에 연결할 수 없어요"_s);
+        p.sync.setProblem(QString());
+        QCOMPARE(p.subtitle(), plain);
     }
 
     // Secondary text reads at 4.5:1 and is still told from the primary text; an empty check

@@ -270,6 +270,7 @@ private slots:
         QCOMPARE(row(Provider::claude)->state(), ConnState::testing(claude));
 
         // The stand-in hangs; the window still answers, and "다시 확인" searches anew around it.
+        // Fixed on purpose: the test must not end in this time.
         QTest::qWait(300);
         buttonNamed(&*m_view, u"다시 확인"_s)->click();
         QCOMPARE(row(Provider::claude)->state(), ConnState::testing(claude));
@@ -306,6 +307,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write(wait) == wait.size());
         }
         m_view->show();
+        // Fixed on purpose: the searches wait for release(), so none may end in this time.
         QTest::qWait(300);
         QCOMPARE(kinds(), QList<Kind>(3, Kind::checking));
         QVERIFY(!autoButton()->isEnabled());

@@ -1,5 +1,5 @@
 #include "FakeDesktop.h"
-#include "core/todos/Store.h"
+#include "StoreFixture.h"
 #include "ui/common/AppHeader.h"
 #include "ui/common/MinuteClock.h"
 #include "ui/common/SaveNotice.h"
@@ -14,10 +14,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QStyle>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -58,9 +56,7 @@ Todo openTodo(const QString& text, const std::optional<QString>& guide = std::nu
 class TestReminderView : public QObject {
     Q_OBJECT
 
-    std::optional<QTemporaryDir> m_root;
-    std::unique_ptr<QSettings> m_settings;
-    std::unique_ptr<Store> m_store;
+    std::optional<StoreFixture> m_fixture;
     std::optional<ReminderList> m_list;
     std::optional<MinuteClock> m_clock;
     std::optional<FakeDesktop> m_desktop;
@@ -68,19 +64,17 @@ class TestReminderView : public QObject {
     // The store's "now" where a test fixes it.
     std::optional<QDateTime> m_now;
 
-    QString dataDir() const { return m_root->filePath(u"Ruk"_s); }
+    QString dataDir() const { return m_fixture->dataDir(); }
 
     void open()
     {
         m_view.reset();
-        m_store.reset();
-        m_settings =
-            std::make_unique<QSettings>(m_root->filePath(u"settings.ini"_s), QSettings::IniFormat);
         StoreParts parts;
         if (m_now)
             parts.clock = [now = *m_now] { return now; };
-        m_store = std::make_unique<Store>(m_root->path(), m_settings.get(), parts);
-        m_view = std::make_unique<ReminderView>(&*m_store, &*m_list, &*m_clock, &*m_desktop);
+        m_fixture->open(parts);
+        m_view = std::make_unique<ReminderView>(m_fixture->store.get(), &*m_list, &*m_clock,
+                                                &*m_desktop);
     }
 
     // Adds the texts, the last one first in the list as the store puts new to-dos in front.
@@ -88,8 +82,8 @@ class TestReminderView : public QObject {
     {
         QList<QUuid> ids;
         for (const QString& text : texts) {
-            m_store->add(text, false, std::nullopt);
-            ids << m_store->todos().first().id;
+            m_fixture->store->add(text, false, std::nullopt);
+            ids << m_fixture->store->todos().first().id;
         }
         return ids;
     }
@@ -117,9 +111,9 @@ class TestReminderView : public QObject {
 private slots:
     void init()
     {
-        m_root.emplace();
+        m_fixture.emplace();
         m_now.reset();
-        qputenv("HOME", QFile::encodeName(m_root->filePath(u"home"_s)));
+        qputenv("HOME", QFile::encodeName(m_fixture->tmp.filePath(u"home"_s)));
         m_list.emplace();
         m_clock.emplace();
         m_desktop.emplace();
@@ -129,9 +123,7 @@ private slots:
     void cleanup()
     {
         m_view.reset();
-        m_store.reset();
-        m_settings.reset();
-        m_root.reset();
+        m_fixture.reset();
     }
 
     void sizesForTheHost()
@@ -152,8 +144,8 @@ private slots:
     {
         QFETCH(QString, change);
         const QList<QUuid> ids = add({u"세금 내기"_s, u"우유 사기"_s, u"전화하기"_s});
-        m_store->add(u"예약된 일"_s, false, QDateTime::currentDateTimeUtc().addSecs(3600));
-        const QUuid scheduled = m_store->todos().first().id;
+        m_fixture->store->add(u"예약된 일"_s, false, QDateTime::currentDateTimeUtc().addSecs(3600));
+        const QUuid scheduled = m_fixture->store->todos().first().id;
         const QUuid gone = QUuid::createUuid(); // a to-do deleted before the window opened
         m_list->setIds({ids[0], ids[1], ids[2], scheduled, gone});
         m_view->show();
@@ -164,11 +156,11 @@ private slots:
 
         for (const QUuid& id : ids) {
             if (change == u"done"_s)
-                m_store->toggle(id);
+                m_fixture->store->toggle(id);
             else if (change == u"delete"_s)
-                m_store->remove(id);
+                m_fixture->store->remove(id);
             else
-                m_store->schedule({id}, QDateTime::currentDateTimeUtc().addSecs(600));
+                m_fixture->store->schedule({id}, QDateTime::currentDateTimeUtc().addSecs(600));
             if (id == ids[0]) {
                 QCOMPARE(textsOf(m_view->items()), (QStringList{u"전화하기"_s, u"우유 사기"_s}));
                 QCOMPARE(subtitle(), u"지금 확인할 할 일 2개"_s);
@@ -187,7 +179,7 @@ private slots:
         const Todo guided =
             openTodo(u"보험 청구하기"_s, u"1. 영수증을 찍는다\n2. 앱에서 청구한다"_s);
         const Todo plain = openTodo(u"물 주기"_s, std::nullopt);
-        m_store->setTodos({guided, plain});
+        m_fixture->store->setTodos({guided, plain});
         m_list->setIds({guided.id, plain.id});
         m_view->show();
         auto* rows = m_view->findChild<TodoListView*>();
@@ -201,7 +193,7 @@ private slots:
         // Checking the row from the keyboard completes it, and it leaves the window.
         rows->focusFirstRow();
         QTest::keyClick(rows, Qt::Key_Space);
-        QVERIFY(m_store->todo(guided.id)->done);
+        QVERIFY(m_fixture->store->todo(guided.id)->done);
         QCOMPARE(rows->listedIds(), QList<QUuid>{plain.id});
         QCOMPARE(subtitle(), u"지금 확인할 할 일 1개"_s);
     }
@@ -212,7 +204,7 @@ private slots:
         m_list->setIds({ids.first()});
         add({u"나중"_s});
         QCOMPARE(textsOf(m_view->items()), QStringList{u"처음"_s});
-        m_list->setIds(m_list->ids() | QSet<QUuid>{m_store->todos().first().id});
+        m_list->setIds(m_list->ids() | QSet<QUuid>{m_fixture->store->todos().first().id});
         QCOMPARE(textsOf(m_view->items()), (QStringList{u"나중"_s, u"처음"_s}));
         QCOMPARE(subtitle(), u"지금 확인할 할 일 2개"_s);
     }
@@ -255,12 +247,12 @@ private slots:
         QCOMPARE(closed.size(), 1);
         QVERIFY(m_view->items().isEmpty());
         for (const QUuid& id : ids) {
-            const std::optional<QDateTime> at = m_store->todo(id)->remindAt;
+            const std::optional<QDateTime> at = m_fixture->store->todo(id)->remindAt;
             QVERIFY(at);
             QCOMPARE(*at, m_now->addSecs(minutes * 60));
         }
-        QVERIFY(!m_store->todo(unlisted)->remindAt);
-        QCOMPARE(textsOf(m_store->scheduledTodos()), (QStringList{u"둘"_s, u"하나"_s}));
+        QVERIFY(!m_fixture->store->todo(unlisted)->remindAt);
+        QCOMPARE(textsOf(m_fixture->store->scheduledTodos()), (QStringList{u"둘"_s, u"하나"_s}));
     }
 
     void aSnoozeThatCannotBeSavedKeepsTheWindow()
@@ -278,7 +270,7 @@ private slots:
         blocker.close();
         snoozeButton()->click();
 
-        QVERIFY(m_store->saveFailed());
+        QVERIFY(m_fixture->store->saveFailed());
         QCOMPARE(closed.size(), 0);
         QVERIFY(noticeShown());
         QCOMPARE(subtitle(), u"이번 알림에 남은 할 일이 없습니다."_s);
@@ -287,7 +279,7 @@ private slots:
         // A retry that reaches the disk takes the notice away.
         QVERIFY(QFile::remove(dataDir()));
         QVERIFY(QDir().mkpath(dataDir()));
-        m_store->save();
+        m_fixture->store->save();
         QVERIFY(!noticeShown());
     }
 
@@ -295,9 +287,9 @@ private slots:
     {
         QVERIFY(QDir().mkpath(dataDir() + u"/todos.json"_s)); // a folder where the file should be
         open();
-        QVERIFY(m_store->blocked());
-        m_store->setTodos({openTodo(u"읽지 못한 파일의 할 일"_s)});
-        m_list->setIds({m_store->todos().first().id});
+        QVERIFY(m_fixture->store->blocked());
+        m_fixture->store->setTodos({openTodo(u"읽지 못한 파일의 할 일"_s)});
+        m_list->setIds({m_fixture->store->todos().first().id});
         m_view->show();
 
         QCOMPARE(m_view->items().size(), 1);
@@ -305,10 +297,10 @@ private slots:
         QVERIFY(!snoozeButton()->isEnabled());
         // The row is there to read but does not act.
         auto* rows = m_view->findChild<TodoListView*>();
-        QCOMPARE(rows->listedIds(), QList<QUuid>{m_store->todos().first().id});
+        QCOMPARE(rows->listedIds(), QList<QUuid>{m_fixture->store->todos().first().id});
         rows->focusFirstRow();
         QTest::keyClick(rows, Qt::Key_Space);
-        QVERIFY(!m_store->todos().first().done);
+        QVERIFY(!m_fixture->store->todos().first().done);
         QSignalSpy closed(&*m_view, &ReminderView::closeRequested);
         confirm()->click();
         QCOMPARE(closed.size(), 1);
@@ -333,7 +325,7 @@ private slots:
         m_view->show();
         m_view->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&*m_view));
-        const QList<Todo> before = m_store->todos();
+        const QList<Todo> before = m_fixture->store->todos();
         QSignalSpy closed(&*m_view, &ReminderView::closeRequested);
 
         if (focus == u"list") {
@@ -348,7 +340,7 @@ private slots:
         }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(closed.size(), 1);
-        QCOMPARE(m_store->todos(), before);
+        QCOMPARE(m_fixture->store->todos(), before);
     }
 
     void theFocusGoesRoundInOrder()
@@ -360,7 +352,7 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         add({u"저장되지 않는 일"_s});
-        QVERIFY(m_store->saveFailed());
+        QVERIFY(m_fixture->store->saveFailed());
         m_view->show();
         m_view->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&*m_view));
@@ -401,7 +393,7 @@ private slots:
 
         QCOMPARE(chosen, u"10분 뒤"_s);
         QCOMPARE(closed.size(), 1);
-        QVERIFY(*m_store->todo(ids.first())->remindAt <= before.addSecs(10 * 60 + 1));
+        QVERIFY(*m_fixture->store->todo(ids.first())->remindAt <= before.addSecs(10 * 60 + 1));
     }
 
     void clockText_data()
@@ -439,7 +431,7 @@ private slots:
                         std::optional(u"쇼핑몰 앱의 주문 내역에서 *반품 신청*을 누릅니다."_s)}}) {
             todos << openTodo(text, guide);
         }
-        m_store->setTodos(todos);
+        m_fixture->store->setTodos(todos);
         QSet<QUuid> ids;
         for (const Todo& todo : todos)
             ids.insert(todo.id);

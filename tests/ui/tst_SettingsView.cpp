@@ -1,6 +1,14 @@
 #include "PopupFixture.h"
+#include "core/time/QuickReminder.h"
+#include "ui/common/MinuteClock.h"
 #include "ui/common/Theme.h"
+#include "ui/main/MainView.h"
 #include "ui/settings/SettingsView.h"
+#include "ui/settings/SyncRow.h"
+#include <QStyle> // before ScreenShot.h, which uses it
+
+#include "Contrast.h"
+#include "ScreenShot.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -28,6 +36,44 @@ QLabel* hintOf(const SettingsView& view)
 QCheckBox* loginSwitch(const SettingsView& view)
 {
     return view.findChild<QCheckBox*>();
+}
+
+template <typename Widget = QWidget>
+Widget* visibleNamed(const QWidget& parent, const QString& text)
+{
+    for (Widget* widget : parent.findChildren<Widget*>()) {
+        if (!widget->isVisibleTo(&parent))
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(widget); label && label->text() == text)
+            return widget;
+        if (auto* button = qobject_cast<QPushButton*>(widget); button && button->text() == text)
+            return widget;
+    }
+    return nullptr;
+}
+
+const SyncStatus::Account account{u"https://cal.example.com/dav/"_s, u"alice"_s, u"라몽"_s};
+
+// Puts the status in one of the states the row shows.
+void enter(SyncStatus& sync, const QString& state, const QDateTime& now)
+{
+    if (state == u"not connected")
+        return;
+    if (state == u"connect failed") {
+        sync.setConnecting();
+        sync.setDisconnected(u"비밀번호가 맞지 않아요"_s, true);
+        return;
+    }
+    sync.setConnecting();
+    if (state == u"connecting")
+        return;
+    sync.setConnected(account, u"‘라몽’ 목록에 연결했어요"_s);
+    if (state == u"running")
+        sync.setRunning(true);
+    else
+        sync.setLastSync(now.addSecs(-120));
+    if (state == u"failed")
+        sync.setProblem(u"서버에 연결할 수 없어요"_s);
 }
 
 } // namespace
@@ -73,7 +119,7 @@ private slots:
         PopupFixture f;
         Store& store = f.open();
         QVERIFY(store.setTimes(stored));
-        SettingsView view(&store, &f.desktop);
+        SettingsView view(&store, &f.sync, &f.desktop);
         QCOMPARE(view.timesField()->text(), stored);
 
         view.timesField()->clear();
@@ -113,7 +159,7 @@ private slots:
         PopupFixture f;
         Store& store = f.open();
         QWidget window;
-        auto* view = new SettingsView(&store, &f.desktop, &window);
+        auto* view = new SettingsView(&store, &f.sync, &f.desktop, &window);
         auto* elsewhere = new QLineEdit(&window);
         elsewhere->move(0, 200);
         window.show();
@@ -157,7 +203,7 @@ private slots:
         Store& store = f.open();
         f.desktop.loginOn = startsOn;
         f.desktop.loginFails = fails;
-        SettingsView view(&store, &f.desktop);
+        SettingsView view(&store, &f.sync, &f.desktop);
         QCheckBox* login = loginSwitch(view);
         QCOMPARE(login->text(), u"로그인할 때 자동 실행"_s);
         QCOMPARE(login->isChecked(), startsOn);
@@ -173,7 +219,7 @@ private slots:
     {
         PopupFixture f;
         Store& store = f.open();
-        SettingsView view(&store, &f.desktop);
+        SettingsView view(&store, &f.sync, &f.desktop);
         const auto shows = [&view](const QString& text) {
             for (QLabel* label : view.findChildren<QLabel*>())
                 if (label->text() == text)
@@ -189,6 +235,166 @@ private slots:
         QCOMPARE(change->text(), u"AI 연결 바꾸기"_s);
         change->click();
         QCOMPARE(onboarding.count(), 1);
+    }
+
+    void syncRowShowsEachState_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QStringList>("shown");    // texts and buttons in sight
+        QTest::addColumn<QStringList>("disabled"); // buttons in sight but off
+        QTest::addColumn<QString>("colored");      // the state line's colour role, or none
+        const QString last = u"마지막 동기화 "_s;
+        QTest::newRow("not connected")
+            << u"not connected"_s << QStringList{u"연결"_s} << QStringList{u"연결"_s} << QString();
+        QTest::newRow("connect failed")
+            << u"connect failed"_s << QStringList{u"연결"_s, u"비밀번호가 맞지 않아요"_s}
+            << QStringList{u"연결"_s} << u"red"_s;
+        QTest::newRow("connecting") << u"connecting"_s << QStringList{u"연결"_s, u"연결하는 중…"_s}
+                                    << QStringList{u"연결"_s} << u"secondary"_s;
+        QTest::newRow("connected with last sync")
+            << u"synced"_s
+            << QStringList{u"‘라몽’ 목록 · alice · cal.example.com"_s, u"지금 동기화"_s,
+                           u"연결 끊기"_s}
+            << QStringList{} << u"secondary"_s;
+        QTest::newRow("running") << u"running"_s
+                                 << QStringList{u"동기화하는 중…"_s, u"지금 동기화"_s}
+                                 << QStringList{u"지금 동기화"_s} << u"secondary"_s;
+        QTest::newRow("failure") << u"failed"_s
+                                 << QStringList{u"동기화하지 못했어요: 서버에 연결할 수 없어요"_s,
+                                                u"지금 동기화"_s}
+                                 << QStringList{} << u"red"_s;
+    }
+    void syncRowShowsEachState()
+    {
+        QFETCH(QString, state);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, disabled);
+        QFETCH(QString, colored);
+        PopupFixture f;
+        Store& store = f.open();
+        enter(f.sync, state, store.now());
+        SettingsView view(&store, &f.sync, &f.desktop);
+        view.resize(368, view.sizeHint().height());
+        view.show();
+        for (const QString& text : shown) {
+            QWidget* widget = visibleNamed(view, text);
+            QVERIFY2(widget, qPrintable(text));
+            QCOMPARE(widget->isEnabled(), !disabled.contains(text));
+        }
+        SyncRow* row = view.syncRow();
+        const bool form =
+            state == u"not connected" || state == u"connect failed" || state == u"connecting";
+        QCOMPARE(row->serverField()->isVisibleTo(&view), form);
+        QCOMPARE(row->passwordField()->echoMode(), QLineEdit::Password);
+        if (state == u"synced") {
+            const QString label = QuickReminder::label(store.now().addSecs(-120), store.now());
+            QVERIFY(visibleNamed(view, u"마지막 동기화 "_s + label));
+        }
+        if (!colored.isEmpty()) {
+            // A failure stands out in red (deepened to read), anything else in the secondary ink.
+            const QColor secondary = Theme::color(Theme::Color::secondary, view.palette());
+            bool found = false;
+            for (QLabel* label : row->findChildren<QLabel*>()) {
+                if (!label->isVisibleTo(&view) || !label->wordWrap())
+                    continue;
+                const QColor ink = label->palette().color(QPalette::WindowText);
+                const bool reddish = ink.red() > 2 * ink.green() && ink != secondary;
+                found = found || (colored == u"red" ? reddish : ink == secondary);
+            }
+            QVERIFY(found);
+        }
+        // Every text of the row reads at 4.5:1 on the panel, in light and dark.
+        Contrast::inLightAndDark(&view, [&](const QString& scheme) {
+            for (QLabel* label : row->findChildren<QLabel*>())
+                if (label->isVisibleTo(&view) && !label->text().isEmpty())
+                    RUK_VERIFY_CONTRAST(label, 4.5, label->text(), scheme);
+        });
+    }
+
+    void connectHandsThePasswordOnOnce()
+    {
+        PopupFixture f;
+        Store& store = f.open();
+        SettingsView view(&store, &f.sync, &f.desktop);
+        QSignalSpy requests(&view, &SettingsView::connectSyncRequested);
+        SyncRow* row = view.syncRow();
+        auto* connectButton = visibleNamed<QPushButton>(view, u"연결"_s);
+        view.show();
+        QVERIFY(!connectButton->isEnabled());
+        typeInto(row->serverField(), u" http://127.0.0.1:5232/ "_s);
+        QVERIFY(!connectButton->isEnabled()); // no user name yet
+        typeInto(row->userField(), u"alice"_s);
+        typeInto(row->passwordField(), u"비밀 암호"_s);
+        QVERIFY(connectButton->isEnabled());
+        QVERIFY(!row->passwordField()->displayText().contains(u"비밀"_s));
+
+        QTest::keyClick(row->passwordField(), Qt::Key_Return);
+        QCOMPARE(requests.count(), 1);
+        QCOMPARE(requests.first(),
+                 (QList<QVariant>{u"http://127.0.0.1:5232/"_s, u"alice"_s, u"비밀 암호"_s}));
+        QVERIFY(row->passwordField()->text().isEmpty());
+        // While the helper connects, nothing can be sent twice.
+        f.sync.setConnecting();
+        QVERIFY(!connectButton->isEnabled() && !row->serverField()->isEnabled());
+        connectButton->click();
+        QCOMPARE(requests.count(), 1);
+    }
+
+    void syncNowAndDisconnectAreOneSignalEach()
+    {
+        PopupFixture f;
+        Store& store = f.open();
+        enter(f.sync, u"synced"_s, store.now());
+        SettingsView view(&store, &f.sync, &f.desktop);
+        view.show();
+        QSignalSpy now(&view, &SettingsView::syncNowRequested);
+        QSignalSpy disconnect(&view, &SettingsView::disconnectSyncRequested);
+        visibleNamed<QPushButton>(view, u"지금 동기화"_s)->click();
+        QCOMPARE(now.count(), 1);
+
+        // Asked first; "취소" keeps the account.
+        f.desktop.answer = false;
+        auto* disconnectButton = visibleNamed<QPushButton>(view, u"연결 끊기"_s);
+        disconnectButton->click();
+        QCOMPARE(f.desktop.asked.size(), 1);
+        QCOMPARE(f.desktop.asked.first().text, u"동기화 연결을 끊을까요?"_s);
+        QVERIFY(f.desktop.asked.first().destructive);
+        QCOMPARE(disconnect.count(), 0);
+        f.desktop.answer = true;
+        disconnectButton->click();
+        QCOMPARE(disconnect.count(), 1);
+    }
+
+    // The popup with the settings open, in each of the row's states: it must fit the popup.
+    void syncRowScreenshots()
+    {
+        if (!ScreenShot::wanted())
+            QSKIP("RUK_SCREENSHOT_DIR is not set");
+        for (const QString& state :
+             {u"not connected"_s, u"connect failed"_s, u"connecting"_s, u"synced"_s, u"failed"_s}) {
+            PopupFixture f;
+            Store& store = f.open();
+            store.add(u"보고서 마무리"_s, false, std::nullopt);
+            store.add(u"장보기"_s, false, std::nullopt);
+            MinuteClock clock;
+            enter(f.sync, state, store.now());
+            MainView view(&store, &clock, &f.desktop, &f.sync);
+            view.setHotKeyText(u"Ctrl+Alt+P"_s);
+            view.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&view));
+            view.toggleSettings();
+            if (state == u"not connected") {
+                SyncRow* row = view.findChild<SyncRow*>();
+                typeInto(row->serverField(), u"https://cal.example.com/dav/"_s);
+                typeInto(row->userField(), u"alice"_s);
+                typeInto(row->passwordField(), u"secret"_s);
+            }
+            // The panel must leave the list room: every control of the row inside the view.
+            SyncRow* row = view.findChild<SyncRow*>();
+            const QRect place(row->mapTo(&view, QPoint()), row->size());
+            QVERIFY2(view.rect().contains(place), qPrintable(state));
+            ScreenShot::save(&view, u"main-settings-sync-"_s + QString(state).replace(u' ', u'-'));
+        }
     }
 };
 

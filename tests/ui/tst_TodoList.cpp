@@ -130,6 +130,7 @@ private slots:
     void escapeClosesWhatIsOpenFirst();
     void rowsAreReadWithTheirState();
     void screenReadersGetRowsAndActions();
+    void screenReaderRowsFollowTheirTodos();
 
     void screenshots();
 };
@@ -977,6 +978,37 @@ void TestTodoList::screenReadersGetRowsAndActions()
     bar->actionInterface()->doAction(TodoRowAccessible::clearDoneAction());
     QCOMPARE(f.desktop.asked.size(), 1);
     QVERIFY(f.store->doneTodos().isEmpty());
+}
+
+void TestTodoList::screenReaderRowsFollowTheirTodos()
+{
+    // A reader's rows stay the same objects as other rows come and go: a change does not make
+    // a new one for every row below it. A row that went reads as invalid.
+    const Todo first = makeTodo(u"첫째"_s);
+    const Todo second = makeTodo(u"둘째"_s);
+    const Todo third = makeTodo(u"셋째"_s);
+    Fixture f({first, second, third});
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(f.view.get());
+    QList<QAccessibleInterface*> before;
+    for (int i = 0; i < list->childCount(); ++i)
+        before.append(list->child(i));
+    QCOMPARE(before.size(), 4); // the heading and three to-dos
+
+    f.store->toggle(first.id);
+    QCOMPARE(list->childCount(), 4); // the done bar came
+    QVERIFY(!before[1]->isValid());
+    QCOMPARE(list->child(0), before[0]);
+    QCOMPARE(list->child(1), before[2]);
+    QCOMPARE(list->child(2), before[3]);
+    QCOMPARE(list->indexOfChild(before[3]), 2);
+    QCOMPARE(list->child(1)->text(QAccessible::Name), u"둘째"_s);
+    QCOMPARE(list->child(3)->text(QAccessible::Name), u"완료 1개, 접힘"_s);
+
+    // Added at the top, every row below keeps its object and reads its new place.
+    f.store->add(u"넷째"_s, false, std::nullopt);
+    QCOMPARE(list->child(2), before[2]);
+    QCOMPARE(list->indexOfChild(before[2]), 2);
+    QCOMPARE(list->child(1)->text(QAccessible::Name), u"넷째"_s);
 }
 
 void TestTodoList::screenshots()

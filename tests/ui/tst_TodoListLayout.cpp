@@ -1,7 +1,9 @@
 #include <QStyle> // before ScreenShot.h, which uses it
 
+#include "Contrast.h"
 #include "ListFixture.h"
 #include "ScreenShot.h"
+#include "core/autosync/SyncStatus.h"
 #include "core/tools/GuideQueue.h"
 #include "ui/common/Theme.h"
 #include "ui/main/MainView.h"
@@ -10,8 +12,12 @@
 #include "ui/todos/GuideBox.h"
 #include "ui/todos/TodoEditor.h"
 
+#include <QCheckBox>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyleOption>
+#include <QTimer>
 
 #include <QApplication>
 #include <QTest>
@@ -60,11 +66,15 @@ private slots:
     void rowHeightsFollowTheWidth_data();
     void rowHeightsFollowTheWidth();
     void anEditorOpenedAtTheBottomIsScrolledIntoView();
+    void theFirstClickActsWhereItLands_data();
+    void theFirstClickActsWhereItLands();
     void guideColoursFollowThePalette_data();
     void guideColoursFollowThePalette();
     void keyboardPlaceOnlyAfterTheKeyboard();
     void saveStandsOutAndReads_data();
     void saveStandsOutAndReads();
+    void emptyCheckBoxKeepsItsRim_data() { saveStandsOutAndReads_data(); }
+    void emptyCheckBoxKeepsItsRim();
 };
 
 void TestTodoListLayout::nothingPaintsWhileNothingChanges_data()
@@ -88,13 +98,14 @@ void TestTodoListLayout::nothingPaintsWhileNothingChanges()
     f.view.reset(); // the window's own list is the one under test
 
     ReminderList list;
+    SyncStatus sync;
     std::unique_ptr<QWidget> window;
     if (reminder) {
         list.setIds({todos[0].id, guided.id});
         window = std::make_unique<ReminderView>(f.store.get(), &list, &f.clock, &f.desktop);
         window->resize(520, 560);
     } else {
-        window = std::make_unique<MainView>(f.store.get(), &f.clock, &f.desktop);
+        window = std::make_unique<MainView>(f.store.get(), &f.clock, &f.desktop, &sync);
     }
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -234,6 +245,61 @@ void TestTodoListLayout::anEditorOpenedAtTheBottomIsScrolledIntoView()
         QRect(save->mapTo(f.view->viewport(), QPoint(0, 0)), save->size())));
 }
 
+void TestTodoListLayout::theFirstClickActsWhereItLands_data()
+{
+    QTest::addColumn<TodoDelegate::Part>("part");
+    QTest::newRow("tick") << TodoDelegate::Part::check;
+    QTest::newRow("menu") << TodoDelegate::Part::menu;
+}
+
+// Scrolled down with the wheel while the focus is elsewhere (the popup's field), the first
+// click into the list acts on the row under the mouse, and the list stays where it is.
+void TestTodoListLayout::theFirstClickActsWhereItLands()
+{
+    QFETCH(TodoDelegate::Part, part);
+    Fixture f(wrappingTodos(30));
+    f.view->hide();
+    SyncStatus sync;
+    MainView popup(f.store.get(), &f.clock, &f.desktop, &sync);
+    popup.resize(400, 560);
+    popup.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&popup));
+    auto* list = popup.findChild<TodoListView*>();
+    QVERIFY(list && QApplication::focusWidget() != list && !list->currentIndex().isValid());
+    // Rows are measured as they come into sight, so the bottom moves until all are.
+    QScrollBar* bar = list->verticalScrollBar();
+    for (int round = 0; round < 10 && (round == 0 || bar->value() != bar->maximum()); ++round) {
+        bar->setValue(bar->maximum());
+        QTest::qWait(50);
+    }
+    const int offset = list->verticalScrollBar()->value();
+    QVERIFY(offset > 0);
+    const QModelIndex last = list->listModel()->index(list->listModel()->rowCount() - 1);
+    const QUuid id = list->listModel()->row(last.row()).todo.id;
+    auto* delegate = static_cast<TodoDelegate*>(list->itemDelegate());
+    const QPoint at = delegate->partRect(list->visualRect(last), last, part).center();
+    QVERIFY(list->viewport()->rect().contains(at));
+    bool menuShown = false;
+    if (part == TodoDelegate::Part::menu)
+        QTimer::singleShot(0, [&menuShown] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                menuShown = true;
+                menu->close();
+            }
+        });
+    const int rowHeight = list->visualRect(last).height();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    if (part == TodoDelegate::Part::check) {
+        QTRY_VERIFY(f.store->todo(id)->done);
+        // Less only what the ticked row took away from the bottom.
+        QVERIFY2(bar->value() >= offset - rowHeight, qPrintable(QString::number(bar->value())));
+    } else {
+        QCOMPARE(bar->value(), offset);
+        QCOMPARE(list->currentIndex(), last);
+        QTRY_VERIFY(menuShown);
+    }
+}
+
 void TestTodoListLayout::guideColoursFollowThePalette_data()
 {
     QTest::addColumn<bool>("failed");
@@ -320,12 +386,46 @@ void TestTodoListLayout::saveStandsOutAndReads()
         (button->text() == u"저장" ? save : cancel) = button;
     QVERIFY(save && cancel);
     QVERIFY(save->isDefault());
-    const QPalette& p = save->palette();
-    QCOMPARE(p.color(QPalette::Button).hslHue(),
-             Theme::color(Theme::Color::tint, f.view->palette()).hslHue());
-    QVERIFY(p.color(QPalette::Button) != cancel->palette().color(QPalette::Button));
-    QVERIFY(Theme::contrast(p.color(QPalette::ButtonText), p.color(QPalette::Button)) >= 4.5);
+    // As drawn, since a style shades the fill it is given: filled with the tint, unlike 취소,
+    // and its text reads on that fill.
+    const auto fillOf = [](QWidget* button) {
+        const QImage image = button->grab().toImage();
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ++counts[image.pixel(x, y)];
+        return QColor(std::max_element(counts.cbegin(), counts.cend()).key());
+    };
+    const QColor fill = fillOf(save);
+    QVERIFY(std::abs(fill.hslHue() - Theme::color(Theme::Color::tint, f.view->palette()).hslHue()) <
+            12);
+    QVERIFY(fill.hslSaturationF() > 0.4);
+    QVERIFY(Theme::contrast(fill, fillOf(cancel)) > 1.5);
+    RUK_VERIFY_CONTRAST(save, 4.5, u"저장"_s, dark ? u"dark"_s : u"light"_s);
 }
 
 QTEST_MAIN(TestTodoListLayout)
+// The editor's "알림 예약", unticked, is still seen as a box: a rim of 3:1 on the editor's fill.
+void TestTodoListLayout::emptyCheckBoxKeepsItsRim()
+{
+    QFETCH(bool, dark);
+    const Todo todo = makeTodo(u"가"_s);
+    Fixture f({todo});
+    f.view->setPalette(dark ? ScreenShot::dark() : ScreenShot::light());
+    f.view->editTodo(todo.id);
+    auto* editor = qobject_cast<TodoEditor*>(f.view->rowWidget(todo.id));
+    QVERIFY(editor);
+    auto* box = editor->findChild<QCheckBox*>();
+    QVERIFY(box && !box->isChecked());
+    QTest::qWait(50);
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect indicator =
+        box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    const QImage image = editor->grab().toImage();
+    const QRect place(box->mapTo(editor, indicator.topLeft()), indicator.size());
+    const double rim = Contrast::inArea(image, place.adjusted(-2, -2, 2, 2));
+    QVERIFY2(rim >= 3.0, qPrintable(u"the empty box: %1:1"_s.arg(rim, 0, 'f', 2)));
+}
+
 #include "tst_TodoListLayout.moc"

@@ -37,6 +37,8 @@ public:
     void refresh();
     // The moment the timer is armed for, if any.
     std::optional<QDateTime> armedFor() const;
+    // The wake, clock and zone events it listens to, for others that care too; may be null.
+    SystemEvents* events() const { return m_events.get(); }
 
     static constexpr qint64 grace = 4 * 3600;
 

@@ -340,7 +340,9 @@ bool Store::mergeOutsideChanges(bool beforeSave)
                                   : TodoMerge::changesAgainst(merged.todos, {});
     const bool changed = merged.todos != m_todos;
     m_todos = merged.todos;
-    setFileNotice(notice);
+    // Two versions kept, or a damaged file moved aside, are news even from our own helper.
+    if (!m_quietOutside || merged.keptTwice > 0 || !outside->complete)
+        setFileNotice(notice);
     return changed;
 }
 

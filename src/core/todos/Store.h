@@ -105,6 +105,9 @@ public:
     // Reads the file when something else changed it and merges it into the list; the watch
     // calls it as soon as such a change has settled, and every save first.
     void takeOutsideChanges();
+    // While the app's own sync helper may be writing the file: what it writes is merged like any
+    // outside change but without the notice that another program changed the file.
+    void setQuietOutsideChanges(bool quiet) { m_quietOutside = quiet; }
     // `repeat` (an RRULE) is kept only with a reminder, which is then its first occurrence.
     void add(const QString& text, bool withAI, const std::optional<QDateTime>& remindAt,
              const std::optional<QString>& repeat = std::nullopt);
@@ -169,6 +172,7 @@ private:
     QList<Todo> m_todos;
     TodoMerge::Changes m_unsaved;
     FileWatch m_watch;
+    bool m_quietOutside = false;
     bool m_saveFailed = false;
     std::optional<QString> m_saveProblem;
     std::optional<QString> m_fileNotice;

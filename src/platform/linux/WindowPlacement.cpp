@@ -191,4 +191,10 @@ void activate(QWidget* window)
     xcb_flush(c);
 }
 
+void flush()
+{
+    if (xcb_connection_t* c = qtConnection())
+        xcb_flush(c);
+}
+
 } // namespace WindowPlacement

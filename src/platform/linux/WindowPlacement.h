@@ -9,5 +9,9 @@ namespace WindowPlacement {
 void keepAboveOnAllWorkspaces(QWidget* window);
 // Shows the window and gives it the input focus even while another application has it.
 void activate(QWidget* window);
+// Sends the requests Qt holds for the display now rather than at the event loop's next round,
+// without handling any event (QGuiApplication::sync would), so a tray embeds the icon while
+// the app is still busy.
+void flush();
 
 } // namespace WindowPlacement

@@ -1,6 +1,7 @@
 #include "ui/main/MainView.h"
 
 #include "core/AppInfo.h"
+#include "core/autosync/SyncStatus.h"
 #include "core/time/QuickReminder.h"
 #include "core/time/TimeList.h"
 #include "core/todos/Store.h"
@@ -37,10 +38,12 @@ QWidget* padded(QWidget* content, int left, int top, int right, int bottom, QWid
 
 } // namespace
 
-MainView::MainView(Store* store, MinuteClock* clock, Desktop* desktop, QWidget* parent)
+MainView::MainView(Store* store, MinuteClock* clock, Desktop* desktop, SyncStatus* sync,
+                   QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_desktop(desktop)
+    , m_sync(sync)
     , m_header(new AppHeader(QString(), this))
     , m_settingsButton(new BorderlessButton(this))
     , m_settingsSlot(new QWidget(this))
@@ -83,6 +86,7 @@ MainView::MainView(Store* store, MinuteClock* clock, Desktop* desktop, QWidget* 
         refreshFooter();
     });
     connect(m_store, &Store::timesTextChanged, this, &MainView::refreshSubtitle);
+    connect(m_sync, &SyncStatus::changed, this, &MainView::refreshSubtitle);
     connect(m_store, &Store::saveFailedChanged, this, &MainView::refreshNotice);
     connect(m_store, &Store::fileNoticeChanged, this, &MainView::refreshNotice);
     clock->watch(this);
@@ -145,6 +149,13 @@ QString MainView::subtitleAt(const Store& store, const QDateTime& now)
     return QStringLiteral("정기 알림 꺼짐");
 }
 
+QString MainView::syncLine(const SyncStatus& sync)
+{
+    if (!sync.connected() || sync.problem().isEmpty())
+        return QString();
+    return QStringLiteral("동기화하지 못했어요: ") + sync.problem();
+}
+
 bool MainView::settingsShown() const
 {
     return m_settings;
@@ -188,10 +199,15 @@ void MainView::toggleSettings()
             m_composer->field()->setFocus(Qt::OtherFocusReason);
     } else {
         // Made afresh, so the times and the login switch show what is stored now.
-        m_settings = new SettingsView(m_store, m_desktop, m_settingsSlot);
+        m_settings = new SettingsView(m_store, m_sync, m_desktop, m_settingsSlot);
         m_settingsSlot->layout()->addWidget(m_settings);
         connect(m_settings, &SettingsView::openOnboardingRequested, this,
                 &MainView::openOnboardingRequested);
+        connect(m_settings, &SettingsView::connectSyncRequested, this,
+                &MainView::connectSyncRequested);
+        connect(m_settings, &SettingsView::syncNowRequested, this, &MainView::syncNowRequested);
+        connect(m_settings, &SettingsView::disconnectSyncRequested, this,
+                &MainView::disconnectSyncRequested);
         m_settingsSlot->show();
     }
     m_settingsButton->setChecked(m_settings);
@@ -212,7 +228,11 @@ void MainView::orderTabs()
 
 void MainView::refreshSubtitle()
 {
-    m_header->setSubtitle(subtitleAt(*m_store, m_store->now()));
+    QString subtitle = subtitleAt(*m_store, m_store->now());
+    const QString sync = syncLine(*m_sync);
+    if (!sync.isEmpty())
+        subtitle += u'\n' + sync;
+    m_header->setSubtitle(subtitle);
 }
 
 void MainView::refreshNotice()

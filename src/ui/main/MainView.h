@@ -13,6 +13,7 @@ class MinuteClock;
 class QLabel;
 class SettingsView;
 class Store;
+class SyncStatus;
 class TodoListView;
 
 // The popup's content: the header with the next reminder, the settings panel on demand, the
@@ -24,11 +25,14 @@ public:
     // Fixed, so the popup that hosts it can be placed before it is shown.
     static constexpr QSize viewSize{400, 560};
 
-    MainView(Store* store, MinuteClock* clock, Desktop* desktop, QWidget* parent = nullptr);
+    MainView(Store* store, MinuteClock* clock, Desktop* desktop, SyncStatus* sync,
+             QWidget* parent = nullptr);
     ~MainView() override;
 
     // The header's line at `now`: the next reminder, or whether daily reminders are on.
     static QString subtitleAt(const Store& store, const QDateTime& now);
+    // The line under it while sync fails: the reason, until a run goes well again.
+    static QString syncLine(const SyncStatus& sync);
 
     bool settingsShown() const;
     // The composer's entry not yet added.
@@ -49,6 +53,9 @@ signals:
     void showReminderNowRequested();
     void openOnboardingRequested();
     void quitRequested();
+    void connectSyncRequested(const QString& url, const QString& user, const QString& password);
+    void syncNowRequested();
+    void disconnectSyncRequested();
     // Escape reached the view: nothing inside it had a menu or an editor to close first.
     void closeRequested();
 
@@ -68,6 +75,7 @@ private:
 
     Store* m_store;
     Desktop* m_desktop;
+    SyncStatus* m_sync;
     AppHeader* m_header;
     BorderlessButton* m_settingsButton;
     QWidget* m_settingsSlot;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/onboarding/AccentButton.h"
+#include "ui/common/AccentButton.h"
 
 // One choice of a segmented picker: checkable, filled with the accent while chosen, and with a
 // focus ring of its own that stays visible on that fill, where the style's ring would vanish.

@@ -4,6 +4,7 @@
 #include "ui/common/CheckBox.h"
 #include "ui/common/Desktop.h"
 #include "ui/common/EditMenu.h"
+#include "ui/settings/SyncRow.h"
 #include "ui/settings/TimesHint.h"
 
 #include <QCheckBox>
@@ -36,7 +37,7 @@ void setTextColor(QWidget* widget, const QColor& color)
 
 } // namespace
 
-SettingsView::SettingsView(Store* store, Desktop* desktop, QWidget* parent)
+SettingsView::SettingsView(Store* store, SyncStatus* sync, Desktop* desktop, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
     , m_desktop(desktop)
@@ -45,6 +46,7 @@ SettingsView::SettingsView(Store* store, Desktop* desktop, QWidget* parent)
     , m_provider(new QLabel(this))
     , m_changeAI(new QPushButton(QStringLiteral("AI 연결 바꾸기"), this))
     , m_login(new CheckBox(QStringLiteral("로그인할 때 자동 실행"), this))
+    , m_sync(new SyncRow(sync, store, desktop, this))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -76,11 +78,15 @@ SettingsView::SettingsView(Store* store, Desktop* desktop, QWidget* parent)
     // What the desktop says when the panel opens, not what was last switched.
     m_login->setChecked(m_desktop->startsAtLogin());
     column->addWidget(m_login, 0, Qt::AlignLeading);
+    column->addWidget(m_sync);
 
     connect(m_times, &QLineEdit::textChanged, this, &SettingsView::refreshHint);
     connect(m_times, &QLineEdit::returnPressed, this, &SettingsView::commit);
     connect(m_changeAI, &QPushButton::clicked, this, &SettingsView::openOnboardingRequested);
     connect(m_login, &QCheckBox::toggled, this, &SettingsView::loginSwitched);
+    connect(m_sync, &SyncRow::connectRequested, this, &SettingsView::connectSyncRequested);
+    connect(m_sync, &SyncRow::syncNowRequested, this, &SettingsView::syncNowRequested);
+    connect(m_sync, &SyncRow::disconnectRequested, this, &SettingsView::disconnectSyncRequested);
     connect(m_store, &Store::timesTextChanged, this, &SettingsView::refreshHint);
     connect(m_store, &Store::providerChanged, this, &SettingsView::refreshProvider);
 
@@ -90,7 +96,7 @@ SettingsView::SettingsView(Store* store, Desktop* desktop, QWidget* parent)
 
 QList<QWidget*> SettingsView::tabChain() const
 {
-    return {m_times, m_changeAI, m_login};
+    return QList<QWidget*>{m_times, m_changeAI, m_login} + m_sync->tabChain();
 }
 
 void SettingsView::commit()

@@ -8,14 +8,16 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class Store;
+class SyncRow;
+class SyncStatus;
 
 // The small settings panel under the popup's header: the daily times as free text with a live
-// hint, the AI in use, and the start at login. Made afresh each time it is shown, so the field
-// and the switch start from what is stored now.
+// hint, the AI in use, the start at login and the sync account. Made afresh each time it is shown,
+// so the field and the switch start from what is stored now.
 class SettingsView : public QWidget {
     Q_OBJECT
 public:
-    SettingsView(Store* store, Desktop* desktop, QWidget* parent = nullptr);
+    SettingsView(Store* store, SyncStatus* sync, Desktop* desktop, QWidget* parent = nullptr);
 
     // Stores the typed times when they parse and shows their normalised form; an unparsable
     // text is kept in the field and stores nothing. Runs on Return, when the field loses the
@@ -23,11 +25,15 @@ public:
     void commit();
 
     QLineEdit* timesField() const { return m_times; }
+    SyncRow* syncRow() const { return m_sync; }
     // The controls in the order Tab visits them.
     QList<QWidget*> tabChain() const;
 
 signals:
     void openOnboardingRequested();
+    void connectSyncRequested(const QString& url, const QString& user, const QString& password);
+    void syncNowRequested();
+    void disconnectSyncRequested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,4 +53,5 @@ private:
     QLabel* m_provider;
     QPushButton* m_changeAI;
     QCheckBox* m_login;
+    SyncRow* m_sync;
 };

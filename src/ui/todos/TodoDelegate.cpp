@@ -45,6 +45,8 @@ TodoDelegate::Fonts::Fonts(const QFont& base)
     , calloutMetrics(callout)
     , headlineMetrics(headline)
     , largeTitleMetrics(largeTitle)
+    , bodyHeight(bodyMetrics.height())
+    , calloutHeight(calloutMetrics.height())
 {
 }
 
@@ -94,8 +96,7 @@ QPixmap TodoDelegate::symbol(Icons::Symbol s, const QColor& color, int size) con
 int TodoDelegate::layoutWidth() const
 {
     auto* list = static_cast<const QAbstractScrollArea*>(m_view);
-    return std::max(
-        list->width() - 2 * list->frameWidth() - list->verticalScrollBar()->sizeHint().width(), 1);
+    return std::max(list->width() - 2 * list->frameWidth() - fonts().scrollBarWidth, 1);
 }
 
 int TodoDelegate::textHeight(const QUuid& id, const QString& text, int width, bool exact) const
@@ -104,12 +105,14 @@ int TodoDelegate::textHeight(const QUuid& id, const QString& text, int width, bo
     if (found != m_heights.cend() && found->width == width && found->text == text)
         return found->height;
     const QFontMetrics& fm = fonts().bodyMetrics;
+    const int line = fonts().bodyHeight;
     if (!exact)
-        return fm.height();
-    const int height =
-        fm.boundingRect(QRect(0, 0, std::max(width, 1), INT_MAX), Qt::TextWordWrap, text).height();
-    m_heights.insert(id, Measured{width, text, std::max(height, fm.height())});
-    return std::max(height, fm.height());
+        return line;
+    const int height = std::max(
+        fm.boundingRect(QRect(0, 0, std::max(width, 1), INT_MAX), Qt::TextWordWrap, text).height(),
+        line);
+    m_heights.insert(id, Measured{width, text, height});
+    return height;
 }
 
 bool TodoDelegate::hasBadge(const QModelIndex& index) const
@@ -133,8 +136,7 @@ TodoDelegate::Geometry TodoDelegate::geometry(const QRect& fullRect, const QMode
     const int left = rowRect.left() + side;
     const int right = rowRect.right() + 1 - side;
     const int top = rowRect.top() + vertical;
-    const QFontMetrics& body = fonts().bodyMetrics;
-    const int firstLine = body.height();
+    const int firstLine = fonts().bodyHeight;
 
     if (m_model->isEditing(row.todo.id)) {
         QWidget* editor = m_view->indexWidget(index);
@@ -170,8 +172,9 @@ TodoDelegate::Geometry TodoDelegate::geometry(const QRect& fullRect, const QMode
                 ? QString()
                 : QuickReminder::reminderLabel(*row.todo.remindAt, row.todo.repeat, m_model->now());
         // A little slack: the painter's shaping of mixed Hangul and digits can run a pixel over.
-        const int width = callout.height() + 4 + callout.horizontalAdvance(label) + 4;
-        g.reminder = QRect(textLeft, bottom + 4, std::min(width, textWidth), callout.height());
+        const int height = fonts().calloutHeight;
+        const int width = height + 4 + callout.horizontalAdvance(label) + 4;
+        g.reminder = QRect(textLeft, bottom + 4, std::min(width, textWidth), height);
         bottom = g.reminder.bottom() + 1;
     }
     g.lineBottom = std::max({bottom, g.check.bottom() + 1, g.menu.bottom() + 1});

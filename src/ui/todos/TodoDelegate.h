@@ -73,6 +73,8 @@ private:
         explicit Fonts(const QFont& base);
         QFont body, callout, headline, largeTitle;
         QFontMetrics bodyMetrics, calloutMetrics, headlineMetrics, largeTitleMetrics;
+        // Asked for every row of every layout; the metrics look the font engine up each time.
+        int bodyHeight, calloutHeight;
         int scrollBarWidth = 0;
     };
     const Fonts& fonts() const;

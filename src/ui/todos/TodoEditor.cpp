@@ -1,10 +1,11 @@
 #include "ui/todos/TodoEditor.h"
 
 #include "core/todos/Store.h"
+#include "ui/common/AccentButton.h"
+#include "ui/common/CheckBox.h"
 #include "ui/common/EditMenu.h"
 #include "ui/common/MinuteClock.h"
 #include "ui/common/Theme.h"
-#include "ui/todos/Contrast.h"
 #include "ui/todos/RepeatPicker.h"
 
 #include <QCheckBox>
@@ -25,7 +26,7 @@ TodoEditor::TodoEditor(const Todo& todo, Store* store, MinuteClock* clock, QWidg
     , m_text(new QLineEdit(todo.text, this))
     , m_guideWarning(
           new QLabel(QStringLiteral("내용을 바꾸면 이전 AI 처리 방법은 삭제됩니다."), this))
-    , m_save(new QPushButton(QStringLiteral("저장"), this))
+    , m_save(new AccentButton(QStringLiteral("저장"), this))
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 10);
@@ -41,7 +42,7 @@ TodoEditor::TodoEditor(const Todo& todo, Store* store, MinuteClock* clock, QWidg
     if (!todo.done) {
         auto* line = new QHBoxLayout;
         line->setSpacing(8);
-        m_scheduled = new QCheckBox(QStringLiteral("알림 예약"), this);
+        m_scheduled = new CheckBox(QStringLiteral("알림 예약"), this);
         m_scheduled->setChecked(todo.remindAt.has_value());
         m_date = new QDateTimeEdit(this);
         m_date->setAccessibleName(QStringLiteral("알림 시각"));
@@ -193,17 +194,9 @@ void TodoEditor::applyStyle()
     secondary.setColor(QPalette::WindowText, Theme::color(Theme::Color::secondary, palette()));
     m_guideWarning->setFont(callout);
     m_guideWarning->setPalette(secondary);
-    // "저장" is the default action and looks it: filled with the tint, white text on it.
-    QPalette prominent = palette();
-    const QColor fill =
-        Contrast::readable(Theme::color(Theme::Color::tint, palette()), QColor(Qt::white));
-    prominent.setColor(QPalette::Button, fill);
-    prominent.setColor(QPalette::ButtonText, Qt::white);
-    prominent.setColor(QPalette::Disabled, QPalette::Button,
-                       Contrast::composed(QColor(fill.red(), fill.green(), fill.blue(), 90),
-                                          palette().color(QPalette::Window)));
-    prominent.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(255, 255, 255, 200));
-    m_save->setPalette(prominent);
+    // "저장" is the default action and looks it: the button paints the accent fill itself,
+    // since the style would lighten a fill given through the palette until white on it no
+    // longer reads.
 }
 
 void TodoEditor::changeEvent(QEvent* event)

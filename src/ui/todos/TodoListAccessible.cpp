@@ -1,5 +1,6 @@
 #include "ui/todos/TodoListAccessible.h"
 
+#include "ui/todos/TodoListModel.h"
 #include "ui/todos/TodoListView.h"
 #include "ui/todos/TodoRowAccessible.h"
 
@@ -19,10 +20,19 @@ QAccessibleInterface* create(const QString& className, QObject* object)
 TodoListAccessible::TodoListAccessible(TodoListView* view)
     : QAccessibleWidget(view, QAccessible::List)
 {
+    // A removed row's interface is let go of: asking for the row that now stands there gets
+    // that row's.
+    m_removals =
+        QObject::connect(view->listModel(), &QAbstractItemModel::rowsAboutToBeRemoved, view,
+                         [this](const QModelIndex&, int first, int last) { forget(first, last); });
+    m_reset = QObject::connect(view->listModel(), &QAbstractItemModel::modelAboutToBeReset, view,
+                               [this] { forgetRows(); });
 }
 
 TodoListAccessible::~TodoListAccessible()
 {
+    QObject::disconnect(m_removals);
+    QObject::disconnect(m_reset);
     forgetRows();
 }
 
@@ -40,14 +50,33 @@ TodoListView* TodoListAccessible::view() const
     return static_cast<TodoListView*>(widget());
 }
 
+TodoListAccessible::Key TodoListAccessible::keyOf(int row) const
+{
+    const TodoListModel::Row& r = view()->listModel()->row(row);
+    return {int(r.kind), r.todo.id};
+}
+
+void TodoListAccessible::forget(int first, int last)
+{
+    for (const QAccessible::Id id : std::as_const(m_gone))
+        QAccessible::deleteAccessibleInterface(id);
+    m_gone.clear();
+    for (int row = first; row <= last; ++row) {
+        if (const auto found = m_rows.constFind(keyOf(row)); found != m_rows.cend()) {
+            m_gone.append(*found);
+            m_rows.erase(found);
+        }
+    }
+}
+
 void TodoListAccessible::forgetRows()
 {
     for (const QAccessible::Id id : std::as_const(m_rows))
         QAccessible::deleteAccessibleInterface(id);
-    for (const QAccessible::Id id : std::as_const(m_moved))
+    for (const QAccessible::Id id : std::as_const(m_gone))
         QAccessible::deleteAccessibleInterface(id);
     m_rows.clear();
-    m_moved.clear();
+    m_gone.clear();
 }
 
 int TodoListAccessible::childCount() const
@@ -59,21 +88,11 @@ QAccessibleInterface* TodoListAccessible::child(int index) const
 {
     if (index < 0 || index >= childCount())
         return nullptr;
-    const auto found = m_rows.constFind(index);
-    if (found != m_rows.cend()) {
-        auto* known = static_cast<TodoRowAccessible*>(QAccessible::accessibleInterface(*found));
-        if (known->row() == index)
-            return known;
-        // Its row moved or went: a reader may still hold it, so it lives on until it is invalid.
-        m_moved.append(*found);
-        m_rows.remove(index);
-    }
-    for (qsizetype i = m_moved.size() - 1; i >= 0; --i) {
-        if (!QAccessible::accessibleInterface(m_moved[i])->isValid())
-            QAccessible::deleteAccessibleInterface(m_moved.takeAt(i));
-    }
+    const Key key = keyOf(index);
+    if (const auto found = m_rows.constFind(key); found != m_rows.cend())
+        return QAccessible::accessibleInterface(*found);
     auto* row = new TodoRowAccessible(view(), view()->model()->index(index, 0));
-    m_rows.insert(index, QAccessible::registerAccessibleInterface(row));
+    m_rows.insert(key, QAccessible::registerAccessibleInterface(row));
     return row;
 }
 

@@ -3,6 +3,10 @@
 #include <QAccessibleWidget>
 #include <QHash>
 #include <QList>
+#include <QMetaObject>
+#include <QUuid>
+
+#include <utility>
 
 class TodoListView;
 
@@ -26,8 +30,17 @@ public:
     TodoListView* view() const;
 
 private:
+    using Key = std::pair<int, QUuid>; // the row's kind and to-do, as the model keys its rows
+    Key keyOf(int row) const;
+    void forget(int first, int last);
     void forgetRows();
 
-    mutable QHash<int, QAccessible::Id> m_rows; // by the row each one reads
-    mutable QList<QAccessible::Id> m_moved;
+    // By the row each one reads, which follows its row as others come and go: a change costs
+    // the rows it removes, never a new interface for every row below it.
+    mutable QHash<Key, QAccessible::Id> m_rows;
+    // Those of the rows removed last: the removal may come from one of their own actions, and
+    // a reader may still hold one, so they live on, invalid, until the next removal.
+    QList<QAccessible::Id> m_gone;
+    QMetaObject::Connection m_removals;
+    QMetaObject::Connection m_reset;
 };

@@ -414,7 +414,9 @@ void TodoListView::focusInEvent(QFocusEvent* event)
     QListView::focusInEvent(event);
     if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
         setKeyboardPlace(true);
-    if (!actsOn(currentIndex())) {
+    // A click picks its own row; moving to the first one first would scroll the list away
+    // from under the mouse before the press lands.
+    if (event->reason() != Qt::MouseFocusReason && !actsOn(currentIndex())) {
         const QModelIndex first = nextActing(0, 1);
         if (first.isValid())
             setCurrentIndex(first);

@@ -1,4 +1,4 @@
-#include "ui/onboarding/AccentButton.h"
+#include "ui/common/AccentButton.h"
 
 #include "ui/common/Theme.h"
 

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+// What the app knows of sync for the views: whether an account is connected (and to what),
+// whether a run is going, when the last good one was and why the last one failed. The app's
+// helper runner writes it; the settings row and the header read it. Main thread only.
+class SyncStatus : public QObject {
+    Q_OBJECT
+public:
+    enum class Connection { none, connecting, connected };
+
+    struct Account {
+        QString server;
+        QString user;
+        QString listName;
+        bool operator==(const Account&) const = default;
+    };
+
+    using QObject::QObject;
+
+    Connection connection() const { return m_connection; }
+    bool connected() const { return m_connection == Connection::connected; }
+    const Account& account() const { return m_account; }
+    bool running() const { return m_running; }
+    std::optional<QDateTime> lastSync() const { return m_lastSync; }
+    // The last run's Korean reason when it failed; empty once a run went well.
+    QString problem() const { return m_problem; }
+    // What the last connect (or disconnect) said, in Korean, and whether it failed.
+    QString connectMessage() const { return m_connectMessage; }
+    bool connectFailed() const { return m_connectFailed; }
+
+    void setConnecting();
+    // `message`: what the connect said; empty when the account was simply read back.
+    void setConnected(const Account& account, const QString& message = {});
+    void setDisconnected(const QString& message = {}, bool failed = false);
+    void setRunning(bool running);
+    void setLastSync(const std::optional<QDateTime>& at);
+    void setProblem(const QString& problem);
+
+signals:
+    void changed();
+
+private:
+    Connection m_connection = Connection::none;
+    Account m_account;
+    bool m_running = false;
+    std::optional<QDateTime> m_lastSync;
+    QString m_problem;
+    QString m_connectMessage;
+    bool m_connectFailed = false;
+};

@@ -1,0 +1,232 @@
+#include "sync/CalDavChanges.h"
+
+#include "core/sync/Multistatus.h"
+#include "core/sync/VTodo.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace {
+
+const DavClient::Headers xmlDepth0{{"Content-Type", "application/xml; charset=utf-8"},
+                                   {"Depth", "0"}};
+const DavClient::Headers xmlOnly{{"Content-Type", "application/xml; charset=utf-8"}};
+
+// One multiget names this many members at most, so that a first sync of a large list is a few
+// answers of bounded size, each well within a request's time.
+constexpr qsizetype multigetBatch = 500;
+
+// Addresses compared as paths: servers spell the same member with and without escapes.
+QString pathKey(const QString& href)
+{
+    return QUrl::fromEncoded(href.toUtf8()).path(QUrl::FullyDecoded);
+}
+
+// No usable answer at all: the round ends here. Anything else the server says to a
+// sync-collection (403, 409, 501, a 500 for a token it cannot read) means "list it whole".
+bool unreachable(const DavReply& reply)
+{
+    return !reply.error.isEmpty() && (reply.status == 0 || reply.status == 401);
+}
+
+struct Changes {
+    bool ok = false;
+    bool missing = false;
+    QString error; // no usable answer
+    QString token;
+    QMap<QString, QString> changed; // absolute href → ETag (may be empty)
+    QStringList removed;            // absolute hrefs
+};
+
+Changes changesSince(DavClient& client, const QUrl& collection, const QString& token)
+{
+    Changes changes;
+    const QByteArray tokenElement =
+        token.isEmpty() ? QByteArray("<d:sync-token/>")
+                        : "<d:sync-token>" + token.toHtmlEscaped().toUtf8() + "</d:sync-token>";
+    const QByteArray body = "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                            "<d:sync-collection xmlns:d=\"DAV:\">" +
+                            tokenElement +
+                            "<d:sync-level>1</d:sync-level><d:prop><d:getetag/></d:prop>"
+                            "</d:sync-collection>";
+    const DavReply reply = client.send("REPORT", collection, body, xmlDepth0);
+    if (unreachable(reply)) {
+        changes.error = reply.error;
+        return changes;
+    }
+    changes.missing = reply.status == 404;
+    const auto answer = reply.status == 207 ? DavXml::readMultistatus(reply.body) : std::nullopt;
+    // Without a new token the answer cannot be built on.
+    if (!answer || answer->syncToken.isEmpty())
+        return changes;
+    const QString self = pathKey(collection.toString(QUrl::FullyEncoded));
+    for (const DavResponse& r : answer->responses) {
+        const QString href = CalDav::absoluteHref(collection, r.href);
+        if (pathKey(href) == self)
+            continue;
+        if (r.status == 404)
+            changes.removed.append(href);
+        else
+            changes.changed.insert(href, r.etag);
+    }
+    changes.token = answer->syncToken;
+    changes.ok = true;
+    return changes;
+}
+
+struct Fetched {
+    QString error;
+    bool refused = false; // the server took no multiget: list it whole instead
+    QList<DavResponse> responses;
+};
+
+Fetched multiget(DavClient& client, const QUrl& collection, const QStringList& hrefs)
+{
+    Fetched fetched;
+    for (qsizetype from = 0; from < hrefs.size(); from += multigetBatch) {
+        QByteArray body = "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                          "<c:calendar-multiget xmlns:d=\"DAV:\" "
+                          "xmlns:c=\"urn:ietf:params:xml:ns:caldav\">"
+                          "<d:prop><d:getetag/><c:calendar-data/></d:prop>";
+        for (const QString& href : hrefs.mid(from, multigetBatch)) {
+            const QString path = QUrl::fromEncoded(href.toUtf8()).path(QUrl::FullyEncoded);
+            body += "<d:href>" + path.toHtmlEscaped().toUtf8() + "</d:href>";
+        }
+        body += "</c:calendar-multiget>";
+        const DavReply reply = client.send("REPORT", collection, body, xmlOnly);
+        if (unreachable(reply) || reply.status >= 500) {
+            fetched.error = reply.error;
+            return fetched;
+        }
+        const auto answer =
+            reply.status == 207 ? DavXml::readMultistatus(reply.body) : std::nullopt;
+        if (!answer) {
+            fetched.refused = true;
+            return fetched;
+        }
+        fetched.responses += answer->responses;
+    }
+    return fetched;
+}
+
+} // namespace
+
+namespace CalDav {
+
+Listing current(DavClient& client, const QUrl& collection, const QMap<QString, SyncEntry>& known,
+                const QString& token)
+{
+    Changes changes;
+    bool fromScratch = token.isEmpty();
+    if (!fromScratch) {
+        changes = changesSince(client, collection, token);
+        // An expired or unknown token (RFC 6578 valid-sync-token, or a server's own error):
+        // the changes are asked for from scratch, which lists every member.
+        fromScratch = !changes.ok && changes.error.isEmpty() && !changes.missing;
+    }
+    if (fromScratch)
+        changes = changesSince(client, collection, QString());
+    Listing listing;
+    if (!changes.error.isEmpty()) {
+        listing.error = changes.error;
+        return listing;
+    }
+    if (changes.missing) {
+        listing.missing = true;
+        listing.error = QStringLiteral("서버의 답을 읽을 수 없어요 (HTTP 404)");
+        return listing;
+    }
+    // No sync-collection here: the ETag path.
+    if (!changes.ok)
+        return list(client, collection);
+
+    QHash<QString, QString> uidAt; // path → UID known there
+    for (auto it = known.begin(); it != known.end(); ++it)
+        uidAt.insert(pathKey(it->href), it.key());
+    // From scratch, only what the answer names is on the server; a known resource whose ETag
+    // is unchanged is taken from the state without fetching it again.
+    if (!fromScratch)
+        listing.byUid = known;
+    QStringList toFetch;
+    for (auto it = changes.changed.begin(); it != changes.changed.end(); ++it) {
+        const QString uid = uidAt.value(pathKey(it.key()));
+        const auto entry = known.find(uid);
+        if (!uid.isEmpty() && entry != known.end() && !it.value().isEmpty() &&
+            entry->etag == it.value()) {
+            listing.byUid.insert(uid, *entry);
+            continue;
+        }
+        toFetch.append(it.key());
+    }
+    auto forget = [&](const QString& href) {
+        const QString uid = uidAt.value(pathKey(href));
+        if (!uid.isEmpty() && listing.byUid.value(uid).href == known.value(uid).href)
+            listing.byUid.remove(uid);
+    };
+    for (const QString& href : std::as_const(changes.removed))
+        forget(href);
+
+    const Fetched fetched = multiget(client, collection, toFetch);
+    if (!fetched.error.isEmpty()) {
+        listing.error = fetched.error;
+        return listing;
+    }
+    if (fetched.refused)
+        return list(client, collection);
+    QSet<QString> answered;
+    for (const DavResponse& r : fetched.responses) {
+        const QString href = absoluteHref(collection, r.href);
+        answered.insert(pathKey(href));
+        if (r.status == 404) {
+            forget(href);
+            continue;
+        }
+        const auto read = r.calendarData.isEmpty() ? std::nullopt : VTodo::read(r.calendarData);
+        if (!read) {
+            // Not a to-do we can read (an event, a broken resource): what was known there is
+            // kept by its address, as the whole listing does.
+            forget(href);
+            listing.unreadable.insert(href, r.calendarData);
+            continue;
+        }
+        // The member now holds another UID than before: the old one is gone from there.
+        if (const QString before = uidAt.value(pathKey(href));
+            !before.isEmpty() && before != read->item.uid)
+            forget(href);
+        listing.byUid.insert(read->item.uid, {href, r.etag, r.calendarData});
+    }
+    // A member the server named as changed but did not hand out counts as unreadable for now.
+    for (const QString& href : std::as_const(toFetch)) {
+        if (!answered.contains(pathKey(href))) {
+            forget(href);
+            listing.unreadable.insert(href, QByteArray());
+        }
+    }
+    listing.syncToken = changes.token;
+    return listing;
+}
+
+QString tokenAfterOwnWrites(DavClient& client, const QUrl& collection, const QString& token,
+                            const QMap<QString, SyncEntry>& entries)
+{
+    if (token.isEmpty())
+        return {};
+    const Changes changes = changesSince(client, collection, token);
+    if (!changes.ok)
+        return {};
+    QHash<QString, QString> etagAt;
+    for (const SyncEntry& entry : entries)
+        etagAt.insert(pathKey(entry.href), entry.etag);
+    for (auto it = changes.changed.begin(); it != changes.changed.end(); ++it) {
+        const auto ours = etagAt.find(pathKey(it.key()));
+        if (ours == etagAt.end() || ours->isEmpty() || *ours != it.value())
+            return {};
+    }
+    for (const QString& href : changes.removed) {
+        if (etagAt.contains(pathKey(href)))
+            return {};
+    }
+    return changes.token;
+}
+
+} // namespace CalDav

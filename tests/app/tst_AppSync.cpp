@@ -1,0 +1,228 @@
+// The app's side of sync with a stand-in for ramong-sync that speaks its command line: what
+// runs when, what reaches the store and the status, and that nothing runs without an account.
+#include "TemporaryHome.h"
+#include "app/AppSync.h"
+#include "core/todos/Store.h"
+#include "core/todos/TodoJson.h"
+#include "platform/ProcessLauncher.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString standIn = QStringLiteral(RUK_SOURCE_DIR "/tests/app/sync_standin.sh");
+
+const QString statusJson =
+    uR"({"connected":true,"server":"http://127.0.0.1:5232/","user":"alice","list":"라몽",)"
+    uR"("lastSync":"2026-03-02T08:55:00Z","ok":true,"message":"동기화했어요"})"_s;
+
+// A real store and a real launcher on a home of the test's own, and the app's sync on them.
+struct Fixture {
+    TemporaryHome home;
+    QSettings settings{home.filePath(u"Ruk.ini"_s), QSettings::IniFormat};
+    Store store{home.path(), &settings};
+    std::unique_ptr<ProcessLauncher> launcher = ProcessLauncher::create();
+    SyncStatus status;
+    AppSync sync{*launcher, store, status, standIn};
+
+    Fixture()
+    {
+        QDir().mkpath(store.dir());
+        answer(u"status"_s, statusJson);
+    }
+    ~Fixture() { launcher->endRunning(); }
+
+    void answer(const QString& command, const QString& lines, int exitCode = 0) const
+    {
+        write(u"answer-"_s + command, lines.toUtf8() + '\n');
+        write(u"exit-"_s + command, QByteArray::number(exitCode));
+    }
+    void write(const QString& name, const QByteArray& bytes) const
+    {
+        QFile file(store.dir() + u'/' + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QStringList calls() const
+    {
+        QFile file(store.dir() + u"/calls"_s);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+    int count(const QString& command) const { return int(calls().count(command)); }
+    // Started with an account the helper connected in an earlier run; its first sync is done.
+    bool connectedAndSynced()
+    {
+        write(u"sync-account.json"_s, "{}");
+        sync.start();
+        return QTest::qWaitFor([this] { return count(u"--sync"_s) == 1 && !status.running(); },
+                               10000);
+    }
+};
+
+} // namespace
+
+class TestAppSync : public QObject {
+    Q_OBJECT
+private slots:
+    void nothingRunsWithoutAnAccount()
+    {
+        Fixture f;
+        f.sync.start();
+        f.store.add(u"우유 사기"_s, false, std::nullopt);
+        f.sync.popupOpened();
+        f.sync.syncNow();
+        f.sync.networkBack();
+        QTest::qWait(4000); // past the settling of a change
+        QVERIFY(!f.sync.scheduled());
+        QCOMPARE(f.calls(), QStringList());
+        QCOMPARE(f.status.connection(), SyncStatus::Connection::none);
+    }
+
+    // Connected from the command line while the app runs: the next popup notices.
+    void anAccountConnectedElsewhereIsSeenWhenThePopupOpens()
+    {
+        Fixture f;
+        f.answer(u"sync"_s, u"동기화했어요"_s);
+        f.sync.start();
+        QVERIFY(!f.sync.scheduled());
+        f.write(u"sync-account.json"_s, "{}");
+        f.sync.popupOpened();
+        QVERIFY(f.sync.scheduled());
+        QTRY_COMPARE(f.status.account().listName, u"라몽"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(f.count(u"--sync"_s), 1, 10000);
+    }
+
+    void connectPipesThePasswordAndStartsSyncing()
+    {
+        Fixture f;
+        f.answer(u"connect"_s, u"‘라몽’ 목록에 연결했어요"_s);
+        f.answer(u"sync"_s, u"동기화했어요"_s);
+        f.sync.connectAccount(u"http://127.0.0.1:5232/"_s, u"alice"_s, u"s3cret 암호"_s);
+        QCOMPARE(f.status.connection(), SyncStatus::Connection::connecting);
+        QTRY_VERIFY_WITH_TIMEOUT(f.count(u"--sync"_s) == 1 && !f.status.running(), 10000);
+        // The password went to standard input only.
+        QFile seen(f.store.dir() + u"/password-seen"_s);
+        QVERIFY(seen.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(seen.readAll()), u"s3cret 암호"_s);
+        QCOMPARE(f.calls().first(), u"--connect http://127.0.0.1:5232/ alice"_s);
+        QTRY_COMPARE(f.status.account().listName, u"라몽"_s);
+        QVERIFY(f.status.connected());
+        QVERIFY(f.status.lastSync().has_value());
+        QVERIFY(f.status.problem().isEmpty());
+    }
+
+    void aFailedConnectShowsItsReasonAndSchedulesNothing()
+    {
+        Fixture f;
+        f.answer(u"connect"_s, u"비밀번호가 맞지 않아요"_s, 1);
+        f.sync.connectAccount(u"http://127.0.0.1:5232/"_s, u"alice"_s, u"wrong"_s);
+        QTRY_COMPARE(f.status.connection(), SyncStatus::Connection::none);
+        QCOMPARE(f.status.connectMessage(), u"비밀번호가 맞지 않아요"_s);
+        QVERIFY(f.status.connectFailed());
+        QVERIFY(!f.sync.scheduled());
+        QCOMPARE(f.calls(), QStringList{u"--connect http://127.0.0.1:5232/ alice"_s});
+    }
+
+    void aFailureShowsUntilTheNextGoodRun()
+    {
+        Fixture f;
+        f.answer(u"sync"_s, u"서버에 연결할 수 없어요"_s, 1);
+        QVERIFY(f.connectedAndSynced());
+        QTRY_COMPARE(f.status.problem(), u"서버에 연결할 수 없어요"_s);
+        // The to-dos keep working here.
+        f.store.add(u"우유 사기"_s, false, std::nullopt);
+        QCOMPARE(f.store.todos().size(), 1);
+        QVERIFY(!f.store.saveFailed());
+
+        f.answer(u"sync"_s, u"동기화했어요"_s);
+        f.sync.syncNow();
+        QTRY_VERIFY_WITH_TIMEOUT(f.count(u"--sync"_s) >= 2 && f.status.problem().isEmpty(), 10000);
+        QVERIFY(f.status.lastSync().has_value());
+    }
+
+    void noticesReachTheUserOnceAndOwnWritesAreQuiet()
+    {
+        Fixture f;
+        Todo there;
+        there.id = QUuid::createUuid();
+        there.text = u"폰에서 적은 일"_s;
+        there.createdAt = QDateTime::currentDateTimeUtc().addSecs(-60);
+        there.createdAt.setTime(there.createdAt.time().addMSecs(-there.createdAt.time().msec()));
+        f.write(u"sync-writes.json"_s, encodeTodoList({there}));
+        const QString notice = u"서버가 비어 있어서 이 컴퓨터의 할 일 1개를 다시 올렸어요."_s;
+        f.answer(u"sync"_s, notice + u"\n동기화했어요"_s);
+        QVERIFY(f.connectedAndSynced());
+        QFile::remove(f.store.dir() + u"/sync-writes.json"_s);
+        f.answer(u"sync"_s, u"동기화했어요"_s);
+        QCOMPARE(f.store.todos().size(), 1);
+        QCOMPARE(f.store.todos().first().text, there.text);
+        // The helper's own write is no "another program changed the file".
+        QCOMPARE(f.store.fileNotice(), notice);
+
+        // The write queued one more run, which finds nothing new and says nothing.
+        QTRY_VERIFY_WITH_TIMEOUT(f.count(u"--sync"_s) == 2 && !f.status.running(), 10000);
+        QCOMPARE(f.store.fileNotice(), notice);
+        f.store.setFileNotice(std::nullopt); // "닫기"
+        f.sync.syncNow();
+        QTRY_VERIFY_WITH_TIMEOUT(f.count(u"--sync"_s) == 3 && !f.status.running(), 10000);
+        QCOMPARE(f.store.fileNotice(), std::nullopt);
+    }
+
+    void aBurstOfChangesSyncsOnceAfterSettling()
+    {
+        Fixture f;
+        f.answer(u"sync"_s, u"동기화했어요"_s);
+        QVERIFY(f.connectedAndSynced());
+        for (const QString& text : {u"하나"_s, u"둘"_s, u"셋"_s})
+            f.store.add(text, false, std::nullopt);
+        QTest::qWait(1000);
+        QCOMPARE(f.count(u"--sync"_s), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(f.count(u"--sync"_s), 2, 10000);
+        QTest::qWait(4000);
+        QCOMPARE(f.count(u"--sync"_s), 2);
+    }
+
+    void anAccountGoneOrDisconnectedStopsEverything_data()
+    {
+        QTest::addColumn<bool>("byPerson");
+        QTest::newRow("the helper has no account") << false;
+        QTest::newRow("연결 끊기") << true;
+    }
+    void anAccountGoneOrDisconnectedStopsEverything()
+    {
+        QFETCH(bool, byPerson);
+        Fixture f;
+        if (!byPerson)
+            f.answer(u"sync"_s, u"연결된 동기화 계정이 없어요"_s, 3);
+        QVERIFY(f.connectedAndSynced());
+        if (byPerson) {
+            f.answer(u"disconnect"_s, u"연결을 끊었어요"_s);
+            f.sync.disconnectAccount();
+            QTRY_COMPARE(f.count(u"--disconnect"_s), 1);
+        }
+        QTRY_COMPARE(f.status.connection(), SyncStatus::Connection::none);
+        QVERIFY(!f.sync.scheduled());
+        if (byPerson)
+            QVERIFY(!QFile::exists(f.store.dir() + u"/sync-account.json"_s));
+        else
+            QFile::remove(f.store.dir() + u"/sync-account.json"_s); // as the helper has none
+        const int runs = f.count(u"--sync"_s);
+        f.store.add(u"우유 사기"_s, false, std::nullopt);
+        f.sync.popupOpened();
+        QTest::qWait(4000);
+        QCOMPARE(f.count(u"--sync"_s), runs);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAppSync)
+#include "tst_AppSync.moc"

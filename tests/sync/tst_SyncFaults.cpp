@@ -1,0 +1,107 @@
+// Sync through a network that fails in the middle of a round: a proxy between the helper and
+// a real server breaks one request at another point each round. Nothing is lost or doubled,
+// and the next clean round brings both sides together.
+#include "FaultyProxy.h"
+#include "SyncFixture.h"
+
+namespace {
+
+using namespace syncfixture;
+using Fault = FaultyProxy::Fault;
+
+struct Break {
+    const char* name;
+    QByteArray needle;
+    int nth;
+    Fault fault;
+};
+
+} // namespace
+
+class TestSyncFaults : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (const QString missing = missingServers(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
+    }
+
+    // Round after round both sides change something, and one request of the sync is broken
+    // at another point each time. After the broken round the file is either as it was or the
+    // whole merged result, never doubled; the next clean round brings both sides together.
+    void brokenMidRound_data() { serverRows(); }
+    void brokenMidRound()
+    {
+        QFETCH(QString, kind);
+        Server server(kind);
+        QVERIFY(server.start());
+        FaultyProxy proxy(quint16(QUrl(server.url()).port()));
+        const Device phone(server.url(), password);
+        Computer here;
+        QMap<int, QString> made; // what a person made, by to-do number
+        QList<Todo> first;
+        for (int n = 1; n <= 30; ++n) {
+            made.insert(n, QStringLiteral("할 일 %1").arg(n));
+            first.append(todo(made.value(n), n));
+        }
+        here.write(first);
+        QCOMPARE(here.sync(proxy.url()).exitCode, 0);
+
+        const QList<Break> breaks{
+            {"PUT cut off while sent", "PUT ", 1, Fault::DropRequest},
+            {"PUT stored, its answer lost", "PUT ", 1, Fault::DropAnswer},
+            {"PUT answered 500", "PUT ", 2, Fault::Answer500},
+            {"PUT answer stalled", "PUT ", 2, Fault::StallAnswer},
+            {"changes cut off in their body", "sync-collection", 1, Fault::DropAnswer},
+            {"changes stalled", "sync-collection", 1, Fault::StallAnswer},
+            {"changes answered 500", "sync-collection", 1, Fault::Answer500},
+            {"fetch cut off in its body", "calendar-multiget", 1, Fault::DropAnswer},
+            {"DELETE answered 500", "DELETE ", 1, Fault::Answer500},
+            {"check after the writes cut off", "sync-collection", 2, Fault::DropAnswer},
+        };
+        int round = 0;
+        for (const Break& b : breaks) {
+            ++round;
+            const QByteArray name = QByteArray(b.name);
+            // Here: one added, one edited, one deleted. There: one added, one edited.
+            QList<Todo> todos = here.todos();
+            const Todo added = todo(QStringLiteral("여기 새 %1").arg(round), 100 + round);
+            todos.prepend(added);
+            for (Todo& t : todos) {
+                if (t.text == made.value(round))
+                    t.text = made[round] = made.value(round) + QStringLiteral(" 고침");
+            }
+            todos.removeIf([&](const Todo& t) { return t.text == made.value(10 + round); });
+            here.write(todos);
+            made.insert(100 + round, added.text);
+            made.remove(10 + round);
+            QMap<int, QString> local = made;
+            phone({QStringLiteral("add"), QStringLiteral("phone-%1").arg(round),
+                   QStringLiteral("폰 %1").arg(round)});
+            phone({QStringLiteral("set"), uid(20 + round), QStringLiteral("summary"),
+                   QStringLiteral("폰이 고친 %1").arg(20 + round)});
+            made.insert(200 + round, QStringLiteral("폰 %1").arg(round));
+            made.insert(20 + round, QStringLiteral("폰이 고친 %1").arg(20 + round));
+
+            proxy.breakRequest(b.needle, b.nth, b.fault);
+            const bool stalls = b.fault == Fault::StallAnswer;
+            here.sync(proxy.url(), password, 120, stalls ? 4 : 30);
+            QVERIFY2(proxy.hit(), b.name);
+            proxy.breakRequest({}, 0, Fault::None);
+            QVERIFY2(nothingDoubled(here), b.name);
+            const QStringList texts = textsHere(here);
+            QVERIFY2(texts == sorted(local.values()) || texts == sorted(made.values()),
+                     (name + ": " + texts.join(u", ").toUtf8()).constData());
+
+            const Run clean = here.sync(proxy.url());
+            QVERIFY2(clean.exitCode == 0, (name + ": " + clean.output.toUtf8()).constData());
+            QCOMPARE(textsHere(here), sorted(made.values()));
+            QCOMPARE(sorted(phone.list().values()), sorted(made.values()));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSyncFaults)
+#include "tst_SyncFaults.moc"
