@@ -160,15 +160,16 @@ private slots:
         if (appRuns)
             QVERIFY(app.start());
         constexpr int count = 24;
-        std::vector<std::unique_ptr<QProcess>> adds;
+        std::vector<std::unique_ptr<RealApp>> adds;
         for (int i = 0; i < count; ++i) {
-            adds.push_back(std::make_unique<QProcess>());
-            adds.back()->setProcessEnvironment(app.environment());
-            adds.back()->start(binary, {u"--add"_s, u"동시에 %1"_s.arg(i)});
+            adds.push_back(std::make_unique<RealApp>());
+            adds.back()->useHomeOf(app);
+            adds.back()->keepOutput();
+            QVERIFY(adds.back()->launch({u"--add"_s, u"동시에 %1"_s.arg(i)}));
         }
         for (const auto& add : adds) {
-            QVERIFY(add->waitForFinished(60000));
-            QVERIFY2(add->exitCode() == 0, add->readAllStandardError().constData());
+            QVERIFY(add->exits(60000));
+            QVERIFY2(add->exitCode() == 0, qPrintable(add->errors()));
         }
         QTRY_COMPARE_WITH_TIMEOUT(app.todos().size(), count, 10000);
         for (int i = 0; i < count; ++i)
