@@ -144,12 +144,7 @@ private slots:
         QVERIFY(todoWithText(app.todos(), u"명령줄에서"_s));
     }
 
-    void manyAddsAtOnce_data()
-    {
-        QTest::addColumn<bool>("appRuns");
-        QTest::newRow("no copy runs: each waits for the one before") << false;
-        QTest::newRow("a copy runs: each handed to it") << true;
-    }
+    void manyAddsAtOnce_data() { addThenList_data(); }
 
     // A script that adds in parallel: every add is done once, none refused, none doubled.
     void manyAddsAtOnce()
