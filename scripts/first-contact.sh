@@ -53,10 +53,11 @@ trial() {
   return "$status"
 }
 
-# run.sh wants a desktop session: a throw-away one of this machine, reached through its X socket.
+# run.sh wants a desktop session: a throw-away one of this machine, which the root reaches
+# through its abstract X socket (the root shares this machine's network namespace).
 failed=0
 display_file=$(mktemp)
-bash "$here/with-desktop.sh" bash -c 'echo "$DISPLAY $$" >"$0"; exec sleep infinity' "$display_file" &
+bash "$here/with-desktop.sh" bash -c 'echo "$DISPLAY $$" >"$0"; exec sleep infinity' "$display_file" 2>/dev/null &
 for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.1; done
 read -r display holder <"$display_file"
 rm -f "$display_file"

@@ -2,7 +2,10 @@
 # Sync benchmark: ramong-sync against a real Radicale and Xandikos with N to-dos (default
 # 10,000), side by side with vdirsyncer syncing the same Radicale collection to a local folder.
 # Both clients go through bench/sync/proxy.py, which counts their requests the same way.
-#   bash bench/sync/run.sh [BUILD_DIR]        (N=200 bash bench/sync/run.sh for a quick look)
+#   bash bench/sync/run.sh [BUILD_DIR [seeded]]   (N=200 bash bench/sync/run.sh for a quick look)
+# "seeded": Radicale only, its collection written straight into its storage folder beforehand,
+# so both clients' first sync is the same download into an empty folder, and the later rounds
+# run at a size whose upload would take the servers an hour (each PUT costs them O(N)).
 # Needs radicale and xandikos (scripts/deps.sh test set); vdirsyncer is the benchmark's alone
 # (no test uses it), so when it is missing the benchmark installs the Debian package itself.
 # Storage lives in /dev/shm when it can, so the servers' fsyncs do not measure the disk.
@@ -11,6 +14,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${1:-$root/build/normal}
+mode=${2:-upload}
 helper=$build/src/sync/ramong-sync
 N=${N:-10000}
 user=alice
@@ -61,6 +65,25 @@ start_proxy() { # server_port log flag → sets proxy_port
   python3 "$here/proxy.py" "$proxy_port" "$1" "$2" "$3" &
   pids+=($!)
   wait_port "$proxy_port"
+}
+
+# Radicale's storage as it keeps a collection: one file a resource and the collection's props.
+seed_radicale() { # store count
+  python3 - "$1" "$2" "$user" <<'PY'
+import json, os, sys, uuid
+store, n, user = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+folder = os.path.join(store, "collection-root", user, "ramong")
+os.makedirs(folder)
+with open(os.path.join(folder, ".Radicale.props"), "w") as f:
+    json.dump({"C:supported-calendar-component-set": "VTODO", "D:displayname": "라몽",
+               "tag": "VCALENDAR"}, f)
+for i in range(n):
+    uid = str(uuid.UUID(int=(0x20000000 << 96) + i)).upper()
+    with open(os.path.join(folder, uid + ".ics"), "w", newline="") as f:
+        f.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//EN\r\nBEGIN:VTODO\r\n"
+                f"UID:{uid}\r\nDTSTAMP:20250301T000000Z\r\nCREATED:20250301T000000Z\r\n"
+                f"SUMMARY:할 일 {i}\r\nSTATUS:NEEDS-ACTION\r\nEND:VTODO\r\nEND:VCALENDAR\r\n")
+PY
 }
 
 make_todos() { # dir count
@@ -125,15 +148,22 @@ echo "N=$N, $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg), $("$t
 echo
 echo '| client | server | round | requests | wall time |'
 echo '|---|---|---|---|---|'
-for server in radicale xandikos; do
+servers=(radicale xandikos)
+[ "$mode" = seeded ] && servers=(radicale)
+for server in "${servers[@]}"; do
   dir=$work/$server
+  mkdir -p "$dir/data"
+  [ "$mode" = seeded ] && seed_radicale "$dir/store" "$N"
   start_server $server "$dir"
   log=$dir/requests.log
   flag=$dir/refuse-sync-collection
   start_proxy "$server_port" "$log" "$flag"
-  mkdir -p "$dir/data"
-  make_todos "$dir/data" "$N"
-  ours "first sync of $N to an empty server" "$dir/data" "$log"
+  if [ "$mode" = seeded ]; then
+    ours "first sync of $N from the server into an empty folder" "$dir/data" "$log"
+  else
+    make_todos "$dir/data" "$N"
+    ours "first sync of $N to an empty server" "$dir/data" "$log"
+  fi
   collection=$(python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["collection"])' \
                "$dir/data/sync-state.json")
   collection=${collection/:$proxy_port/:$server_port}

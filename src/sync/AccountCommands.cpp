@@ -177,11 +177,12 @@ CommandResult disconnect(const QString& dataDir)
     if (!run)
         return failed(busy);
     const SyncAccountRead read = SyncAccount::read(dataDir);
+    // A damaged account file no longer says under which key the password lies.
     const bool passwordGone =
-        (!read.account && read.error.isEmpty()) ||
-        SecretStore(
-            SecretStore::keyFor(dataDir, read.account->server.toString(), read.account->user))
-            .remove();
+        read.account ? SecretStore(SecretStore::keyFor(dataDir, read.account->server.toString(),
+                                                       read.account->user))
+                           .remove()
+                     : read.error.isEmpty();
     for (const QString& path :
          {SyncAccount::path(dataDir), statePath(dataDir), SyncStatus::path(dataDir)})
         QFile::remove(path);

@@ -45,7 +45,8 @@ QString LocalTodos::replace(const QList<Todo>& list, const FileMover& mover) con
     // The app's save and the command line take it too: nobody writes between this look and
     // the rename.
     TodoFileLock lock(QFileInfo(path).absolutePath());
-    lock.lock();
+    if (!lock.lock())
+        return QStringLiteral("다른 프로그램이 할 일 파일을 쓰는 중이라 다음에 다시 할게요");
     bool stillExists = false;
     if (readWholeFile(path, &stillExists) != bytes || stillExists != exists)
         return QStringLiteral("할 일 파일이 그사이 바뀌어서 다음에 다시 할게요");

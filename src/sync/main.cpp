@@ -12,6 +12,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -62,6 +63,9 @@ const char* const usage =
 
 int main(int argc, char** argv)
 {
+    // The password lies in this process's memory: no core file keeps it, and no other process
+    // of the user's may read that memory, as the keyring's own agents do.
+    ::prctl(PR_SET_DUMPABLE, 0);
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     const QCommandLineOption data(QStringLiteral("data"), QStringLiteral("data folder"),

@@ -4,6 +4,7 @@
 #include "TestZone.h"
 #include "core/AppInfo.h"
 #include "core/todos/Store.h"
+#include "core/todos/TodoFileLock.h"
 #include "core/todos/TodoJson.h"
 #include "platform/FileMover.h"
 
@@ -124,6 +125,33 @@ private slots:
         QCOMPARE(f.onDisk(), store.todos());
         QVERIFY(store.fileNotice() && store.fileNotice()->contains(u"다른 곳에서"_s));
         QVERIFY(!store.saveFailed());
+    }
+
+    // Another writer (the sync helper) holds todos.lock past the wait: writing now could be
+    // undone by its rename, so the change stays unsaved, said, and goes in once it is free.
+    void aSaveNeverWritesPastAnotherWritersLock()
+    {
+        Fixture f;
+        const QList<Todo> start{makeTodo(u"첫째"_s)};
+        f.writeTodos(start);
+        Store& store = f.open();
+        auto held = std::make_unique<TodoFileLock>(f.dataDir());
+        QVERIFY(held->lock(0));
+
+        store.add(u"여기서 쓴 할 일"_s, false, std::nullopt);
+        QVERIFY(store.saveFailed());
+        QVERIFY2(store.saveProblem() && store.saveProblem()->contains(u"todos.lock"_s),
+                 qPrintable(store.saveProblem().value_or(QString())));
+        QCOMPARE(f.onDisk(), start);
+        QList<Todo> theirs = start;
+        theirs.append(makeTodo(u"동기화로 온 할 일"_s));
+        f.writeFromOutside(theirs);
+        held.reset();
+
+        store.save();
+        QVERIFY(!store.saveFailed());
+        QCOMPARE(textsOf(f.onDisk()),
+                 (QStringList{u"여기서 쓴 할 일"_s, u"첫째"_s, u"동기화로 온 할 일"_s}));
     }
 
     void bothSidesEditingOneTodoKeepsBothTexts()

@@ -50,6 +50,9 @@ private slots:
         QTest::newRow("9시30: 30 is an hour") << u"9시30"_s << false << QString();
         QTest::newRow("word left over") << u"아침 9시"_s << false << QString();
         QTest::newRow("three digits") << u"900"_s << false << QString();
+        // Too many digits for an int: refused without the number being read at all.
+        QTest::newRow("minute of 30 digits")
+            << u"9:00,11:00333333333333333333333333333333"_s << false << QString();
         QTest::newRow("seconds") << u"9:00:00"_s << false << QString();
         QTest::newRow("other punctuation") << u"9:00; 18:00"_s << false << QString();
         // \d takes any Unicode digit, but only ASCII digits are numbers here.

@@ -4,6 +4,7 @@
 #include "TestZone.h"
 #include "core/AppInfo.h"
 #include "core/todos/TodoFile.h"
+#include "core/todos/TodoFileLock.h"
 #include "core/todos/TodoJson.h"
 
 #include <QDir>
@@ -158,6 +159,38 @@ private slots:
         QCOMPARE(result.notice, QStringLiteral("할 일 파일이 없어져서 백업에서 2개를 되살렸어요."));
         QCOMPARE(TestFiles::readAll(file.path()), encodeTodoList(backup));
         QCOMPARE(TestFiles::readAll(file.backupPath()), encodeTodoList(backup));
+    }
+
+    void salvageWaitsForAnotherWriter_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // empty: no to-do file
+        QTest::newRow("missing file, backup restored") << QByteArray();
+        QTest::newRow("damaged file, moved aside") << QByteArray(R"([{"text":"첫째"},42])");
+    }
+
+    // The start-up salvage writes like any save: never while another writer holds the lock,
+    // whose rename could bring back what the salvage replaced or replace what it wrote.
+    void salvageWaitsForAnotherWriter()
+    {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        TodoFile file(dir.path(), &TestPlatform::fileMover());
+        write(file.backupPath(), encodeTodoList(texts({QStringLiteral("백업")})));
+        if (!content.isEmpty())
+            write(file.path(), content);
+        TodoFileLock held(dir.path());
+        QVERIFY(held.lock(0));
+        const auto result = file.load();
+        QVERIFY(!result.todos.isEmpty());
+        QVERIFY(brokenFiles(dir.path()).isEmpty());
+        if (content.isEmpty()) {
+            QVERIFY(!QFile::exists(file.path()));
+            QVERIFY(file.writeFailed());
+            QVERIFY(file.saveProblem()->contains(u"todos.lock"_s));
+        } else {
+            QCOMPARE(TestFiles::readAll(file.path()), content);
+            QVERIFY(file.blocked());
+        }
     }
 
     void missingFileWithUnusableBackup()

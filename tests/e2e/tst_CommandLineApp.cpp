@@ -115,6 +115,87 @@ private slots:
         QVERIFY2(todoWithText(after, u"명령줄에서"_s), "the command line's add was lost");
     }
 
+    // A writer that holds the lock past the wait (stopped, or on a slow disk) is about to
+    // rename what it read before: an add written anyway would be replaced by it. The add
+    // writes nothing and says why; once the lock is free it goes in beside the other change.
+    void aDirectAddNeverWritesPastAnotherWritersLock()
+    {
+        RealApp app;
+        QVERIFY(app.isValid());
+        app.writeTodos({plainTodo(u"처음"_s)});
+        const QString dataDir = QFileInfo(app.todoFile()).absolutePath();
+        auto held = std::make_unique<TodoFileLock>(dataDir);
+        QVERIFY(held->lock(0));
+        QJsonArray theirs = app.todos();
+        theirs.append(plainTodo(u"다른 쪽에서"_s));
+
+        CommandRun r = ramong(app, {u"--add"_s, u"명령줄에서"_s});
+        app.writeTodos(theirs);
+        held.reset();
+        QVERIFY2(r.exitCode == 1 || todoWithText(app.todos(), u"명령줄에서"_s),
+                 "the add said it was done, and the other writer's rename lost it");
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(u"다른 프로그램이 할 일 파일을 쓰는 중이에요"_s),
+                 qPrintable(r.err));
+
+        r = ramong(app, {u"--add"_s, u"명령줄에서"_s});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(todoWithText(app.todos(), u"다른 쪽에서"_s));
+        QVERIFY(todoWithText(app.todos(), u"명령줄에서"_s));
+    }
+
+    void manyAddsAtOnce_data() { addThenList_data(); }
+
+    // A script that adds in parallel: every add is done once, none refused, none doubled.
+    void manyAddsAtOnce()
+    {
+        QFETCH(bool, appRuns);
+        RealApp app;
+        QVERIFY(app.isValid());
+        if (appRuns)
+            QVERIFY(app.start());
+        constexpr int count = 24;
+        std::vector<std::unique_ptr<RealApp>> adds;
+        for (int i = 0; i < count; ++i) {
+            adds.push_back(std::make_unique<RealApp>());
+            adds.back()->useHomeOf(app);
+            adds.back()->keepOutput();
+            QVERIFY(adds.back()->launch({u"--add"_s, u"동시에 %1"_s.arg(i)}));
+        }
+        for (const auto& add : adds) {
+            QVERIFY(add->exits(60000));
+            QVERIFY2(add->exitCode() == 0, qPrintable(add->errors()));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(app.todos().size(), count, 10000);
+        for (int i = 0; i < count; ++i)
+            QVERIFY(todoWithText(app.todos(), u"동시에 %1"_s.arg(i)));
+    }
+
+    void listShowsNoControls_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a terminal's title sequence")
+            << u"\x1b]0;가짜 제목\x07회의"_s << u" ]0;가짜 제목 회의"_s;
+        QTest::newRow("cursor movement and a C1 control")
+            << u"보고서\x1b[2A\u009b2J"_s << u"보고서 [2A 2J"_s;
+        QTest::newRow("lines and a line separator")
+            << u"첫 줄\n둘째\r\u2028셋째"_s << u"첫 줄 둘째  셋째"_s;
+    }
+
+    // A text from a synced server or an imported file reaches the terminal as text only.
+    void listShowsNoControls()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        RealApp app;
+        QVERIFY(app.isValid());
+        app.writeTodos({plainTodo(text)});
+        const CommandRun r = ramong(app, {u"--list"_s});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, u"[ ]\t\t"_s + shown + u'\n');
+    }
+
     // The sync and file commands run the helper found beside the app: its line, its status.
     void syncCommandsRunTheHelper()
     {

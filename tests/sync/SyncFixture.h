@@ -188,7 +188,7 @@ public:
 
     // `waitSeconds`: how long the whole sync may take (a thousand requests to a server that
     // commits each to git take a while on a loaded machine); `timeoutSeconds`: one request.
-    Run sync(const QString& url, const QString& pass = password, int waitSeconds = 60,
+    Run sync(const QString& url, const QString& pass = password, int waitSeconds = 180,
              int timeoutSeconds = 30) const
     {
         return run(helper, syncArguments(url, timeoutSeconds), (pass + u'\n').toUtf8(),

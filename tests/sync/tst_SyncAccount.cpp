@@ -255,9 +255,10 @@ private slots:
             << damaged;
         QTest::newRow("damaged account, status")
             << QByteArray("\xff\xfe garbage") << "--status" << QString() << 0 << damaged;
+        // The key of the password was in the account file: its removal is not claimed.
         QTest::newRow("damaged account, disconnect")
             << QByteArray("[]") << "--disconnect" << QString() << 0
-            << QStringLiteral("동기화 연결을 끊었어요");
+            << QStringLiteral("동기화 연결을 끊었어요. 보관함의 비밀번호는 지우지 못했어요");
         QTest::newRow("no address") << QByteArray() << "--connect" << QStringLiteral("그냥 글자")
                                     << 1 << QStringLiteral("서버 주소가 올바르지 않아요");
         QTest::newRow("other scheme")

@@ -29,7 +29,7 @@ private slots:
         for (int n = 1; n <= 300; ++n)
             todos.append(todo(QStringLiteral("여기 %1").arg(n), n));
         here.write(todos);
-        QCOMPARE(here.sync(server.url(), password, 300).exitCode, 0);
+        QCOMPARE(here.sync(server.url(), password, 300, 60).exitCode, 0);
 
         server.stop();
         // 200 edited, 151 done (150 of them also edited), 99 deleted, 550 added: 1,000.
@@ -64,7 +64,7 @@ private slots:
             {QStringLiteral("set"), uid(280), QStringLiteral("summary"), QStringLiteral("폰 280")});
         phone({QStringLiteral("add"), QStringLiteral("phone-new"), QStringLiteral("폰 새것")});
 
-        const Run back = here.sync(server.url(), password, 300);
+        const Run back = here.sync(server.url(), password, 300, 60);
         QVERIFY2(back.exitCode == 0, qPrintable(back.output));
         QStringList expected;
         for (const Todo& t : changed) {

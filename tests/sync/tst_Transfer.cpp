@@ -7,6 +7,7 @@
 
 #include "TestZone.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -166,6 +167,124 @@ private slots:
         const QByteArray text = readFile(ics);
         QVERIFY(text.contains("\r\nX-PHONE;X-P=\"a:b\":keep\\;me\r\n"));
         QVERIFY(text.contains("SUMMARY:고친 글"));
+    }
+
+    void hostileFiles_data()
+    {
+        const auto calendar = [](const QByteArray& body) {
+            return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:x\r\n" + body + "END:VCALENDAR\r\n";
+        };
+        const auto vtodo = [](const QByteArray& uid, const QByteArray& summary) {
+            return "BEGIN:VTODO\r\nUID:" + uid + "\r\nSUMMARY:" + summary + "\r\nEND:VTODO\r\n";
+        };
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("added");
+        QTest::addColumn<QString>("said");
+        QByteArray many;
+        for (int i = 0; i < 3000; ++i)
+            many += vtodo("many-" + QByteArray::number(i), "할 일 " + QByteArray::number(i));
+        QTest::newRow("thousands of to-dos")
+            << calendar(many) << true << 3000 << QStringLiteral("할 일 3000개를 가져왔어요");
+        // libical takes minutes over a line of tens of megabytes; this one alone takes seconds.
+        QTest::newRow("a line of megabytes beside a good to-do")
+            << calendar(vtodo("long", QByteArray(8 << 20, 'a')) + vtodo("good", "좋은 할 일"))
+            << true << 1
+            << QStringLiteral("할 일 1개를 가져왔어요 (읽지 못한 할 일 1개는 건너뛰었어요)");
+        QTest::newRow("invalid UTF-8") << calendar(vtodo("bad", "깨진 \xff\xfe 글자")) << true << 1
+                                       << QStringLiteral("할 일 1개를 가져왔어요");
+        QTest::newRow("only unreadable to-dos")
+            << calendar(vtodo("", "UID 없음")) << false << 0
+            << QStringLiteral("이 파일의 할 일을 하나도 읽지 못했어요 (읽지 못한 할 일 1개는 "
+                              "건너뛰었어요)");
+        QTest::newRow("deeply nested components")
+            << calendar(QByteArray("BEGIN:VTODO\r\n").repeated(20000) +
+                        QByteArray("END:VTODO\r\n").repeated(20000))
+            << false << 0 << QString();
+    }
+
+    // Whatever a file holds: a Korean line, the to-dos here stay, the readable ones arrive.
+    void hostileFiles()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, ok);
+        QFETCH(int, added);
+        QFETCH(QString, said);
+        const auto mover = FileMover::create();
+        QTemporaryDir dir;
+        const Todo here = todo("원래 있던 할 일", 1);
+        writeFile(dir.filePath(QStringLiteral("todos.json")), encodeTodoList({here}));
+        const QString ics = dir.filePath(QStringLiteral("in.ics"));
+        writeFile(ics, file);
+        const TransferOutcome outcome = importTodos(dir.path(), ics, *mover);
+        QCOMPARE(outcome.ok, ok);
+        QVERIFY2(outcome.message.startsWith(said) && !outcome.message.isEmpty(),
+                 qPrintable(outcome.message));
+        const QList<Todo> after = todosIn(dir);
+        QCOMPARE(after.size(), 1 + added);
+        QVERIFY(after.contains(here));
+    }
+
+    void exportTargets_data()
+    {
+        QTest::addColumn<QByteArray>("there"); // what the target holds; empty: a folder
+        QTest::addColumn<bool>("throughLink");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("said");
+        const QString refused = QStringLiteral("iCalendar 파일이 아닌 ");
+        QTest::newRow("an earlier export")
+            << QByteArray("BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n") << false << true
+            << QStringLiteral("할 일 1개를 내보냈어요");
+        QTest::newRow("somebody's document") << QByteArray("내 문서") << false << false << refused;
+        QTest::newRow("a link to somebody's document")
+            << QByteArray("내 문서") << true << false << refused;
+        QTest::newRow("a folder") << QByteArray() << false << false
+                                  << QStringLiteral("파일에 쓰지 못했어요");
+    }
+
+    // A mistyped name destroys nothing: only a calendar file is replaced.
+    void exportTargets()
+    {
+        QFETCH(QByteArray, there);
+        QFETCH(bool, throughLink);
+        QFETCH(bool, ok);
+        QFETCH(QString, said);
+        const auto mover = FileMover::create();
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("todos.json")), encodeTodoList({todo("하나", 1)}));
+        const QString real = dir.filePath(QStringLiteral("there"));
+        if (there.isEmpty())
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("there")));
+        else
+            writeFile(real, there);
+        const QString target = throughLink ? dir.filePath(QStringLiteral("link.ics")) : real;
+        if (throughLink)
+            QVERIFY(QFile::link(real, target));
+        const TransferOutcome outcome = exportTodos(dir.path(), target, *mover);
+        QCOMPARE(outcome.ok, ok);
+        QVERIFY2(outcome.message.startsWith(said), qPrintable(outcome.message));
+        if (!ok && !there.isEmpty())
+            QCOMPARE(readFile(real), there);
+        if (ok)
+            QVERIFY(readFile(target).contains("SUMMARY:하나"));
+    }
+
+    void importsNoDeviceOrFolder_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("an endless device") << QStringLiteral("/dev/zero");
+        QTest::newRow("a folder") << QStringLiteral("/");
+    }
+
+    // Read into memory only a file: /dev/zero once filled the memory until the system ended it.
+    void importsNoDeviceOrFolder()
+    {
+        QFETCH(QString, path);
+        const auto mover = FileMover::create();
+        QTemporaryDir dir;
+        const TransferOutcome outcome = importTodos(dir.path(), path, *mover);
+        QVERIFY(!outcome.ok);
+        QCOMPARE(outcome.message, QStringLiteral("파일을 열 수 없어요: ") + path);
     }
 
     void refusesWhatIsNoTaskFile()

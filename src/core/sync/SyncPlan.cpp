@@ -65,8 +65,6 @@ SyncPlan planSync(const SyncInput& input)
         const auto inState = input.state.entries.find(uid);
         const SyncEntry* baseEntry =
             plan.serverWasEmptied || inState == input.state.entries.end() ? nullptr : &*inState;
-        const std::optional<SyncItem> base =
-            baseEntry ? readItem(baseEntry->resource) : std::nullopt;
         const auto onServer = input.remote.find(uid);
         const SyncEntry* remoteEntry = onServer == input.remote.end() ? nullptr : &*onServer;
         std::optional<VTodo::Read> remoteRead;
@@ -79,6 +77,13 @@ SyncPlan planSync(const SyncInput& input)
                 continue;
             }
         }
+        // An unchanged member is the base byte for byte (the state's own copy when the
+        // changes since a sync token did not name it): read once, not twice.
+        const std::optional<SyncItem> base =
+            !baseEntry ? std::nullopt
+            : remoteEntry && remoteEntry->resource == baseEntry->resource
+                ? std::optional<SyncItem>(remoteRead->item)
+                : readItem(baseEntry->resource);
         const qsizetype index = localIndex.value(uid, -1);
         std::optional<SyncItem> localItem;
         if (index >= 0) {

@@ -171,9 +171,29 @@ struct Parsed {
     icalcomponent* todo = nullptr;
 };
 
+// libical reads one physical line in time growing with the square of its length: a file or a
+// server's line of megabytes would hold a sync or an import for minutes. Writers fold lines at
+// 75 octets, so a line this long is no calendar at all.
+constexpr qsizetype longestLine = 64 * 1024;
+
+bool hasOverlongLine(const QByteArray& resource)
+{
+    for (qsizetype from = 0; from < resource.size();) {
+        qsizetype end = resource.indexOf('\n', from);
+        if (end < 0)
+            end = resource.size();
+        if (end - from > longestLine)
+            return true;
+        from = end + 1;
+    }
+    return false;
+}
+
 Parsed parse(const QByteArray& resource)
 {
     Parsed parsed;
+    if (hasOverlongLine(resource))
+        return parsed;
     parsed.root.reset(icalparser_parse_string(resource.constData()));
     icalcomponent* root = parsed.root.get();
     if (!root)

@@ -97,13 +97,16 @@ QList<TimeList::Time> sortedUnique(QList<TimeList::Time> times)
 std::optional<QList<TimeList::Time>> plainTimes(QStringView text)
 {
     const auto number = [](QStringView digits) {
+        // The length first: a longer run would overflow the int before it is refused.
+        if (digits.isEmpty() || digits.size() > 2)
+            return -1;
         int value = 0;
         for (const QChar c : digits) {
             if (c < u'0' || c > u'9')
                 return -1;
             value = value * 10 + (c.unicode() - u'0');
         }
-        return digits.isEmpty() || digits.size() > 2 ? -1 : value;
+        return value;
     };
     QList<TimeList::Time> times;
     for (const QStringView piece : text.split(u',')) {

@@ -261,14 +261,16 @@ bool Store::usesCLI() const
 
 void Store::save()
 {
-    // From the last read of the file to the rename, no other process writes it.
+    // From the last read of the file to the rename, no other process writes it. While another
+    // one holds it the changes stay unsaved; its rename wakes the watch, which saves them.
     TodoFileLock lock(m_dir);
-    if (!m_file.blocked())
-        lock.lock();
+    if (!m_file.blocked() && !lock.lock())
+        m_file.setLockedOut(lock.heldMessage());
     if (mergeOutsideChanges(true))
         emit todosChanged();
     if (m_file.save(m_todos))
         m_unsaved.clear();
+    m_file.setLockedOut(std::nullopt);
     if (!m_file.blocked())
         m_watch.rearm();
     setSaveFailed(m_file.writeFailed());

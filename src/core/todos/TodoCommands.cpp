@@ -9,10 +9,17 @@ namespace {
 const QString addOption = QStringLiteral("--add");
 const QString listOption = QStringLiteral("--list");
 
-// One to-do is one line, whatever its text holds.
+// One to-do is one line, whatever its text holds, and nothing in it reaches the terminal as
+// a control: a text from a synced server or an imported file could otherwise set the
+// window's title, move the cursor or hide the lines before it.
 QString oneLine(QString text)
 {
-    text.replace(u'\n', u' ').replace(u'\r', u' ').replace(u'\t', u' ');
+    for (QChar& c : text) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph)
+            c = u' ';
+    }
     return text;
 }
 

@@ -1,6 +1,7 @@
 #include "core/todos/TodoFile.h"
 
 #include "core/AppInfo.h"
+#include "core/todos/TodoFileLock.h"
 #include "core/todos/TodoJson.h"
 #include "platform/FileMover.h"
 #include "platform/PrivateFolder.h"
@@ -132,7 +133,13 @@ TodoFile::LoadResult TodoFile::load()
                     .arg(AppInfo::name());
         return result;
     }
-    return loadFile();
+    // A salvage writes: from its read to its rename no other writer does.
+    TodoFileLock lock(QFileInfo(m_path).absolutePath());
+    if (!lock.lock())
+        m_lockedOut = lock.heldMessage();
+    LoadResult result = loadFile();
+    m_lockedOut.reset();
+    return result;
 }
 
 TodoFile::LoadResult TodoFile::loadFile()
@@ -173,7 +180,8 @@ TodoFile::LoadResult TodoFile::loadFile()
 
     const QString brokenName = brokenFileName(m_clock());
     const QString brokenPath = info.absolutePath() + u'/' + brokenName;
-    if (m_readOnly || !m_mover || !m_mover->moveWithoutReplacing(m_path, brokenPath)) {
+    if (m_readOnly || m_lockedOut || !m_mover ||
+        !m_mover->moveWithoutReplacing(m_path, brokenPath)) {
         m_blocked = true;
         return {salvaged.todos, damagedNotice()};
     }
@@ -199,6 +207,10 @@ bool TodoFile::save(const QList<Todo>& todos)
     if (m_blocked)
         return false;
     m_writeFailed = true;
+    if (m_lockedOut) {
+        m_saveProblem = m_lockedOut;
+        return false;
+    }
     QByteArray document;
     if (!TodoJson::writeList(todos, document))
         return false;
@@ -308,7 +320,7 @@ std::optional<TodoFile::OutsideChange> TodoFile::readIfChanged(bool moveDamagedA
         m_fileIsGood = true;
         return OutsideChange{std::move(salvaged.todos), true, {}};
     }
-    if (!moveDamagedAside)
+    if (!moveDamagedAside || m_lockedOut)
         return std::nullopt;
     const QString brokenName = brokenFileName(m_clock());
     const QString brokenPath = QFileInfo(m_path).absolutePath() + u'/' + brokenName;

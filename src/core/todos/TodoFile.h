@@ -33,6 +33,9 @@ public:
     void openReadOnly() { m_readOnly = true; }
     LoadResult load();
     bool save(const QList<Todo>& todos);
+    // Set while another writer holds todos.lock past the wait (see TodoFileLock): nothing is
+    // written or moved aside, and a save fails with `problem`.
+    void setLockedOut(std::optional<QString> problem) { m_lockedOut = std::move(problem); }
 
     // The file as something else left it, when it is no longer what this app last read or
     // wrote (told by its size and times, then by its content).
@@ -94,6 +97,7 @@ private:
     std::optional<Seen> m_seen;
     std::optional<QString> m_blockedNotice;
     std::optional<QString> m_saveProblem;
+    std::optional<QString> m_lockedOut;
     bool m_blocked = false;
     bool m_readOnly = false;
     bool m_writeFailed = false;

@@ -12,5 +12,11 @@ TodoFileLock::TodoFileLock(const QString& dataDir)
 
 bool TodoFileLock::lock(int timeoutMs)
 {
-    return m_lock.tryLock(timeoutMs);
+    return m_lock.tryLock(timeoutMs) || m_lock.error() != QLockFile::LockFailedError;
+}
+
+QString TodoFileLock::heldMessage() const
+{
+    return QStringLiteral("다른 프로그램이 할 일 파일을 쓰는 중이에요 (%1).")
+        .arg(m_lock.fileName());
 }

@@ -8,13 +8,17 @@
 // another one wrote after that read. Held for a save only, never for a whole run.
 class TodoFileLock {
 public:
-    // How long a writer waits for another one's save before it writes anyway: a save takes
-    // milliseconds, and a lost save is worse than the old, unguarded write.
+    // How long a writer waits for another one's save: a save takes milliseconds. A writer that
+    // still finds it held writes nothing (its rename could undo the holder's coming one) and
+    // tries again later.
     static constexpr int waitMs = 3000;
 
     explicit TodoFileLock(const QString& dataDir);
-    // False when another writer held it all the time, or the folder takes no lock file.
+    // False only when another writer held it all the time. A folder that takes no lock file
+    // gives true: no other writer can hold one there either, and the save says what is wrong.
     bool lock(int timeoutMs = waitMs);
+    // Why nothing was written, for a person: the lock's own path, in case its holder hangs.
+    QString heldMessage() const;
 
 private:
     QLockFile m_lock;

@@ -272,25 +272,26 @@ SingleInstance::Role SingleInstance::claim(Listen listen)
     // a socket in a folder of ours, served by this user, counts: in /tmp another user could
     // have made the folder and listen there.
     const bool ownFolder = ownSocketFolder();
-    if (ownFolder) {
-        const int probe = connectTo(socketPath(), 1000);
-        const bool answered = probe >= 0 && peerIsThisUser(probe);
-        if (probe >= 0)
-            ::close(probe);
-        if (answered)
-            return Role::secondary;
-    }
+    if (ownFolder && copyAnswers())
+        return Role::secondary;
     if (!PrivateFolder::prepare(m_lockDirectory))
         return Role::lockFailed;
     m_lock = std::make_unique<QLockFile>(m_lockDirectory + QStringLiteral("/instance.lock"));
     // Held for the whole run, so its age says nothing; a dead holder still makes it stale.
     m_lock->setStaleLockTime(0);
-    if (!m_lock->tryLock(0)) {
+    // A command waits out another command's hold (many `ramong --add` at once from a script),
+    // polling briefly so that none sleeps on while the lock lies free, and stops waiting as
+    // soon as a copy that started meanwhile answers.
+    const QDeadlineTimer deadline(listen == Listen::no ? commandWaitMs : 0);
+    while (!m_lock->tryLock(0)) {
         // Held: by a copy still starting, or by one on another runtime folder, which a hand-off
         // cannot reach either; the caller says a copy runs.
         const bool held = m_lock->error() == QLockFile::LockFailedError;
-        m_lock.reset();
-        return held ? Role::secondary : Role::lockFailed;
+        if (!held || deadline.hasExpired() || (ownFolder && copyAnswers())) {
+            m_lock.reset();
+            return held ? Role::secondary : Role::lockFailed;
+        }
+        QThread::msleep(20);
     }
     QFile::setPermissions(m_lock->fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // The lock alone guards; without a runtime folder of ours later starts cannot hand over,
@@ -300,6 +301,15 @@ SingleInstance::Role SingleInstance::claim(Listen listen)
         this->listen();
     }
     return Role::primary;
+}
+
+bool SingleInstance::copyAnswers() const
+{
+    const int probe = connectTo(socketPath(), 1000);
+    const bool answered = probe >= 0 && peerIsThisUser(probe);
+    if (probe >= 0)
+        ::close(probe);
+    return answered;
 }
 
 bool SingleInstance::listen()

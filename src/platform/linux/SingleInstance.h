@@ -31,6 +31,9 @@ public:
     // Clients served at once; later ones are closed at once until one of them is done, so
     // that idle clients cannot use up the app's descriptors. A later start tries again.
     static constexpr int maxConnections = 4;
+    // How long a start that only does one command (`ramong --add`) waits for the lock that
+    // another such command holds: each holds it for one save.
+    static constexpr int commandWaitMs = 15000;
 
     // The lock goes into lockDirectory, created private when missing: the app's data folder,
     // which is the same for every start of this user whatever the session's environment.
@@ -71,6 +74,8 @@ signals:
 
 private:
     bool listen();
+    // Whether a copy of this user listens on the socket.
+    bool copyAnswers() const;
     void accept();
     // Whether this folder may hold the socket: a real folder of ours closed to others.
     bool ownSocketFolder() const;
