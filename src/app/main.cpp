@@ -96,6 +96,10 @@ int main(int argc, char** argv)
         printError(commandLine.missingValueMessage() + CommandLine::usage());
         return 2;
     }
+    if (commandLine.commands.size() > 1) {
+        printError(commandLine.twoCommandsMessage() + CommandLine::usage());
+        return 2;
+    }
     if (commandLine.testConnect)
         return runConnectionTest(argc, argv);
     // Sync and files: the helper in this process's place, so the app loads nothing of sync.

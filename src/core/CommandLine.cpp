@@ -75,6 +75,7 @@ CommandLine CommandLine::parse(const QStringList& arguments)
                     line.missingValue = argument;
                 break;
             }
+            line.commands.append(argument);
             const QStringList taken = arguments.mid(i + 1, values);
             if (argument == u"--sync-setup")
                 line.syncSetup = taken;
@@ -85,11 +86,13 @@ CommandLine CommandLine::parse(const QStringList& arguments)
             else
                 line.addPhrase = taken.constFirst();
             i += values;
-        } else if (argument == u"--sync-now")
+        } else if (argument == u"--sync-now") {
             line.syncNow = true;
-        else if (argument == u"--list")
+            line.commands.append(argument);
+        } else if (argument == u"--list") {
             line.list = true;
-        else if (argument == u"--help" || argument == u"-h")
+            line.commands.append(argument);
+        } else if (argument == u"--help" || argument == u"-h")
             line.help = true;
         else if (argument == u"--version")
             line.version = true;
@@ -111,6 +114,12 @@ CommandLine CommandLine::parse(const QStringList& arguments)
 QString CommandLine::unknownMessage() const
 {
     return QStringLiteral("ramong: 알 수 없는 옵션입니다: %1\n").arg(unknown);
+}
+
+QString CommandLine::twoCommandsMessage() const
+{
+    return QStringLiteral("ramong: 명령은 한 번에 하나만 할 수 있어요: %1\n")
+        .arg(commands.join(QStringLiteral(", ")));
 }
 
 QString CommandLine::missingValueMessage() const

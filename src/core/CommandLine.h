@@ -26,6 +26,8 @@ struct CommandLine {
     std::optional<QString> importFile; // --import FILE
     std::optional<QString> addPhrase;  // --add PHRASE
     bool list = false;                 // --list
+    // Those of them given, in order: more than one would do one and drop the others unsaid.
+    QStringList commands;
 
     static CommandLine parse(const QStringList& arguments);
 
@@ -41,4 +43,6 @@ struct CommandLine {
     QStringList syncHelperArguments() const;
     // What a missing value prints on standard error before the usage.
     QString missingValueMessage() const;
+    // What more than one command prints on standard error before the usage.
+    QString twoCommandsMessage() const;
 };

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
+#include <csignal>
 #include <cstdio>
 #include <sys/prctl.h>
 #include <termios.h>
@@ -25,21 +26,36 @@ void printLines(const QStringList& lines)
         out << line << '\n';
 }
 
+// The terminal as it was before the password prompt: a Ctrl-C at the prompt ends the run,
+// and the shell after it would otherwise show nothing typed.
+termios beforePrompt{};
+constexpr int endingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+void restoreTerminalAndEnd(int signal)
+{
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &beforePrompt);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
 // One line of standard input; at a terminal it is asked for and not shown.
 QString readPassword()
 {
-    termios saved{};
-    const bool terminal = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &saved) == 0;
+    const bool terminal = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &beforePrompt) == 0;
     if (terminal) {
         std::fputs("비밀번호: ", stderr);
-        termios quiet = saved;
+        for (const int signal : endingSignals)
+            std::signal(signal, restoreTerminalAndEnd);
+        termios quiet = beforePrompt;
         quiet.c_lflag &= ~tcflag_t(ECHO);
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
     }
     QTextStream in(stdin);
     QString line = in.readLine();
     if (terminal) {
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &beforePrompt);
+        for (const int signal : endingSignals)
+            std::signal(signal, SIG_DFL);
         std::fputs("\n", stderr);
     }
     if (line.endsWith(u'\r'))

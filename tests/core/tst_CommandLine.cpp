@@ -71,23 +71,31 @@ private slots:
         QTest::addColumn<QStringList>("helper"); // what the sync helper is given after --data
         QTest::addColumn<QString>("phrase");     // --add's, "-" for none
         QTest::addColumn<QString>("missing");
+        QTest::addColumn<QStringList>("commands");
 
         QTest::newRow("sync now") << QStringList{u"--sync-now"_s} << QStringList{u"--sync"_s}
-                                  << u"-"_s << u""_s;
+                                  << u"-"_s << u""_s << QStringList{u"--sync-now"_s};
         QTest::newRow("setup takes two values")
             << QStringList{u"--sync-setup"_s, u"https://dav.example.com/"_s, u"me"_s}
             << QStringList{u"--connect"_s, u"https://dav.example.com/"_s, u"me"_s} << u"-"_s
-            << u""_s;
+            << u""_s << QStringList{u"--sync-setup"_s};
         QTest::newRow("a file name that starts with a dash")
             << QStringList{u"--export"_s, u"-out.ics"_s}
-            << QStringList{u"--export"_s, u"-out.ics"_s} << u"-"_s << u""_s;
+            << QStringList{u"--export"_s, u"-out.ics"_s} << u"-"_s << u""_s
+            << QStringList{u"--export"_s};
         QTest::newRow("a phrase is taken whole, dash or not")
-            << QStringList{u"--add"_s, u"--list"_s} << QStringList{} << u"--list"_s << u""_s;
+            << QStringList{u"--add"_s, u"--list"_s} << QStringList{} << u"--list"_s << u""_s
+            << QStringList{u"--add"_s};
         QTest::newRow("setup short of its user")
             << QStringList{u"--sync-setup"_s, u"https://dav.example.com/"_s} << QStringList{}
-            << u"-"_s << u"--sync-setup"_s;
+            << u"-"_s << u"--sync-setup"_s << QStringList{};
         QTest::newRow("add at the end")
-            << QStringList{u"--add"_s} << QStringList{} << u"-"_s << u"--add"_s;
+            << QStringList{u"--add"_s} << QStringList{} << u"-"_s << u"--add"_s << QStringList{};
+        // The app refuses these (exit 2) rather than do one and drop the other unsaid.
+        QTest::newRow("two commands")
+            << QStringList{u"--export"_s, u"a.ics"_s, u"--import"_s, u"b.ics"_s}
+            << QStringList{u"--export"_s, u"a.ics"_s} << u"-"_s << u""_s
+            << QStringList{u"--export"_s, u"--import"_s};
     }
 
     void commands()
@@ -96,10 +104,12 @@ private slots:
         QFETCH(QStringList, helper);
         QFETCH(QString, phrase);
         QFETCH(QString, missing);
+        QFETCH(QStringList, commands);
         const CommandLine line = CommandLine::parse(arguments);
         QCOMPARE(line.syncHelperArguments(), helper);
         QCOMPARE(line.addPhrase.value_or(u"-"_s), phrase);
         QCOMPARE(line.missingValue, missing);
+        QCOMPARE(line.commands, commands);
         QVERIFY(!line.list);
         QCOMPARE(line.unknown, QString());
     }

@@ -220,6 +220,13 @@ private slots:
         r = ramong(app, {u"--sync-setup"_s, u"https://dav.example.com/"_s});
         QCOMPARE(r.exitCode, 2);
         QVERIFY(r.err.startsWith(u"ramong: --sync-setup 뒤에 값이 필요해요"_s));
+        // Two commands: neither is done, rather than one done and the other dropped unsaid.
+        r = ramong(app, {u"--add"_s, u"둘 중 하나"_s, u"--sync-now"_s});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(
+            r.err.startsWith(u"ramong: 명령은 한 번에 하나만 할 수 있어요: --add, --sync-now"_s),
+            qPrintable(r.err));
+        QVERIFY(!todoWithText(app.todos(), u"둘 중 하나"_s));
     }
 };
 

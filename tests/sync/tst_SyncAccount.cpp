@@ -17,6 +17,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
 namespace {
 
 const QString user = QStringLiteral("bob");
@@ -238,6 +246,50 @@ private slots:
                      r.out.contains(QStringLiteral("저장하지 않았어요")),
                  qPrintable(r.out));
         QCOMPARE(QDir(here.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+    }
+
+    // Ctrl-C at a terminal's password prompt ends the run and gives the terminal back as it
+    // was: the shell after it shows what is typed again.
+    void anInterruptedPromptGivesTheTerminalBack()
+    {
+        QTemporaryDir here;
+        int master = -1;
+        int terminal = -1;
+        QCOMPARE(::openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
+        const QByteArray program = QFile::encodeName(helper);
+        const QByteArray data = QFile::encodeName(here.path());
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::setsid();
+            ::ioctl(terminal, TIOCSCTTY, 0);
+            for (const int fd : {0, 1, 2})
+                ::dup2(terminal, fd);
+            ::execl(program.constData(), program.constData(), "--data", data.constData(),
+                    "--connect", "https://dav.example.com/", "bob", nullptr);
+            ::_exit(127);
+        }
+        QByteArray shown;
+        QDeadlineTimer deadline(10000);
+        while (!shown.contains("비밀번호") && !deadline.hasExpired()) {
+            pollfd ready{master, POLLIN, 0};
+            if (::poll(&ready, 1, 100) > 0) {
+                char chunk[256];
+                const ssize_t got = ::read(master, chunk, sizeof chunk);
+                if (got > 0)
+                    shown.append(chunk, got);
+            }
+        }
+        QVERIFY2(shown.contains("비밀번호"), shown.constData());
+        termios state{};
+        QTRY_VERIFY(::tcgetattr(terminal, &state) == 0 && !(state.c_lflag & ECHO));
+        ::kill(child, SIGINT);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+        QCOMPARE(::tcgetattr(terminal, &state), 0);
+        QVERIFY2(state.c_lflag & ECHO, "the terminal was left without echo");
+        ::close(master);
+        ::close(terminal);
     }
 
     void badInput_data()
