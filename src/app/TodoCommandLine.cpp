@@ -65,7 +65,9 @@ int run(int argc, char** argv, const QStringList& arguments)
         }
         // The running copy owns the file: nothing is written behind its back.
         if (adds) {
-            std::fputs("ramong: 실행 중인 라몽에 넘기지 못해서 할 일을 추가하지 않았어요.\n",
+            std::fputs(SingleInstance::fits(arguments)
+                           ? "ramong: 실행 중인 라몽에 넘기지 못해서 할 일을 추가하지 않았어요.\n"
+                           : "ramong: 할 일이 너무 길어서 실행 중인 라몽에 넘기지 못했어요.\n",
                        stderr);
             return 1;
         }

@@ -82,6 +82,11 @@ private slots:
         r = ramong(app, {u"--add"_s, u"   "_s});
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(r.err, u"추가할 할 일이 비어 있어요\n"_s);
+        // More than one hand-off message holds: the running copy cannot take it, and says why.
+        r = ramong(app, {u"--add"_s, QString(70000, u'x')});
+        QCOMPARE(r.exitCode, appRuns ? 1 : 0);
+        if (appRuns)
+            QCOMPARE(r.err, u"ramong: 할 일이 너무 길어서 실행 중인 라몽에 넘기지 못했어요.\n"_s);
     }
 
     // Another writer (the sync helper, the app) that read the file holds the lock until its

@@ -451,7 +451,8 @@ void TestTodoList::reminderListShowsItsIdsWithGuidesOpen()
     // Clicking the badge hides the guide; the choice is the row's own.
     const QModelIndex index = f.indexOf(ready.id);
     const QRect badge = static_cast<TodoDelegate*>(f.view->itemDelegate())
-                            ->partRect(f.view->visualRect(index), index, TodoDelegate::Part::badge);
+                            ->layout()
+                            .partRect(f.view->visualRect(index), index, TodoDelegate::Part::badge);
     QTest::mouseClick(f.view->viewport(), Qt::LeftButton, {}, badge.center());
     QVERIFY(!f.view->rowWidget(ready.id));
 
@@ -692,7 +693,7 @@ void TestTodoList::clicksOnTheLine()
     auto* delegate = static_cast<TodoDelegate*>(f.view->itemDelegate());
     auto centreOf = [&](const QUuid& id, TodoDelegate::Part part) {
         const QModelIndex index = f.indexOf(id);
-        return delegate->partRect(f.view->visualRect(index), index, part).center();
+        return delegate->layout().partRect(f.view->visualRect(index), index, part).center();
     };
 
     // A pending guide: the text still toggles the expansion, so a guide that arrives later shows.
@@ -730,9 +731,9 @@ void TestTodoList::webButtonOpensTheChat()
     f.store->setWebTarget(WebTarget::claude);
     f.model()->setShowDone(true);
     auto* delegate = static_cast<TodoDelegate*>(f.view->itemDelegate());
-    QVERIFY(delegate->hasBadge(f.indexOf(open.id)));
-    QVERIFY(!delegate->hasBadge(f.indexOf(done.id))); // done without a guide: no badge
-    QCOMPARE(delegate->partText(f.indexOf(open.id), TodoDelegate::Part::badge),
+    QVERIFY(delegate->layout().hasBadge(f.indexOf(open.id)));
+    QVERIFY(!delegate->layout().hasBadge(f.indexOf(done.id))); // done without a guide: no badge
+    QCOMPARE(delegate->layout().partText(f.indexOf(open.id), TodoDelegate::Part::badge),
              u"Claude에서 처리 방법 묻기"_s);
 
     f.view->setCurrentIndex(f.indexOf(open.id));
@@ -745,7 +746,7 @@ void TestTodoList::webButtonOpensTheChat()
                 .contains(u"여권 갱신"_s));
 
     f.store->setWebTarget(WebTarget::chatgpt);
-    QCOMPARE(delegate->partText(f.indexOf(open.id), TodoDelegate::Part::badge),
+    QCOMPARE(delegate->layout().partText(f.indexOf(open.id), TodoDelegate::Part::badge),
              u"ChatGPT에서 처리 방법 묻기"_s);
 }
 
@@ -906,11 +907,12 @@ void TestTodoList::rowsAreReadWithTheirState()
     QCOMPARE(f.model()->index(f.model()->rowCount() - 1).data(Qt::AccessibleTextRole).toString(),
              u"끝, 완료, 가이드 생성 실패"_s);
     auto* delegate = static_cast<TodoDelegate*>(f.view->itemDelegate());
-    QCOMPARE(delegate->partText(f.indexOf(todo.id), TodoDelegate::Part::menu), u"할 일 메뉴"_s);
-    QCOMPARE(delegate->partText(f.indexOf(todo.id), TodoDelegate::Part::check), u"완료"_s);
-    QCOMPARE(
-        delegate->partText(f.model()->index(f.model()->rowCount() - 1), TodoDelegate::Part::check),
-        u"완료 취소"_s);
+    QCOMPARE(delegate->layout().partText(f.indexOf(todo.id), TodoDelegate::Part::menu),
+             u"할 일 메뉴"_s);
+    QCOMPARE(delegate->layout().partText(f.indexOf(todo.id), TodoDelegate::Part::check), u"완료"_s);
+    QCOMPARE(delegate->layout().partText(f.model()->index(f.model()->rowCount() - 1),
+                                         TodoDelegate::Part::check),
+             u"완료 취소"_s);
 }
 
 void TestTodoList::screenReadersGetRowsAndActions()
@@ -1044,7 +1046,8 @@ void TestTodoList::screenshots()
         const QModelIndex first = f.indexOf(todos[0].id);
         QTest::mouseMove(f.view->viewport(),
                          static_cast<TodoDelegate*>(f.view->itemDelegate())
-                             ->partRect(f.view->visualRect(first), first, TodoDelegate::Part::menu)
+                             ->layout()
+                             .partRect(f.view->visualRect(first), first, TodoDelegate::Part::menu)
                              .center());
         ScreenShot::save(f.view.get(), u"list-groups"_s);
         f.model()->setShowDone(true);

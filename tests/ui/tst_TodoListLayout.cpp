@@ -160,7 +160,7 @@ void checkRowsFit(TodoListView* view)
         if (model->row(i).kind != TodoListModel::Kind::todo ||
             !row.intersects(view->viewport()->rect()))
             continue;
-        const QRect label = delegate->partRect(row, index, TodoDelegate::Part::reminder);
+        const QRect label = delegate->layout().partRect(row, index, TodoDelegate::Part::reminder);
         QCOMPARE(row.height(), delegate->sizeHint(QStyleOptionViewItem(), index).height());
         QVERIFY2(!label.isValid() || row.contains(label), qPrintable(model->row(i).todo.text));
         ++checked;
@@ -277,7 +277,7 @@ void TestTodoListLayout::theFirstClickActsWhereItLands()
     const QModelIndex last = list->listModel()->index(list->listModel()->rowCount() - 1);
     const QUuid id = list->listModel()->row(last.row()).todo.id;
     auto* delegate = static_cast<TodoDelegate*>(list->itemDelegate());
-    const QPoint at = delegate->partRect(list->visualRect(last), last, part).center();
+    const QPoint at = delegate->layout().partRect(list->visualRect(last), last, part).center();
     QVERIFY(list->viewport()->rect().contains(at));
     bool menuShown = false;
     if (part == TodoDelegate::Part::menu)

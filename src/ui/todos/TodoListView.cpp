@@ -212,9 +212,10 @@ void TodoListView::act(const QModelIndex& index, Part part)
         runBadge(todo);
         break;
     case Part::menu:
-        showMenu(index,
-                 viewport()->mapToGlobal(
-                     m_delegate->partRect(visualRect(index), index, Part::menu).bottomLeft()));
+        showMenu(
+            index,
+            viewport()->mapToGlobal(
+                m_delegate->layout().partRect(visualRect(index), index, Part::menu).bottomLeft()));
         break;
     default:
         break;
@@ -245,9 +246,10 @@ QMenu* TodoListView::openMenu(const QUuid& id)
         return nullptr;
     const QModelIndex index = m_model->index(row);
     scrollTo(index);
-    return showMenu(index,
-                    viewport()->mapToGlobal(
-                        m_delegate->partRect(visualRect(index), index, Part::menu).bottomLeft()));
+    return showMenu(
+        index,
+        viewport()->mapToGlobal(
+            m_delegate->layout().partRect(visualRect(index), index, Part::menu).bottomLeft()));
 }
 
 void TodoListView::setKeyboardPlace(bool shown)
@@ -302,7 +304,7 @@ void TodoListView::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (todo && m_delegate->hasBadge(current))
+        if (todo && m_delegate->layout().hasBadge(current))
             act(current, Part::badge);
         else if (todo)
             act(current, Part::text);
@@ -332,9 +334,10 @@ void TodoListView::mousePressEvent(QMouseEvent* event)
     setKeyboardPlace(false);
     const QModelIndex index = indexAt(event->position().toPoint());
     m_pressed = index;
-    m_pressedPart = event->button() == Qt::LeftButton
-                        ? m_delegate->partAt(visualRect(index), index, event->position().toPoint())
-                        : Part::none;
+    m_pressedPart =
+        event->button() == Qt::LeftButton
+            ? m_delegate->layout().partAt(visualRect(index), index, event->position().toPoint())
+            : Part::none;
     if (actsOn(index))
         setCurrentIndex(index);
     setFocus(Qt::MouseFocusReason);
@@ -345,7 +348,7 @@ void TodoListView::mouseReleaseEvent(QMouseEvent* event)
     const QModelIndex index = indexAt(event->position().toPoint());
     const Part part =
         event->button() == Qt::LeftButton
-            ? m_delegate->partAt(visualRect(index), index, event->position().toPoint())
+            ? m_delegate->layout().partAt(visualRect(index), index, event->position().toPoint())
             : Part::none;
     // Like a button: the press and the release on the same part.
     if (part != Part::none && index == m_pressed && part == m_pressedPart)
@@ -363,7 +366,8 @@ void TodoListView::mouseDoubleClickEvent(QMouseEvent* event)
 void TodoListView::mouseMoveEvent(QMouseEvent* event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
-    const Part part = m_delegate->partAt(visualRect(index), index, event->position().toPoint());
+    const Part part =
+        m_delegate->layout().partAt(visualRect(index), index, event->position().toPoint());
     const Todo* todo = todoAt(index);
     const bool clickable =
         !m_model->blocked() &&
@@ -401,7 +405,7 @@ void TodoListView::contextMenuEvent(QContextMenuEvent* event)
     } else {
         index = currentIndex();
         global = viewport()->mapToGlobal(
-            m_delegate->partRect(visualRect(index), index, Part::menu).bottomLeft());
+            m_delegate->layout().partRect(visualRect(index), index, Part::menu).bottomLeft());
     }
     if (todoAt(index) && !m_model->isEditing(todoAt(index)->id)) {
         setCurrentIndex(index);
@@ -514,7 +518,7 @@ bool TodoListView::measureShown()
         const QRect rect = visualRect(i);
         if (rect.isEmpty() || rect.top() > 2 * page)
             break;
-        m_delegate->measure(i);
+        m_delegate->layout().measure(i);
         wrong = wrong || rect.height() != m_delegate->sizeHint(option, i).height();
     }
     return wrong;

@@ -154,7 +154,7 @@ QStringList TodoRowAccessible::actionNames() const
     if (row.kind != Kind::todo || model->blocked())
         return {};
     QStringList names{toggleAction(), showMenuAction()};
-    if (row.todo.guideState != GuideState::none || m_view->m_delegate->hasBadge(m_index))
+    if (row.todo.guideState != GuideState::none || m_view->m_delegate->layout().hasBadge(m_index))
         names.append(pressAction());
     return names;
 }
@@ -171,12 +171,12 @@ QString TodoRowAccessible::localizedActionName(const QString& name) const
         return model->showDone() ? QStringLiteral("접기") : QStringLiteral("펼치기");
     }
     if (name == toggleAction())
-        return m_view->m_delegate->partText(m_index, Part::check);
+        return m_view->m_delegate->layout().partText(m_index, Part::check);
     if (name == showMenuAction())
-        return m_view->m_delegate->partText(m_index, Part::menu);
+        return m_view->m_delegate->layout().partText(m_index, Part::menu);
     if (name == pressAction()) {
         if (row.todo.guideState == GuideState::none)
-            return m_view->m_delegate->partText(m_index, Part::badge);
+            return m_view->m_delegate->layout().partText(m_index, Part::badge);
         return model->isExpanded(row.todo.id) ? QStringLiteral("처리 방법 숨기기")
                                               : QStringLiteral("처리 방법 보기");
     }
@@ -201,7 +201,7 @@ void TodoRowAccessible::doAction(const QString& name)
         m_view->act(m_index, Part::check);
     else if (name == showMenuAction())
         m_view->act(m_index, Part::menu);
-    else if (m_view->m_delegate->hasBadge(m_index))
+    else if (m_view->m_delegate->layout().hasBadge(m_index))
         m_view->act(m_index, Part::badge);
     else
         m_view->act(m_index, Part::text);
