@@ -14,7 +14,7 @@
 
 class FaultyProxy : public QObject {
 public:
-    enum class Fault { None, DropRequest, DropAnswer, StallAnswer, Answer500 };
+    enum class Fault { None, DropRequest, DropAnswer, StallAnswer, Answer500, Answer501 };
 
     explicit FaultyProxy(quint16 serverPort)
         : m_serverPort(serverPort)
@@ -31,7 +31,8 @@ public:
         return QStringLiteral("http://127.0.0.1:%1/").arg(m_listener.serverPort());
     }
 
-    // Break the `nth` request (from 1) whose head or body holds `needle`, counted from now.
+    // Break the `nth` request (from 1) whose head or body holds `needle`, counted from now;
+    // `nth` 0 breaks every one.
     void breakRequest(const QByteArray& needle, int nth, Fault fault)
     {
         m_needle = needle;
@@ -98,7 +99,8 @@ private:
                 return;
             const QByteArray request = link.fromClient.left(total);
             link.fromClient.remove(0, total);
-            if (!request.contains(m_needle) || m_fault == Fault::None || ++m_seen != m_nth) {
+            if (!request.contains(m_needle) || m_fault == Fault::None ||
+                (++m_seen != m_nth && m_nth != 0)) {
                 link.server->write(request);
                 continue;
             }
@@ -110,8 +112,11 @@ private:
                 abort(link);
                 return;
             case Fault::Answer500:
-                link.client->write("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n"
-                                   "Connection: close\r\n\r\n");
+            case Fault::Answer501:
+                link.client->write(m_fault == Fault::Answer500
+                                       ? "HTTP/1.1 500 Internal Server Error\r\n"
+                                       : "HTTP/1.1 501 Not Implemented\r\n");
+                link.client->write("Content-Length: 0\r\nConnection: close\r\n\r\n");
                 link.client->disconnectFromHost();
                 return;
             default:

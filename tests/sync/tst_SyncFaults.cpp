@@ -101,6 +101,35 @@ private slots:
             QCOMPARE(sorted(phone.list().values()), sorted(made.values()));
         }
     }
+
+    // A server without sync-collection (every such REPORT answered 501): each round lists the
+    // collection by ETag instead, and adds, edits and deletions there still arrive here.
+    void withoutSyncCollection_data() { serverRows(); }
+    void withoutSyncCollection()
+    {
+        QFETCH(QString, kind);
+        Server server(kind);
+        QVERIFY(server.start());
+        FaultyProxy proxy(quint16(QUrl(server.url()).port()));
+        proxy.breakRequest("sync-collection", 0, Fault::Answer501);
+        const Device phone(server.url(), password);
+        Computer here;
+        here.write({todo(QStringLiteral("가"), 1), todo(QStringLiteral("나"), 2),
+                    todo(QStringLiteral("다"), 3)});
+        QCOMPARE(here.sync(proxy.url()).exitCode, 0);
+        QVERIFY(proxy.hit());
+        QVERIFY(here.state().value(u"syncToken").toString().isEmpty());
+
+        phone({QStringLiteral("add"), QStringLiteral("phone-1"), QStringLiteral("폰")});
+        phone({QStringLiteral("set"), uid(1), QStringLiteral("summary"), QStringLiteral("가가")});
+        phone({QStringLiteral("delete"), uid(2)});
+        const Run r = here.sync(proxy.url());
+        QVERIFY2(r.exitCode == 0, qPrintable(r.output));
+        const QStringList expected{QStringLiteral("가가"), QStringLiteral("다"),
+                                   QStringLiteral("폰")};
+        QCOMPARE(textsHere(here), expected);
+        QCOMPARE(sorted(phone.list().values()), expected);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSyncFaults)
