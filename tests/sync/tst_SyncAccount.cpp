@@ -196,6 +196,36 @@ private slots:
         QVERIFY(everything(here.path()).contains(QStringLiteral("저쪽에서 온 일").toUtf8()));
     }
 
+    // A damaged sync state or status (a disk error, a hand edit) is no reason to double or
+    // drop a to-do: the next sync starts afresh and matches by UID.
+    void damagedStateDoublesNothing()
+    {
+        if (!secretServiceHere())
+            QSKIP("no Secret Service on this session bus (scripts/with-desktop.sh starts one)");
+        CalDavServer server(QStringLiteral("radicale"), user, password);
+        QVERIFY(server.start());
+        QTemporaryDir here;
+        QTemporaryDir there;
+        QCOMPARE(run(connectArgs(here.path(), server.url()), password + u'\n').exitCode, 0);
+        writeTodo(here.path(), QStringLiteral("한 번만 있을 일"));
+        QCOMPARE(run(commandArgs(here.path(), "--sync")).exitCode, 0);
+        for (const char* name : {"sync-state.json", "sync-status.json"}) {
+            QFile file(here.filePath(QLatin1String(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("{\"entries\": [1, 2");
+        }
+        const CommandRun r = run(commandArgs(here.path(), "--sync"));
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
+        QCOMPARE(run(connectArgs(there.path(), server.url()), password + u'\n').exitCode, 0);
+        QCOMPARE(run(commandArgs(there.path(), "--sync")).exitCode, 0);
+        const QByteArray text = QStringLiteral("한 번만 있을 일").toUtf8();
+        for (const QTemporaryDir* dir : {&here, &there}) {
+            QFile file(dir->filePath(QStringLiteral("todos.json")));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll().count(text), 1);
+        }
+    }
+
     // What the README shows: the app's own command line, the helper found beside it, on the
     // app's data folder.
     void theAppsCommandLine()
