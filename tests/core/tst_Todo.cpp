@@ -360,6 +360,14 @@ private slots:
             << QByteArray("\xEF\xBB\xBF[{\"text\":\"\xEF\xBB\xBF\xEF\xBB\xBF"
                           "a\"}]")
             << QString(2, QChar(0xFEFF)) + u'a';
+        // A lone surrogate or a raw control character leaves the file to Qt's parser.
+        QTest::newRow("byte order marks opening the text, read by Qt")
+            << QByteArray("[{\"x\":\"\\udc00\",\"text\":\"\xEF\xBB\xBF\xEF\xBB\xBF"
+                          "a\"}]")
+            << QString(2, QChar(0xFEFF)) + u'a';
+        QTest::newRow("a byte order mark opening the text, read by Qt")
+            << QByteArray("[{\"k\x01\":0,\"text\":\"\xEF\xBB\xBF\\\"a\"}]")
+            << QChar(0xFEFF) + QStringLiteral("\"a");
         QTest::newRow("escaped key, spacing")
             << QByteArray(" [ {\r\n\"t\\u0065xt\" :\t\"a\" } ] ") << QStringLiteral("a");
         QTest::newRow("big number elsewhere")

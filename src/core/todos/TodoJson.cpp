@@ -646,11 +646,38 @@ std::optional<Elements> readListFast(const QByteArray& data)
     return elements;
 }
 
+namespace {
+
+// Qt's parser hands each string to QString::fromUtf8, which drops a leading byte order mark:
+// written as an escape inside strings, U+FEFF reaches the to-do as the user's character.
+QByteArray markEscaped(QByteArrayView json)
+{
+    QByteArray out;
+    out.reserve(json.size());
+    bool inString = false;
+    for (qsizetype i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (inString && json.sliced(i).startsWith("\xEF\xBB\xBF")) {
+            out += "\\ufeff";
+            i += 2;
+            continue;
+        }
+        out += c;
+        if (c == '"')
+            inString = !inString;
+        else if (inString && c == '\\' && i + 1 < json.size())
+            out += json[++i];
+    }
+    return out;
+}
+
+} // namespace
+
 std::optional<Elements> readListQt(const QByteArray& data)
 {
     QJsonParseError error;
     const QJsonDocument document =
-        QJsonDocument::fromJson(withoutByteOrderMark(data).toByteArray(), &error);
+        QJsonDocument::fromJson(markEscaped(withoutByteOrderMark(data)), &error);
     if (error.error != QJsonParseError::NoError || !document.isArray())
         return std::nullopt;
     const QJsonArray array = document.array();
