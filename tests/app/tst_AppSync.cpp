@@ -138,7 +138,8 @@ private slots:
         Fixture f;
         f.answer(u"sync"_s, u"서버에 연결할 수 없어요"_s, 1);
         QVERIFY(f.connectedAndSynced());
-        QTRY_COMPARE(f.status.problem(), u"서버에 연결할 수 없어요"_s);
+        // Generous: a run is a real child process, slow under a sanitizer on a loaded machine.
+        QTRY_COMPARE_WITH_TIMEOUT(f.status.problem(), u"서버에 연결할 수 없어요"_s, 30000);
         // The to-dos keep working here.
         f.store.add(u"우유 사기"_s, false, std::nullopt);
         QCOMPARE(f.store.todos().size(), 1);
@@ -146,7 +147,7 @@ private slots:
 
         f.answer(u"sync"_s, u"동기화했어요"_s);
         f.sync.syncNow();
-        QTRY_VERIFY_WITH_TIMEOUT(f.count(u"--sync"_s) >= 2 && f.status.problem().isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.count(u"--sync"_s) >= 2 && f.status.problem().isEmpty(), 30000);
         QVERIFY(f.status.lastSync().has_value());
     }
 

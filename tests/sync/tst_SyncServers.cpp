@@ -214,6 +214,14 @@ private slots:
         }
         here.write(first);
         QCOMPARE(here.sync(server.url()).exitCode, 0);
+        // The kill moments spread over what one such round takes on this machine: fixed ones
+        // all came after the end on a fast one.
+        here.add(todo(QStringLiteral("잰 라운드"), 99));
+        expected.append(QStringLiteral("잰 라운드"));
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(here.sync(server.url()).exitCode, 0);
+        const int roundMs = int(qMax<qint64>(clock.elapsed(), 20));
 
         int killed = 0;
         for (int round = 1; round <= 20; ++round) {
@@ -224,7 +232,7 @@ private slots:
                        QStringLiteral("폰 %1").arg(round)});
                 expected.append(QStringLiteral("폰 %1").arg(round));
             }
-            killed += here.syncKilledAfter(server.url(), 20 + (round * 37) % 400);
+            killed += here.syncKilledAfter(server.url(), 5 + round * roundMs / 21);
         }
         // Else the rounds prove nothing.
         QVERIFY2(killed > 0, "no sync was killed before its end");
