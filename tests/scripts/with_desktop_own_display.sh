@@ -5,7 +5,6 @@
 # Needs root for the private /tmp (unshare -m); exits 77 (skipped) without it.
 # Usage: with_desktop_own_display.sh SOURCE_DIR
 set -euo pipefail
-with_desktop=$1/scripts/with-desktop.sh
 if [ "$(id -u)" -ne 0 ] || ! unshare -m true 2>/dev/null; then
   echo "needs root to give the desktop a private /tmp (unshare -m)"
   exit 77
@@ -15,7 +14,12 @@ fail() { echo "FAIL: $*"; exit 1; }
 # Other servers on the first displays and on those the script once chose from, wherever they
 # are free here; a taken one shows the same.
 others=()
-trap 'kill "${others[@]}" 2>/dev/null || true' EXIT
+# The private /tmp would hide a source tree that lives under /tmp (a clone made there): the
+# desktop scripts run as copies from outside it.
+copy=$(mktemp -d -p /var/tmp)
+trap 'kill "${others[@]}" 2>/dev/null || true; rm -rf "$copy"' EXIT
+cp "$1"/scripts/*.sh "$copy/"
+with_desktop=$copy/with-desktop.sh
 for n in 0 1 90 91; do
   if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
     Xvfb ":$n" -screen 0 320x200x24 -nolisten tcp >/dev/null 2>&1 &
