@@ -16,6 +16,9 @@
 
 #include <cstring>
 
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
 namespace {
 
 // The whole file, with spare room after it so the parser can work in place.
@@ -97,9 +100,11 @@ QString damagedNotice()
         .arg(AppInfo::name());
 }
 
-size_t contentHash(const QByteArray& bytes)
+// Hashed after every save and for every outside change: XXH3 runs at memory speed, where
+// Qt's qHashBits (SipHash) took a quarter of a save.
+quint64 contentHash(const QByteArray& bytes)
 {
-    return qHashBits(bytes.constData(), size_t(bytes.size()));
+    return XXH3_64bits(bytes.constData(), std::size_t(bytes.size()));
 }
 
 QString brokenFileName(const QDateTime& now)

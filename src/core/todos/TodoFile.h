@@ -75,7 +75,7 @@ private:
         qint64 size = -1;
         QDateTime modified;
         QDateTime changed;
-        size_t hash = 0;
+        quint64 hash = 0;
         bool sameFileAs(const Seen& other) const
         {
             return size == other.size && modified == other.modified && changed == other.changed;
