@@ -271,7 +271,7 @@ private slots:
         // Else the rounds prove nothing.
         QVERIFY2(killed > 0, "no sync was killed before its end");
         const Run last = here.sync(server.url());
-        QCOMPARE(last.exitCode, 0);
+        QVERIFY2(last.exitCode == 0, qPrintable(last.output));
         QCOMPARE(textsHere(here), sorted(expected));
         QCOMPARE(sorted(phone.list().values()), sorted(expected));
     }
