@@ -37,20 +37,6 @@ bool toolsInstalled()
            output(python, {u"-c"_s, u"import pyatspi, caldav"_s});
 }
 
-// A desktop of its own with the accessibility bus: on one other tests share, a window of theirs
-// taking the focus would close the popup.
-bool accessibilityBusRuns()
-{
-    if (qEnvironmentVariableIsEmpty("RUK_DESKTOP_ATSPI") ||
-        qEnvironmentVariableIsEmpty("DISPLAY") ||
-        qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-        return false;
-    const auto owned = output(
-        u"dbus-send"_s, {u"--session"_s, u"--print-reply"_s, u"--dest=org.freedesktop.DBus"_s,
-                         u"/"_s, u"org.freedesktop.DBus.NameHasOwner"_s, u"string:org.a11y.Bus"_s});
-    return owned && owned->contains("true");
-}
-
 struct Place {
     QRect box;
     QString name;
@@ -141,7 +127,7 @@ private slots:
         if (!toolsInstalled())
             QSKIP("xdotool, secret-tool, radicale, at-spi2-core, python3-pyatspi or "
                   "python3-caldav is not installed (scripts/deps.sh)");
-        if (!accessibilityBusRuns())
+        if (!DesktopHarness::accessibilityBusRuns())
             RUK_RERUN_INSIDE(u"with-desktop.sh"_s, {u"--atspi"_s},
                              "the accessibility bus did not start");
         CalDavServer server(u"radicale"_s, user, password);
