@@ -171,7 +171,7 @@ QWidget* SyncRow::buildChoice()
     column->setSpacing(6);
     m_choiceMessage->setText(
         QStringLiteral("이 서버에 할 일 목록이 여러 개 있어요. 동기화할 목록을 골라 주세요."));
-    m_lists->setAccessibleName(QStringLiteral("할 일 목록"));
+    m_lists->setAccessibleName(QStringLiteral("동기화할 목록"));
     column->addWidget(m_choiceMessage);
     column->addWidget(m_lists);
     auto* buttons = new QHBoxLayout;
@@ -290,10 +290,14 @@ void SyncRow::refresh()
     } else if (connection == SyncStatus::Connection::choosing) {
         setTextColor(m_choiceMessage, secondary);
         // Filled once a choice is offered; a redraw keeps what the person picked.
-        if (m_pages->currentWidget() != m_choicePage)
+        const bool offeredNow = m_pages->currentWidget() != m_choicePage;
+        if (offeredNow)
             fillChoice();
         m_label->setContentsMargins(0, 0, 0, 0);
         m_pages->setCurrentWidget(m_choicePage);
+        // What the connect waits for takes the keyboard: the form's focus went with its fields.
+        if (offeredNow && isVisible() && window()->isActiveWindow())
+            m_lists->setFocus(Qt::OtherFocusReason);
     } else {
         const bool connecting = connection == SyncStatus::Connection::connecting;
         for (QLineEdit* field : {m_server, m_user, m_password})
