@@ -156,7 +156,7 @@ CommandResult connect(const QString& dataDir, const QString& address, const QStr
     const auto run = holdRun(dataDir, timeoutMs);
     if (!run)
         return failed(busy);
-    const SecretStore secret(SecretStore::keyFor(dataDir, server.toString(), user));
+    const SecretStore secret(dataDir, server.toString(), user);
     if (const QString missing = SecretStore::unavailable(); !missing.isEmpty())
         return failed(missing);
 
@@ -183,9 +183,7 @@ CommandResult connect(const QString& dataDir, const QString& address, const QStr
     }
     // The password of an account this one replaced is not left behind in the keyring.
     if (before.account && (before.account->server != server || before.account->user != user))
-        SecretStore(
-            SecretStore::keyFor(dataDir, before.account->server.toString(), before.account->user))
-            .remove();
+        SecretStore(dataDir, before.account->server.toString(), before.account->user).remove();
     // The state of another list is no base for this one; the next sync starts on the chosen
     // list rather than finding one again.
     const std::optional<SyncState> state = SyncState::decode(readWholeFile(statePath(dataDir)));
@@ -240,9 +238,7 @@ CommandResult sync(const QString& dataDir, int timeoutMs, const FileMover& mover
     if (!read.account) {
         outcome.message = read.error;
     } else if (const SecretStore::Read secret =
-                   SecretStore(SecretStore::keyFor(dataDir, read.account->server.toString(),
-                                                   read.account->user))
-                       .read();
+                   SecretStore(dataDir, read.account->server.toString(), read.account->user).read();
                !secret.password) {
         outcome.message = secret.error;
     } else {
@@ -291,10 +287,9 @@ CommandResult disconnect(const QString& dataDir)
     const SyncAccountRead read = SyncAccount::read(dataDir);
     // A damaged account file no longer says under which key the password lies.
     const bool passwordGone =
-        read.account ? SecretStore(SecretStore::keyFor(dataDir, read.account->server.toString(),
-                                                       read.account->user))
-                           .remove()
-                     : read.error.isEmpty();
+        read.account
+            ? SecretStore(dataDir, read.account->server.toString(), read.account->user).remove()
+            : read.error.isEmpty();
     for (const QString& path :
          {SyncAccount::path(dataDir), statePath(dataDir), SyncStatus::path(dataDir)})
         QFile::remove(path);

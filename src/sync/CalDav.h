@@ -3,6 +3,7 @@
 #include "core/sync/SyncState.h"
 #include "sync/DavClient.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -57,6 +58,10 @@ struct Listing {
     bool missing = false; // the collection itself is gone (a reset server)
     // The collection's sync-token as of this listing (RFC 6578); empty when not offered.
     QString syncToken;
+    // For the state: the members that hold no to-do, and when the server turned
+    // sync-collection down (see SyncState).
+    QMap<QString, QString> others;
+    QDateTime withoutSyncCollectionSince;
 };
 
 // Every VTODO of the collection with its ETag and data. Any failure, a cut-off answer among

@@ -39,8 +39,11 @@ SyncOutcome syncOnce(const QString& dataDir, const QUrl& server, DavClient& clie
         if (!found.error.isEmpty())
             return found.error;
         // Another list than before: what the state knew of the old one is no base for it.
-        if (found.collection != collection)
+        if (found.collection != collection) {
             state.entries.clear();
+            state.others.clear();
+            state.withoutSyncCollectionSince = {};
+        }
         state.syncToken.clear();
         collection = found.collection;
         state.collection = collection.toString(QUrl::FullyEncoded);
@@ -62,7 +65,9 @@ SyncOutcome syncOnce(const QString& dataDir, const QUrl& server, DavClient& clie
     if (!local.error.isEmpty())
         return failed(local.error);
 
-    CalDav::Listing listing = CalDav::current(client, collection, state.entries, state.syncToken);
+    const QDateTime now =
+        QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
+    CalDav::Listing listing = CalDav::current(client, collection, state, now);
     // The list itself is gone (a reset server): it is made again, and the state keeps its
     // entries so that the round sees an emptied server, not deletions.
     if (listing.missing) {
@@ -70,7 +75,7 @@ SyncOutcome syncOnce(const QString& dataDir, const QUrl& server, DavClient& clie
         if (const QString error = findCollection(true); !error.isEmpty())
             return failed(error);
         state.entries = known;
-        listing = CalDav::current(client, collection, state.entries, QString());
+        listing = CalDav::current(client, collection, state, now);
     }
     if (!listing.error.isEmpty())
         return failed(listing.error);
@@ -84,8 +89,6 @@ SyncOutcome syncOnce(const QString& dataDir, const QUrl& server, DavClient& clie
         }
     }
 
-    const QDateTime now =
-        QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
     const SyncPlan plan = planSync({local.todos, local.modified, remote, state, now});
 
     // This computer first: when its file cannot take the result (or changed meanwhile),
@@ -101,6 +104,8 @@ SyncOutcome syncOnce(const QString& dataDir, const QUrl& server, DavClient& clie
     SyncState next;
     next.collection = state.collection;
     next.entries = plan.settled;
+    next.others = listing.others;
+    next.withoutSyncCollectionSince = listing.withoutSyncCollectionSince;
     QString firstError;
     // A sync token stands for "the state holds the server's copy of every member as of then,
     // or the member changed since". A request that did not go through, or a member kept under
