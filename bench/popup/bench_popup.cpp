@@ -66,6 +66,32 @@ void settle(QWidget* window)
     window->repaint();
 }
 
+// Counts the paints of a widget.
+class Paints : public QObject {
+public:
+    explicit Paints(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// Until the list has painted what a change did to it and no posted event is left: the paint
+// the change asks for, not a repaint of the whole window (which the change does not cause).
+void settleChange(const Paints& paints)
+{
+    const int before = paints.count;
+    QElapsedTimer waited;
+    waited.start();
+    while (paints.count == before && waited.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
+}
+
 // What the accessibility bridge does with each event: reads the object it names.
 void readEvent(QAccessibleEvent* event)
 {
@@ -126,11 +152,13 @@ int child(int open, int done)
     settle(&view);
     const double second = elapsedMs(timer);
 
+    // findChildren: the instruction counts are cut at findChild (see bench/README.md).
+    const Paints paints(view.findChildren<TodoListView*>().constFirst()->viewport());
     double toggle = -1; // nothing to toggle in an empty list
     if (!store.openTodos().isEmpty()) {
         // The file's save comes before the announcement; the timer starts at the announcement.
         store.toggle(store.openTodos().at(store.openTodos().size() / 2).id);
-        settle(&view);
+        settleChange(paints);
         toggle = elapsedMs(toggleTimer);
     }
 
@@ -153,7 +181,7 @@ int child(int open, int done)
         readRows(list);
         timer.start();
         store.toggle(store.openTodos().at(store.openTodos().size() / 3).id);
-        settle(&view);
+        settleChange(paints);
         action = elapsedMs(timer);
         timer.start();
         readRows(list);

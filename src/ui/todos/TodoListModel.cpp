@@ -23,9 +23,12 @@ TodoListModel::TodoListModel(Store* store, QObject* parent)
                 emit dataChanged(index(0), index(int(m_rows.size()) - 1));
         });
     }
-    for (const Wanted& wanted : build())
+    const QList<Wanted> rows = build();
+    for (const Wanted& wanted : rows)
         m_rows.append(rowOf(wanted));
-    reindex();
+    m_pending = int(std::count_if(rows.cbegin(), rows.cend(), [](const Wanted& wanted) {
+        return wanted.todo && wanted.todo->guideState == GuideState::pending;
+    }));
 }
 
 void TodoListModel::setReminderIds(const QSet<QUuid>& ids)
@@ -145,7 +148,25 @@ QString TodoListModel::spokenText(const Row& r) const
 
 int TodoListModel::rowOf(const QUuid& id) const
 {
-    return m_todoRow.value(id, -1);
+    // A row that kept its place since the index was built needs no new index.
+    const int known = m_todoRow.value(id, -1);
+    if (known >= 0 && known < m_rows.size() && m_rows[known].kind == Kind::todo &&
+        m_rows[known].todo.id == id)
+        return known;
+    return todoRows().value(id, -1);
+}
+
+const QHash<QUuid, int>& TodoListModel::todoRows() const
+{
+    if (m_todoRowStale) {
+        m_todoRow.clear();
+        m_todoRow.reserve(m_rows.size());
+        for (int i = 0; i < m_rows.size(); ++i)
+            if (m_rows[i].kind == Kind::todo)
+                m_todoRow.insert(m_rows[i].todo.id, i);
+        m_todoRowStale = false;
+    }
+    return m_todoRow;
 }
 
 QList<QUuid> TodoListModel::todoIds() const
@@ -304,6 +325,7 @@ void TodoListModel::apply(const QList<Wanted>& rows)
                 m_editing.remove(m_rows[k].todo.id);
             }
             m_rows.remove(step.first, step.last - step.first + 1);
+            m_todoRowStale = true;
             endRemoveRows();
             break;
         case KeyedDiff::Step::Kind::move:
@@ -311,18 +333,22 @@ void TodoListModel::apply(const QList<Wanted>& rows)
             beginMoveRows({}, step.first, step.first, {},
                           step.last > step.first ? step.last + 1 : step.last);
             m_rows.move(step.first, step.last);
+            m_todoRowStale = true;
             endMoveRows();
             break;
         case KeyedDiff::Step::Kind::insert:
             beginInsertRows({}, step.first, step.last);
             for (int k = step.first; k <= step.last; ++k)
                 m_rows.insert(k, rowOf(rows[k]));
+            m_todoRowStale = true;
             endInsertRows();
             break;
         }
     }
     const QList<QUuid> guides = update(rows);
-    reindex();
+    m_pending = int(std::count_if(rows.cbegin(), rows.cend(), [](const Wanted& wanted) {
+        return wanted.todo && wanted.todo->guideState == GuideState::pending;
+    }));
     for (const QUuid& id : guides)
         emit rowStateChanged(id);
     emit rowsSettled();
@@ -343,17 +369,4 @@ QList<QUuid> TodoListModel::update(const QList<Wanted>& rows)
             guides.append(now.todo.id);
     }
     return guides;
-}
-
-void TodoListModel::reindex()
-{
-    m_todoRow.clear();
-    m_todoRow.reserve(m_rows.size());
-    m_pending = 0;
-    for (int i = 0; i < m_rows.size(); ++i) {
-        if (m_rows[i].kind != Kind::todo)
-            continue;
-        m_todoRow.insert(m_rows[i].todo.id, i);
-        m_pending += m_rows[i].todo.guideState == GuideState::pending;
-    }
 }

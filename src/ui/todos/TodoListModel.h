@@ -114,13 +114,15 @@ private:
     void apply(const QList<Wanted>& rows);
     // Takes the new content of rows whose key stayed; gives the to-dos whose guide changed.
     QList<QUuid> update(const QList<Wanted>& rows);
-    void reindex();
     void changed(int i);
+    const QHash<QUuid, int>& todoRows() const;
 
     Store* m_store;
     std::optional<QSet<QUuid>> m_reminderIds;
     QList<Row> m_rows;
-    QHash<QUuid, int> m_todoRow;
+    // Rebuilt when a row is asked for by id after a change moved rows, not on every change.
+    mutable QHash<QUuid, int> m_todoRow;
+    mutable bool m_todoRowStale = true;
     bool m_showDone = false;
     QHash<QUuid, bool> m_expanded; // the user's own choice, per row
     QSet<QUuid> m_editing;
