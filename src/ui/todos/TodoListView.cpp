@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
 
@@ -22,7 +21,7 @@ using Kind = TodoListModel::Kind;
 using Part = TodoDelegate::Part;
 
 TodoListView::TodoListView(Store* store, MinuteClock* clock, Desktop* desktop, QWidget* parent)
-    : QAbstractItemView(parent)
+    : RowListView(parent)
     , m_store(store)
     , m_desktop(desktop)
     , m_clock(clock)
@@ -30,7 +29,6 @@ TodoListView::TodoListView(Store* store, MinuteClock* clock, Desktop* desktop, Q
     , m_delegate(new TodoDelegate(m_model, this))
 {
     TodoListAccessible::install();
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     // The keyboard stays at its place when its row leaves it (a tick, a snooze): on the row
     // that takes that place, not where Qt would put it (above, or into the done group).
     // Told before the selection model, which moves the current row first.
@@ -46,18 +44,6 @@ TodoListView::TodoListView(Store* store, MinuteClock* clock, Desktop* desktop, Q
             });
     setItemDelegate(m_delegate);
     setModel(m_model);
-    // The view's own slots for what the item view has none of; rowsInserted and dataChanged are
-    // its virtual ones.
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this,
-            [this](const QModelIndex&, int first, int last) {
-                m_heights.remove(first, last);
-                placeRows();
-            });
-    connect(m_model, &QAbstractItemModel::rowsMoved, this,
-            [this](const QModelIndex&, int first, int, const QModelIndex&, int before) {
-                m_heights.move(first, before > first ? before - 1 : before);
-                placeRows();
-            });
     setAccessibleName(QStringLiteral("할 일 목록"));
     setFrameShape(QFrame::NoFrame);
     setSelectionMode(QAbstractItemView::NoSelection);
@@ -128,19 +114,6 @@ const Todo* TodoListView::todoAt(const QModelIndex& index) const
         return nullptr;
     const TodoListModel::Row& row = m_model->row(index.row());
     return row.kind == Kind::todo ? &row.todo : nullptr;
-}
-
-bool TodoListView::actsOn(const QModelIndex& index) const
-{
-    return index.isValid() && (index.flags() & Qt::ItemIsSelectable);
-}
-
-QModelIndex TodoListView::nextActing(int from, int step) const
-{
-    for (int i = from; i >= 0 && i < m_model->rowCount(); i += step)
-        if (actsOn(m_model->index(i)))
-            return m_model->index(i);
-    return {};
 }
 
 void TodoListView::focusFirstRow()
@@ -334,7 +307,7 @@ void TodoListView::keyPressEvent(QKeyEvent* event)
         event->ignore();
         return;
     default:
-        QAbstractItemView::keyPressEvent(event);
+        RowListView::keyPressEvent(event);
     }
 }
 
@@ -389,7 +362,7 @@ void TodoListView::mouseMoveEvent(QMouseEvent* event)
 
 void TodoListView::leaveEvent(QEvent* event)
 {
-    QAbstractItemView::leaveEvent(event);
+    RowListView::leaveEvent(event);
     setHover({}, Part::none);
 }
 
@@ -424,7 +397,7 @@ void TodoListView::contextMenuEvent(QContextMenuEvent* event)
 
 void TodoListView::focusInEvent(QFocusEvent* event)
 {
-    QAbstractItemView::focusInEvent(event);
+    RowListView::focusInEvent(event);
     if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
         setKeyboardPlace(true);
     // A click picks its own row; moving to the first one first would scroll the list away
@@ -438,7 +411,7 @@ void TodoListView::focusInEvent(QFocusEvent* event)
 
 void TodoListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
-    QAbstractItemView::currentChanged(current, previous);
+    RowListView::currentChanged(current, previous);
     viewport()->update();
     // The row the keyboard is on is the one a screen reader reads.
     if (QAccessible::isActive() && hasFocus() && current.isValid()) {
@@ -453,27 +426,21 @@ void TodoListView::currentChanged(const QModelIndex& current, const QModelIndex&
 
 void TodoListView::showEvent(QShowEvent* event)
 {
-    QAbstractItemView::showEvent(event);
-    // Rows come into sight for the first time, or at another width.
-    ensureHeights();
-    measureShown();
-    placeRows();
+    RowListView::showEvent(event);
     updateSpinner();
 }
 
 void TodoListView::hideEvent(QHideEvent* event)
 {
-    QAbstractItemView::hideEvent(event);
+    RowListView::hideEvent(event);
     m_spinner.stop();
 }
 
 void TodoListView::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         m_delegate->clearCache();
-        relayoutAll();
-    }
-    QAbstractItemView::changeEvent(event);
+    RowListView::changeEvent(event);
 }
 
 void TodoListView::updateSpinner()
@@ -482,48 +449,6 @@ void TodoListView::updateSpinner()
         m_spinner.start();
     else
         m_spinner.stop();
-}
-
-void TodoListView::relayoutAll()
-{
-    m_heightsStale = true;
-    if (isVisible())
-        scheduleDelayedItemsLayout();
-}
-
-int TodoListView::heightOf(int row) const
-{
-    return m_delegate->layout().rowHeight(m_model->index(row));
-}
-
-void TodoListView::ensureHeights() const
-{
-    const int width = m_delegate->layout().layoutWidth();
-    if (!m_heightsStale && width == m_heightsWidth)
-        return;
-    m_heights.reset(m_model->rowCount(), [this](int row) { return heightOf(row); });
-    m_heightsStale = false;
-    m_heightsWidth = width;
-    // Estimates until then: the rows in sight are measured at the next layout.
-    if (isVisible())
-        const_cast<TodoListView*>(this)->scheduleDelayedItemsLayout();
-}
-
-void TodoListView::resizeRows(int first, int last)
-{
-    if (m_heightsStale || first < 0)
-        return;
-    bool changed = false;
-    for (int row = first; row <= last && row < m_heights.count(); ++row)
-        changed = m_heights.set(row, heightOf(row)) || changed;
-    if (changed)
-        placeRows();
-}
-
-void TodoListView::placeRows()
-{
-    updateGeometries();
-    viewport()->update();
 }
 
 void TodoListView::scrollToRow(const QUuid& id)
@@ -539,227 +464,28 @@ void TodoListView::scrollToRow(const QUuid& id)
         Qt::QueuedConnection);
 }
 
-void TodoListView::doItemsLayout()
+int TodoListView::rowHeight(int row) const
 {
-    ensureHeights();
-    measureShown();
-    QAbstractItemView::doItemsLayout();
+    return m_delegate->layout().rowHeight(m_model->index(row));
 }
 
-bool TodoListView::measureShown()
+int TodoListView::layoutWidth() const
 {
-    // Hidden, the list has no place for its rows yet: they are measured once it shows.
-    if (!isVisible() || m_model->rowCount() == 0)
-        return false;
-    ensureHeights();
-    const int page = viewport()->height();
-    const int offset = verticalOffset();
-    // A page above and below, so a short scroll meets measured rows.
-    const int row = std::max(m_heights.rowAt(std::max(offset - page, 0)), 0);
-    bool changed = false;
-    for (int i = row; i < m_heights.count() && m_heights.top(i) <= offset + 2 * page; ++i) {
-        const QModelIndex index = m_model->index(i);
-        m_delegate->layout().measure(index);
-        changed = m_heights.set(i, heightOf(i)) || changed;
-    }
-    return changed;
+    return m_delegate->layout().layoutWidth();
 }
 
-void TodoListView::scrollContentsBy(int dx, int dy)
+void TodoListView::measure(int row) const
 {
-    // Moves the painted rows and the row widgets with them.
-    viewport()->scroll(dx, dy);
-    // Rows scrolled in were laid out with an estimate until now.
-    if (measureShown())
-        placeRows();
+    m_delegate->layout().measure(m_model->index(row));
 }
 
 void TodoListView::resizeEvent(QResizeEvent* event)
 {
-    QAbstractItemView::resizeEvent(event);
+    RowListView::resizeEvent(event);
     // The rows' wrapping follows the layout width, which a scroll bar coming or going leaves
     // alone; the empty state is as wide as the list.
-    if (m_delegate->layout().layoutWidth() != m_heightsWidth)
-        relayoutAll();
-    else if (m_model->rowCount() > 0 && m_model->row(0).kind == Kind::emptyState)
+    if (m_model->rowCount() > 0 && m_model->row(0).kind == Kind::emptyState)
         resizeRows(0, 0);
-    updateGeometries();
-}
-
-QRect TodoListView::visualRect(const QModelIndex& index) const
-{
-    if (!index.isValid() || index.model() != m_model)
-        return {};
-    ensureHeights();
-    if (index.row() >= m_heights.count())
-        return {};
-    return QRect(0, m_heights.top(index.row()) - verticalOffset(), viewport()->width(),
-                 m_heights.height(index.row()));
-}
-
-QModelIndex TodoListView::indexAt(const QPoint& point) const
-{
-    if (point.x() < 0 || point.x() >= viewport()->width())
-        return {};
-    ensureHeights();
-    const int row = m_heights.rowAt(point.y() + verticalOffset());
-    return row >= 0 ? m_model->index(row) : QModelIndex();
-}
-
-int TodoListView::verticalOffset() const
-{
-    return verticalScrollBar()->value();
-}
-
-void TodoListView::scrollTo(const QModelIndex& index, ScrollHint hint)
-{
-    const QRect rect = visualRect(index);
-    if (!rect.isValid())
-        return;
-    const QRect area = viewport()->rect();
-    int by = 0;
-    switch (hint) {
-    case EnsureVisible:
-        // A row taller than the list shows its top.
-        if (rect.top() < 0 || rect.height() > area.height())
-            by = rect.top();
-        else if (rect.bottom() > area.bottom())
-            by = rect.bottom() - area.bottom();
-        break;
-    case PositionAtTop:
-        by = rect.top();
-        break;
-    case PositionAtBottom:
-        by = rect.bottom() - area.bottom();
-        break;
-    case PositionAtCenter:
-        by = rect.center().y() - area.center().y();
-        break;
-    }
-    verticalScrollBar()->setValue(verticalOffset() + by);
-}
-
-QModelIndex TodoListView::moveCursor(CursorAction action, Qt::KeyboardModifiers)
-{
-    const int rows = m_model->rowCount();
-    if (rows == 0)
-        return {};
-    const QModelIndex current = currentIndex();
-    const int at = current.isValid() ? current.row() : 0;
-    switch (action) {
-    case MoveUp:
-    case MovePrevious:
-        return nextActing(at - 1, -1);
-    case MoveDown:
-    case MoveNext:
-        return nextActing(at + 1, 1);
-    case MoveHome:
-        return nextActing(0, 1);
-    case MoveEnd:
-        return nextActing(rows - 1, -1);
-    case MovePageUp:
-    case MovePageDown: {
-        ensureHeights();
-        const int step = action == MovePageUp ? -1 : 1;
-        const int y = std::clamp(m_heights.top(at) + step * viewport()->height(), 0,
-                                 std::max(m_heights.total() - 1, 0));
-        const int target = std::max(m_heights.rowAt(y), 0);
-        const QModelIndex next = nextActing(target, step);
-        return next.isValid() ? next : nextActing(target, -step);
-    }
-    default:
-        return current;
-    }
-}
-
-void TodoListView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags flags)
-{
-    ensureHeights();
-    const int offset = verticalOffset();
-    const int first = m_heights.rowAt(std::max(rect.top() + offset, 0));
-    int last = m_heights.rowAt(rect.bottom() + offset);
-    if (first < 0)
-        return;
-    if (last < 0)
-        last = m_heights.count() - 1;
-    selectionModel()->select(QItemSelection(m_model->index(first), m_model->index(last)), flags);
-}
-
-QRegion TodoListView::visualRegionForSelection(const QItemSelection& selection) const
-{
-    QRegion region;
-    for (const QItemSelectionRange& range : selection) {
-        const QRect top = visualRect(m_model->index(range.top()));
-        const QRect bottom = visualRect(m_model->index(range.bottom()));
-        region += top.united(bottom).intersected(viewport()->rect());
-    }
-    return region;
-}
-
-void TodoListView::paintEvent(QPaintEvent* event)
-{
-    ensureHeights();
-    QPainter painter(viewport());
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
-    const QStyle::State state = option.state;
-    const QModelIndex current = currentIndex();
-    const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
-    const QRect area = event->rect();
-    const int offset = verticalOffset();
-    int row = m_heights.rowAt(area.top() + offset);
-    if (row < 0)
-        row = area.top() + offset < 0 ? 0 : m_heights.count();
-    for (; row < m_heights.count(); ++row) {
-        const int top = m_heights.top(row) - offset;
-        if (top > area.bottom())
-            break;
-        const QModelIndex index = m_model->index(row);
-        option.rect = QRect(0, top, viewport()->width(), m_heights.height(row));
-        const bool enabled =
-            (state & QStyle::State_Enabled) && (m_model->flags(index) & Qt::ItemIsEnabled);
-        option.state = state;
-        option.state.setFlag(QStyle::State_Enabled, enabled);
-        option.state.setFlag(QStyle::State_HasFocus, focus && index == current);
-        option.palette.setCurrentColorGroup(!enabled                       ? QPalette::Disabled
-                                            : state & QStyle::State_Active ? QPalette::Normal
-                                                                           : QPalette::Inactive);
-        m_delegate->paint(&painter, option, index);
-    }
-}
-
-void TodoListView::updateGeometries()
-{
-    // Hidden, the rows get their heights once the list shows at its width.
-    if (isVisible() || !m_heightsStale) {
-        ensureHeights();
-        verticalScrollBar()->setPageStep(viewport()->height());
-        verticalScrollBar()->setRange(0, std::max(m_heights.total() - viewport()->height(), 0));
-    }
-    horizontalScrollBar()->setRange(0, 0);
-    QAbstractItemView::updateGeometries();
-}
-
-void TodoListView::reset()
-{
-    QAbstractItemView::reset();
-    m_heightsStale = true;
-}
-
-void TodoListView::rowsInserted(const QModelIndex& parent, int first, int last)
-{
-    if (!m_heightsStale)
-        m_heights.insert(first, last, [this](int row) { return heightOf(row); });
-    QAbstractItemView::rowsInserted(parent, first, last);
-    placeRows();
-}
-
-void TodoListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
-                               const QList<int>& roles)
-{
-    // A row's height can follow its content (a guide arrives, the badge comes or goes).
-    resizeRows(topLeft.row(), bottomRight.row());
-    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
 }
 
 void TodoListView::syncWidgets()

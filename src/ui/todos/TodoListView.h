@@ -1,10 +1,9 @@
 #pragma once
 
 #include "core/todos/Todo.h"
-#include "ui/todos/RowHeights.h"
+#include "ui/todos/RowListView.h"
 #include "ui/todos/TodoDelegate.h"
 
-#include <QAbstractItemView>
 #include <QHash>
 #include <QPointer>
 #include <QSet>
@@ -20,8 +19,7 @@ class TodoListModel;
 // The to-do list of the popup and of the reminder window, drawn by a delegate over a model
 // keyed by id, so thousands of to-dos cost one painted line each and a change of one to-do
 // touches one row. Real widgets exist only where a row needs them: an open editor, a shown
-// guide. The view keeps its rows' heights itself, so a change of a few rows costs those rows:
-// an item view that lays out anew on each change would size every row for one toggle.
+// guide.
 //
 // Main list (the default): the empty state, "할 일" and "예약" with their headings, the done bar
 // "완료 {n}개" that opens the done to-dos and offers "모두 지우기" (asked through the desktop).
@@ -32,7 +30,7 @@ class TodoListModel;
 // or ask the web AI), F2 edits, the Menu key and Shift+F10 open the row's menu, Delete on the
 // open done bar clears the done to-dos. Escape is left to the host once no editor or menu of
 // the list is open. Every row is read by screen readers as its text, reminder and guide state.
-class TodoListView : public QAbstractItemView {
+class TodoListView : public RowListView {
     Q_OBJECT
 public:
     TodoListView(Store* store, MinuteClock* clock, Desktop* desktop, QWidget* parent = nullptr);
@@ -53,10 +51,6 @@ public:
     QMenu* openMenu(const QUuid& id);
 
     QSize sizeHint() const override;
-    void doItemsLayout() override;
-    QRect visualRect(const QModelIndex& index) const override;
-    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
-    QModelIndex indexAt(const QPoint& point) const override;
 
 signals:
     // The rows were brought up to date after a change of the store or of the ids: listedIds()
@@ -66,18 +60,9 @@ signals:
     void leftAtTop();
 
 protected:
-    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
-    int horizontalOffset() const override { return 0; }
-    int verticalOffset() const override;
-    bool isIndexHidden(const QModelIndex&) const override { return false; }
-    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags flags) override;
-    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
-    void paintEvent(QPaintEvent* event) override;
-    void updateGeometries() override;
-    void reset() override;
-    void rowsInserted(const QModelIndex& parent, int first, int last) override;
-    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
-                     const QList<int>& roles = {}) override;
+    int rowHeight(int row) const override;
+    int layoutWidth() const override;
+    void measure(int row) const override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -90,7 +75,6 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void scrollContentsBy(int dx, int dy) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
@@ -98,26 +82,12 @@ private:
     friend class TodoRowAccessible;
 
     const Todo* todoAt(const QModelIndex& index) const;
-    bool actsOn(const QModelIndex& index) const;
     void act(const QModelIndex& index, TodoDelegate::Part part);
     void runBadge(const Todo& todo);
     void askClearDone();
-    QModelIndex nextActing(int from, int step) const;
     QMenu* showMenu(const QModelIndex& index, const QPoint& globalPos);
     void syncWidgets();
     void syncWidget(const QUuid& id);
-    // Every row's height anew, at the next layout: after a reset, at another width or font.
-    void relayoutAll();
-    // The heights of these rows anew, and the rows placed by them.
-    void resizeRows(int first, int last);
-    // Works every row's height out once it is stale and the list can be seen (or is asked).
-    void ensureHeights() const;
-    int heightOf(int row) const;
-    // The scroll bar and the row widgets follow the heights; the rows are painted again.
-    void placeRows();
-    // Measures the rows shown and a page around them; true when one was laid out with a
-    // height it does not have.
-    bool measureShown();
     void setKeyboardPlace(bool shown);
     void scrollToRow(const QUuid& id);
     void setHover(const QModelIndex& index, TodoDelegate::Part part);
@@ -133,8 +103,5 @@ private:
     QPersistentModelIndex m_pressed;
     TodoDelegate::Part m_pressedPart = TodoDelegate::Part::none;
     int m_place = -1; // the keyboard's row while a change moves it away
-    mutable RowHeights m_heights;
-    mutable bool m_heightsStale = true;
-    mutable int m_heightsWidth = -1; // the layout width they were worked out at
     QTimer m_spinner;
 };
