@@ -10,12 +10,15 @@
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QDirIterator>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <qt6keychain/keychain.h>
 
 #include <csignal>
 #include <poll.h>
@@ -83,6 +86,50 @@ QStringList commandArgs(const QString& dir, const char* command)
 {
     return {QStringLiteral("--data"), dir, QString::fromLatin1(command)};
 }
+
+// The keyring as the helper leaves it, read and written here the way the helper does (its
+// service name, one key a folder, server and user), to set up what an earlier version stored.
+namespace keyring {
+
+QKeychain::Error runToEnd(QKeychain::Job& job)
+{
+    job.setAutoDelete(false);
+    job.setInsecureFallback(false);
+    QEventLoop loop;
+    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+    job.start();
+    loop.exec();
+    return job.error();
+}
+
+QString key(const QString& dir, const QString& server)
+{
+    return dir + u' ' + server + u' ' + user;
+}
+
+bool write(const QString& key, const QString& secret)
+{
+    QKeychain::WritePasswordJob job(QStringLiteral("ramong-sync"));
+    job.setKey(key);
+    job.setTextData(secret);
+    return runToEnd(job) == QKeychain::NoError;
+}
+
+bool has(const QString& key)
+{
+    QKeychain::ReadPasswordJob job(QStringLiteral("ramong-sync"));
+    job.setKey(key);
+    return runToEnd(job) == QKeychain::NoError;
+}
+
+bool remove(const QString& key)
+{
+    QKeychain::DeletePasswordJob job(QStringLiteral("ramong-sync"));
+    job.setKey(key);
+    return runToEnd(job) == QKeychain::NoError;
+}
+
+} // namespace keyring
 
 } // namespace
 
@@ -255,6 +302,47 @@ private slots:
         const QString dataDir = home.filePath(QStringLiteral("data/Ruk"));
         QCOMPARE(status(dataDir).value(u"ok").toBool(), true);
         QVERIFY(!everything(home.path()).contains(password.toUtf8()));
+    }
+
+    // One folder reached through a link and directly is one account with one password. A
+    // password that an earlier version stored under the path as it was given is still found
+    // there, and moved, so that the folder's other path finds it from then on.
+    void aLinkedDataFolderFindsItsPassword()
+    {
+        if (!secretServiceHere())
+            QSKIP("no Secret Service on this session bus (scripts/with-desktop.sh starts one)");
+        CalDavServer server(QStringLiteral("radicale"), user, password);
+        QVERIFY(server.start());
+        QTemporaryDir top;
+        const QString real = top.filePath(QStringLiteral("real"));
+        const QString link = top.filePath(QStringLiteral("link"));
+        QVERIFY(QDir().mkpath(real));
+        QVERIFY(QFile::link(real, link));
+        QCOMPARE(run(connectArgs(link, server.url()), password + u'\n').exitCode, 0);
+        writeTodo(real, QStringLiteral("링크 너머의 일"));
+        // Empty when the sync went well, else what it said.
+        auto syncs = [](const QString& dir) {
+            const CommandRun r = run(commandArgs(dir, "--sync"));
+            return r.exitCode == 0 ? QString() : dir + QStringLiteral(": ") + r.out + r.err;
+        };
+        for (const QString& dir : {link, real}) {
+            const QString failed = syncs(dir);
+            QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        }
+
+        // As an earlier version left it: the password under the link's path alone.
+        const QString canonical = QDir(real).canonicalPath();
+        QVERIFY(keyring::remove(keyring::key(canonical, server.url())));
+        QVERIFY(keyring::write(keyring::key(link, server.url()), password));
+        QString failed = syncs(link);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        QVERIFY(!keyring::has(keyring::key(link, server.url())));
+        QVERIFY(keyring::has(keyring::key(canonical, server.url())));
+        failed = syncs(real);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+
+        QCOMPARE(run(commandArgs(real, "--disconnect")).exitCode, 0);
+        QVERIFY(!keyring::has(keyring::key(canonical, server.url())));
     }
 
     // A session with no Secret Service: said in Korean, nothing stored, although the server
