@@ -81,15 +81,16 @@ protected:
 };
 
 // Until the list has painted what a change did to it and no posted event is left: the paint
-// the change asks for, not a repaint of the whole window (which the change does not cause).
-void settleChange(const Paints& paints)
+// of what the change made dirty, not a repaint of the whole window (which a change does not
+// cause), and at once, not when the platform's frame timer would have painted it.
+void settleChange(QWidget* window, const Paints& paints)
 {
     const int before = paints.count;
-    QElapsedTimer waited;
-    waited.start();
-    while (paints.count == before && waited.elapsed() < 2000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QCoreApplication::processEvents();
+    for (int round = 0; round < 100 && paints.count == before; ++round) {
+        QCoreApplication::processEvents();
+        QEvent update(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(window, &update);
+    }
 }
 
 // What the accessibility bridge does with each event: reads the object it names.
@@ -158,7 +159,7 @@ int child(int open, int done)
     if (!store.openTodos().isEmpty()) {
         // The file's save comes before the announcement; the timer starts at the announcement.
         store.toggle(store.openTodos().at(store.openTodos().size() / 2).id);
-        settleChange(paints);
+        settleChange(&view, paints);
         toggle = elapsedMs(toggleTimer);
     }
 
@@ -181,7 +182,7 @@ int child(int open, int done)
         readRows(list);
         timer.start();
         store.toggle(store.openTodos().at(store.openTodos().size() / 3).id);
-        settleChange(paints);
+        settleChange(&view, paints);
         action = elapsedMs(timer);
         timer.start();
         readRows(list);

@@ -23,7 +23,7 @@ TodoListModel::TodoListModel(Store* store, QObject* parent)
                 emit dataChanged(index(0), index(int(m_rows.size()) - 1));
         });
     }
-    const QList<Wanted> rows = build();
+    const QList<Wanted> rows = build(true);
     for (const Wanted& wanted : rows)
         m_rows.append(rowOf(wanted));
     m_pending = int(std::count_if(rows.cbegin(), rows.cend(), [](const Wanted& wanted) {
@@ -251,7 +251,7 @@ void TodoListModel::changed(int i)
         emit dataChanged(index(i), index(i));
 }
 
-QList<TodoListModel::Wanted> TodoListModel::build() const
+QList<TodoListModel::Wanted> TodoListModel::build(bool unique) const
 {
     // Pointers into the store's list, walked once: no copy of the list or of a to-do.
     const QList<Todo>& todos = m_store->todos();
@@ -259,7 +259,8 @@ QList<TodoListModel::Wanted> TodoListModel::build() const
     // Rows are keyed by id: a second to-do with the same id (a hand-edited file) is not listed
     // twice.
     QSet<QUuid> seen;
-    seen.reserve(todos.size());
+    if (unique)
+        seen.reserve(todos.size());
     qsizetype doneCount = 0;
     for (const Todo& todo : todos) {
         if (todo.done) {
@@ -270,9 +271,11 @@ QList<TodoListModel::Wanted> TodoListModel::build() const
         }
         if (m_reminderIds && (todo.done || todo.remindAt || !m_reminderIds->contains(todo.id)))
             continue;
-        if (seen.contains(todo.id))
-            continue;
-        seen.insert(todo.id);
+        if (unique) {
+            if (seen.contains(todo.id))
+                continue;
+            seen.insert(todo.id);
+        }
         (todo.done ? done : todo.remindAt ? scheduled : active).append(&todo);
     }
     QList<Wanted> rows;
@@ -306,7 +309,37 @@ QList<TodoListModel::Wanted> TodoListModel::build() const
 
 void TodoListModel::refresh()
 {
-    apply(build());
+    QList<Wanted> rows = build(false);
+    if (mayRepeatAnId(rows))
+        rows = build(true);
+    apply(rows);
+}
+
+bool TodoListModel::mayRepeatAnId(const QList<Wanted>& rows) const
+{
+    // The rows that stand as shown at either end are the shown ones, which are unique; a
+    // repeated id needs one of the others, each looked for in the store's list.
+    const int common = int(std::min(m_rows.size(), rows.size()));
+    int head = 0;
+    while (head < common && keyOf(m_rows[head]) == keyOf(rows[head]))
+        ++head;
+    int tail = 0;
+    while (tail < common - head &&
+           keyOf(m_rows[m_rows.size() - 1 - tail]) == keyOf(rows[rows.size() - 1 - tail]))
+        ++tail;
+    const int changed = int(rows.size()) - tail - head;
+    if (changed > 8)
+        return true;
+    const QList<Todo>& todos = m_store->todos();
+    for (int i = head; i < head + changed; ++i) {
+        if (!rows[i].todo)
+            continue;
+        const QUuid id = rows[i].todo->id;
+        if (std::count_if(todos.cbegin(), todos.cend(),
+                          [&id](const Todo& todo) { return todo.id == id; }) > 1)
+            return true;
+    }
+    return false;
 }
 
 // Brings the shown rows to `rows` with the keyed diff's removals, moves and insertions, then

@@ -109,7 +109,11 @@ private:
                (wanted.todo ? row.todo == *wanted.todo : row.todo == Todo());
     }
 
-    QList<Wanted> build() const;
+    // `unique`: a to-do whose id is listed already is left out (a hand-edited file can hold
+    // two), which costs a look-up for every row.
+    QList<Wanted> build(bool unique) const;
+    // Whether `rows` may list an id twice: only the rows that differ from those shown can.
+    bool mayRepeatAnId(const QList<Wanted>& rows) const;
     void refresh();
     void apply(const QList<Wanted>& rows);
     // Takes the new content of rows whose key stayed; gives the to-dos whose guide changed.
