@@ -126,4 +126,22 @@ QIcon appIcon()
     return QIcon(QStringLiteral(":/icons/ramong.svg"));
 }
 
+QPixmap appPixmap(int size, qreal devicePixelRatio)
+{
+    loadDrawings();
+    QPixmap pixmap(QSize(size, size) * devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QSvgRenderer renderer(QStringLiteral(":/icons/ramong.svg"));
+    // As the icon's engine draws it: the drawing's shape kept, centred.
+    QSizeF drawn = renderer.defaultSize();
+    drawn.scale(pixmap.size(), Qt::KeepAspectRatio);
+    QPainter painter(&pixmap);
+    renderer.render(&painter, QRectF(QPointF((pixmap.width() - drawn.width()) / 2,
+                                             (pixmap.height() - drawn.height()) / 2),
+                                     drawn));
+    painter.end();
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    return pixmap;
+}
+
 } // namespace Icons
