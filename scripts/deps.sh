@@ -29,7 +29,7 @@ test=(
   ibus ibus-hangul libglib2.0-bin at-spi2-core python3 python3-pyatspi python3-dbus python3-gi
   sway waybar xwayland grim
   zsh fish dash procps
-  radicale xandikos python3-caldav gnome-keyring
+  radicale xandikos python3-caldav gnome-keyring libsecret-tools
 )
 
 list=0

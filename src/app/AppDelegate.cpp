@@ -437,6 +437,7 @@ MainView* AppDelegate::createMainView(QWidget* parent)
     });
     connect(view, &MainView::quitRequested, this, &AppDelegate::requestQuit);
     connect(view, &MainView::connectSyncRequested, &m_sync, &AppSync::connectAccount);
+    connect(view, &MainView::syncListChosen, &m_sync, &AppSync::chooseList);
     connect(view, &MainView::syncNowRequested, &m_sync, &AppSync::syncNow);
     connect(view, &MainView::disconnectSyncRequested, &m_sync, &AppSync::disconnectAccount);
     connect(view, &MainView::closeRequested, this, &AppDelegate::closePopup);

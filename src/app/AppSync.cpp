@@ -7,9 +7,12 @@
 #include "platform/linux/NetworkWatch.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+
+#include <utility>
 
 namespace {
 
@@ -93,8 +96,53 @@ void AppSync::connectAccount(const QString& url, const QString& user, const QStr
         return;
     m_status.setConnecting();
     const quint64 round = ++m_round;
+    m_runner.lists(url, user, password,
+                   [self = QPointer<AppSync>(this), round, url, user,
+                    password](const SyncRunner::Answer& answer) {
+                       if (!self || round != self->m_round)
+                           return;
+                       if (!answer.ok()) {
+                           self->m_status.setDisconnected(answer.result(), true);
+                           return;
+                       }
+                       const QJsonObject found =
+                           QJsonDocument::fromJson(answer.result().toUtf8()).object();
+                       if (!found.value(u"lists").isArray()) {
+                           self->m_status.setDisconnected(
+                               QStringLiteral("동기화 도구가 알 수 없는 답을 했어요"), true);
+                           return;
+                       }
+                       QList<SyncStatus::TaskList> lists;
+                       for (const QJsonValue& list : found.value(u"lists").toArray())
+                           lists.append({list[u"href"].toString(), list[u"name"].toString()});
+                       if (lists.size() <= 1) {
+                           self->connectTo(url, user, password,
+                                           lists.isEmpty() ? QString() : lists.first().href);
+                           return;
+                       }
+                       self->m_choosing = Login{url, user, password};
+                       self->m_status.setChoosing(lists);
+                   });
+}
+
+void AppSync::chooseList(const QString& href)
+{
+    if (m_status.connection() != SyncStatus::Connection::choosing || !m_choosing)
+        return;
+    const Login login = *std::exchange(m_choosing, std::nullopt);
+    m_status.setConnecting();
+    // An empty choice is a new list: the helper makes the app's own when the home has none of
+    // that name, and the row offers it only then.
+    connectTo(login.url, login.user, login.password,
+              href.isEmpty() ? QStringLiteral("라몽") : href);
+}
+
+void AppSync::connectTo(const QString& url, const QString& user, const QString& password,
+                        const QString& list)
+{
+    const quint64 round = ++m_round;
     m_runner.connectAccount(
-        url, user, password,
+        url, user, password, list,
         [self = QPointer<AppSync>(this), round, url, user](const SyncRunner::Answer& answer) {
             if (!self || round != self->m_round)
                 return;
@@ -202,6 +250,12 @@ void AppSync::showNotices(const QStringList& notices)
 
 void AppSync::disconnectAccount()
 {
+    if (m_status.connection() == SyncStatus::Connection::choosing) {
+        m_choosing.reset();
+        ++m_round;
+        m_status.setDisconnected();
+        return;
+    }
     if (!m_status.connected())
         return;
     const quint64 round = ++m_round;

@@ -30,17 +30,25 @@ public:
     // Wakes from sleep ask for a run while an account is connected.
     void watch(SystemEvents* events);
 
+    // Asks the server for its task lists first: the only one is taken, none makes "라몽", and
+    // of several a person chooses (chooseList).
     void connectAccount(const QString& url, const QString& user, const QString& password);
+    // `href`: one of the offered lists, or empty for a new list of the app's own.
+    void chooseList(const QString& href);
     void syncNow();
+    // Also leaves the choice of a list without connecting.
     void disconnectAccount();
     // Also where an account connected from the command line meanwhile is first seen.
     void popupOpened();
     void networkBack();
 
     bool scheduled() const { return m_scheduler != nullptr; }
+    bool helperRunning() const { return m_runner.busy(); }
 
 private:
     bool accountStored() const;
+    void connectTo(const QString& url, const QString& user, const QString& password,
+                   const QString& list);
     void schedule();
     void unschedule();
     void readStatus();
@@ -56,4 +64,12 @@ private:
     std::unique_ptr<NetworkWatch> m_network;
     // Answers of a helper started before the last connect or disconnect are stale.
     quint64 m_round = 0;
+    // While a person chooses a list: what the connect needs again. Only in memory, and only
+    // until the choice is made or left.
+    struct Login {
+        QString url;
+        QString user;
+        QString password;
+    };
+    std::optional<Login> m_choosing;
 };

@@ -51,17 +51,23 @@ SyncRunner::Answer answerOf(const ChildProcess::Result& result)
 } // namespace
 
 SyncRunner::SyncRunner(ProcessLauncher& launcher, QString program, QString dataDir)
-    : m_launcher(launcher)
-    , m_program(std::move(program))
-    , m_dataDir(std::move(dataDir))
+    : m_queue(std::make_shared<Queue>(
+          Queue{launcher, std::move(program), std::move(dataDir), false, {}}))
 {
 }
 
-void SyncRunner::connectAccount(const QString& url, const QString& user, const QString& password,
-                                Done done)
+void SyncRunner::lists(const QString& url, const QString& user, const QString& password, Done done)
 {
-    run({QStringLiteral("--connect"), url, user}, password + u'\n', connectSeconds,
-        std::move(done));
+    run({QStringLiteral("--lists"), url, user}, password + u'\n', connectSeconds, std::move(done));
+}
+
+void SyncRunner::connectAccount(const QString& url, const QString& user, const QString& password,
+                                const QString& list, Done done)
+{
+    QStringList arguments{QStringLiteral("--connect"), url, user};
+    if (!list.isEmpty())
+        arguments += {QStringLiteral("--list"), list};
+    run(arguments, password + u'\n', connectSeconds, std::move(done));
 }
 
 void SyncRunner::sync(Done done)
@@ -81,21 +87,40 @@ void SyncRunner::disconnectAccount(Done done)
 
 void SyncRunner::run(const QStringList& arguments, const QString& input, int seconds, Done done)
 {
+    m_queue->waiting.push_back({arguments, input, seconds, std::move(done)});
+    startNext(m_queue);
+}
+
+void SyncRunner::startNext(const std::shared_ptr<Queue>& queue)
+{
+    if (queue->busy || queue->waiting.empty())
+        return;
+    Job job = std::move(queue->waiting.front());
+    queue->waiting.pop_front();
+    queue->busy = true;
     ChildProcess::Options options;
-    options.program = QFile::encodeName(m_program);
-    options.arguments = {"--data", QFile::encodeName(m_dataDir)};
-    for (const QString& argument : arguments)
+    options.program = QFile::encodeName(queue->program);
+    options.arguments = {"--data", QFile::encodeName(queue->dataDir)};
+    for (const QString& argument : job.arguments)
         options.arguments.append(argument.toUtf8());
-    options.input = input.toUtf8();
-    options.workingDirectory = QFile::encodeName(m_dataDir);
+    options.input = job.input.toUtf8();
+    options.workingDirectory = QFile::encodeName(queue->dataDir);
     // Its own session: no terminal of ours to ask a password on.
     options.ownSession = true;
     // A helper it might leave (a keyring prompt) must not hold up the answer.
     options.untilExit = true;
-    Handoff::toPool([&launcher = m_launcher, options, seconds, done = std::move(done)] {
+    Handoff::toPool([&launcher = queue->launcher, options, seconds = job.seconds,
+                     done = std::move(job.done), weak = std::weak_ptr<Queue>(queue)] {
         const ChildProcess::Result result = ChildProcess::run(
             launcher, options, std::chrono::steady_clock::now() + std::chrono::seconds(seconds));
         const Answer answer = answerOf(result);
-        Handoff::toMain([answer, done] { done(answer); });
+        Handoff::toMain([answer, done, weak] {
+            done(answer);
+            // The next one starts once this one's answer is taken in, which may ask for more.
+            if (const std::shared_ptr<Queue> still = weak.lock()) {
+                still->busy = false;
+                startNext(still);
+            }
+        });
     });
 }

@@ -48,7 +48,8 @@ int valuesOf(QStringView argument)
 {
     if (argument == u"--sync-setup")
         return 2;
-    if (argument == u"--export" || argument == u"--import" || argument == u"--add")
+    if (argument == u"--export" || argument == u"--import" || argument == u"--add" ||
+        argument == u"--sync-list")
         return 1;
     return 0;
 }
@@ -75,8 +76,14 @@ CommandLine CommandLine::parse(const QStringList& arguments)
                     line.missingValue = argument;
                 break;
             }
-            line.commands.append(argument);
             const QStringList taken = arguments.mid(i + 1, values);
+            i += values;
+            // Not a command of its own: which list --sync-setup takes.
+            if (argument == u"--sync-list") {
+                line.syncList = taken.constFirst();
+                continue;
+            }
+            line.commands.append(argument);
             if (argument == u"--sync-setup")
                 line.syncSetup = taken;
             else if (argument == u"--export")
@@ -85,7 +92,6 @@ CommandLine CommandLine::parse(const QStringList& arguments)
                 line.importFile = taken.constFirst();
             else
                 line.addPhrase = taken.constFirst();
-            i += values;
         } else if (argument == u"--sync-now") {
             line.syncNow = true;
             line.commands.append(argument);
@@ -108,6 +114,9 @@ CommandLine CommandLine::parse(const QStringList& arguments)
             i += qMax(length, 1) - 1;
         }
     }
+    // A list named without a connect would start the app and drop the name unsaid.
+    if (line.syncList && line.syncSetup.isEmpty() && line.unknown.isEmpty())
+        line.unknown = QStringLiteral("--sync-list");
     return line;
 }
 
@@ -132,7 +141,8 @@ QStringList CommandLine::syncHelperArguments() const
     if (syncNow)
         return {QStringLiteral("--sync")};
     if (syncSetup.size() == 2)
-        return {QStringLiteral("--connect"), syncSetup.at(0), syncSetup.at(1)};
+        return QStringList{QStringLiteral("--connect"), syncSetup.at(0), syncSetup.at(1)} +
+               (syncList ? QStringList{QStringLiteral("--list"), *syncList} : QStringList());
     if (exportFile)
         return {QStringLiteral("--export"), *exportFile};
     if (importFile)
@@ -159,7 +169,10 @@ QString CommandLine::usage()
         "\n"
         "동기화와 파일 (CalDAV 서버, iCalendar):\n"
         "  --sync-setup URL USER  서버에 연결합니다. 비밀번호는 표준 입력으로 한 줄 받아\n"
-        "                         데스크톱의 비밀번호 보관함(Secret Service)에 둡니다\n"
+        "                         데스크톱의 비밀번호 보관함(Secret Service)에 둡니다.\n"
+        "                         할 일 목록이 여러 개면 터미널에서 묻습니다\n"
+        "  --sync-list NAME       --sync-setup이 쓸 목록의 이름이나 주소 (없는 ‘라몽’은 새로 "
+        "만듭니다)\n"
         "  --sync-now             지금 한 번 동기화하고 결과를 한 줄 출력합니다 (실패하면 0이 "
         "아닌\n"
         "                         종료 상태, 연결된 계정이 없으면 3)\n"

@@ -22,6 +22,7 @@ struct CommandLine {
     // Commands that do one thing and exit; each option takes the values after it.
     bool syncNow = false;              // --sync-now
     QStringList syncSetup;             // --sync-setup URL USER
+    std::optional<QString> syncList;   // --sync-list NAME, with --sync-setup
     std::optional<QString> exportFile; // --export FILE
     std::optional<QString> importFile; // --import FILE
     std::optional<QString> addPhrase;  // --add PHRASE

@@ -56,13 +56,14 @@ QString firstOf(const Multistatus& answer, QString DavResponse::*field)
 
 namespace CalDav {
 
-Found discover(DavClient& client, const QUrl& server)
+Home findHome(DavClient& client, const QUrl& server)
 {
-    Found found;
+    Home found;
     if (const auto refused = DavClient::refuse(server)) {
         found.error = *refused;
         return found;
     }
+    const QString nothingHere = QStringLiteral("이 주소에서 할 일 목록을 찾을 수 없어요");
     // The principal: asked of the address itself, then of the well-known one.
     QString principal;
     QUrl principalBase = server;
@@ -79,7 +80,7 @@ Found discover(DavClient& client, const QUrl& server)
         }
     }
     if (principal.isEmpty()) {
-        found.error = QStringLiteral("이 주소에서 할 일 목록을 찾을 수 없어요");
+        found.error = nothingHere;
         return found;
     }
     const QUrl principalUrl = resolve(principalBase, principal);
@@ -89,45 +90,88 @@ Found discover(DavClient& client, const QUrl& server)
         homeAnswer ? firstOf(*homeAnswer, &DavResponse::calendarHome) : QString();
     if (homeHref.isEmpty()) {
         if (found.error.isEmpty())
-            found.error = QStringLiteral("이 주소에서 할 일 목록을 찾을 수 없어요");
+            found.error = nothingHere;
         return found;
     }
-    const QUrl home = asFolder(resolve(principalUrl, homeHref));
+    found.url = asFolder(resolve(principalUrl, homeHref));
     const auto collections = propfind(
-        client, home, "<d:resourcetype/><d:displayname/><c:supported-calendar-component-set/>",
+        client, found.url, "<d:resourcetype/><d:displayname/><c:supported-calendar-component-set/>",
         xmlDepth1, found.error);
     if (!collections) {
         if (found.error.isEmpty())
-            found.error = QStringLiteral("이 주소에서 할 일 목록을 찾을 수 없어요");
+            found.error = nothingHere;
         return found;
     }
     for (const DavResponse& r : collections->responses) {
-        if (r.calendar && (r.components.isEmpty() || r.components.contains(u"VTODO"))) {
-            found.collection = asFolder(resolve(home, r.href));
-            found.name = r.displayName;
-            return found;
+        const QUrl at = resolve(found.url, r.href);
+        found.members.append(at.toString(QUrl::FullyEncoded));
+        if (!r.calendar || !(r.components.isEmpty() || r.components.contains(u"VTODO")))
+            continue;
+        TaskList list{asFolder(at), r.displayName.trimmed()};
+        if (list.name.isEmpty()) {
+            const QStringList parts = list.collection.path().split(u'/', Qt::SkipEmptyParts);
+            list.name = parts.isEmpty() ? list.collection.path() : parts.last();
         }
+        found.lists.append(list);
     }
-    // None holds to-dos: make ours.
-    const QUrl ours = home.resolved(QUrl(QStringLiteral("ramong/")));
+    return found;
+}
+
+QString ownListName()
+{
+    return QStringLiteral("라몽");
+}
+
+Found makeList(DavClient& client, const QUrl& collection, const QString& name)
+{
+    Found found;
     const QByteArray body =
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
         "<c:mkcalendar xmlns:d=\"DAV:\" xmlns:c=\"urn:ietf:params:xml:ns:caldav\"><d:set><d:prop>"
-        "<d:displayname>\xeb\x9d\xbc\xeb\xaa\xbd</d:displayname>"
+        "<d:displayname>" +
+        name.toHtmlEscaped().toUtf8() +
+        "</d:displayname>"
         "<c:supported-calendar-component-set><c:comp name=\"VTODO\"/>"
         "</c:supported-calendar-component-set></d:prop></d:set></c:mkcalendar>";
-    const DavReply made =
-        client.send("MKCALENDAR", ours, body, {{"Content-Type", "application/xml; charset=utf-8"}});
+    const DavReply made = client.send("MKCALENDAR", collection, body,
+                                      {{"Content-Type", "application/xml; charset=utf-8"}});
     if (!made.ok()) {
         found.error = made.error.isEmpty()
                           ? QStringLiteral("할 일 목록을 만들 수 없어요 (HTTP %1)").arg(made.status)
                           : made.error;
         return found;
     }
-    found.collection = ours;
-    found.name = QStringLiteral("라몽");
+    found.collection = asFolder(collection);
+    found.name = name;
     found.created = true;
     return found;
+}
+
+Found makeOwnList(DavClient& client, const Home& home)
+{
+    // "ramong/", else "ramong-2/" and on: a list of that address made by hand, or by another
+    // program, is never taken over.
+    QUrl at;
+    for (int n = 1;; ++n) {
+        at = home.url.resolved(
+            QUrl(n == 1 ? QStringLiteral("ramong/") : QStringLiteral("ramong-%1/").arg(n)));
+        const QString href = at.toString(QUrl::FullyEncoded);
+        QString bare = href;
+        bare.chop(1);
+        if (!home.members.contains(href) && !home.members.contains(bare))
+            break;
+    }
+    return makeList(client, at, ownListName());
+}
+
+Found discover(DavClient& client, const QUrl& server)
+{
+    const Home home = findHome(client, server);
+    if (!home.error.isEmpty())
+        return {{}, {}, false, home.error};
+    if (!home.lists.isEmpty())
+        return {home.lists.first().collection, home.lists.first().name, false, {}};
+    return makeOwnList(client, home);
 }
 
 Listing list(DavClient& client, const QUrl& collection)

@@ -32,7 +32,8 @@ bool unreachable(const DavReply& reply)
 struct Changes {
     bool ok = false;
     bool missing = false;
-    QString error; // no usable answer
+    int status = 0; // of the answer, when it was no usable one
+    QString error;  // no usable answer
     QString token;
     QMap<QString, QString> changed; // absolute href → ETag (may be empty)
     QStringList removed;            // absolute hrefs
@@ -55,6 +56,7 @@ Changes changesSince(DavClient& client, const QUrl& collection, const QString& t
         return changes;
     }
     changes.missing = reply.status == 404;
+    changes.status = reply.status;
     const auto answer = reply.status == 207 ? DavXml::readMultistatus(reply.body) : std::nullopt;
     // Without a new token the answer cannot be built on.
     if (!answer || answer->syncToken.isEmpty())
@@ -109,17 +111,56 @@ Fetched multiget(DavClient& client, const QUrl& collection, const QStringList& h
     return fetched;
 }
 
+// A server that turned sync-collection down is not asked for it again for this long: its
+// rounds go straight to the listing, and a server that gains the report is found within a day.
+constexpr qint64 askAgainSeconds = 24 * 60 * 60;
+
+// Whether a refused sync-collection means that the server has none, rather than a passing
+// fault: it said so plainly (501, or a 4xx that waiting does not change), or the collection's
+// supported-report-set (RFC 3253) does not name the report.
+bool turnedDown(DavClient& client, const QUrl& collection, int status)
+{
+    if (status == 501 || (status >= 400 && status < 500 && status != 408 && status != 429))
+        return true;
+    const QByteArray body = "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                            "<d:propfind xmlns:d=\"DAV:\"><d:prop><d:supported-report-set/>"
+                            "</d:prop></d:propfind>";
+    const DavReply reply = client.send("PROPFIND", collection, body, xmlDepth0);
+    const auto answer = reply.status == 207 ? DavXml::readMultistatus(reply.body) : std::nullopt;
+    if (!reply.error.isEmpty() || !answer || answer->responses.isEmpty())
+        return false;
+    for (const DavResponse& r : answer->responses) {
+        if (r.reports.contains(u"sync-collection"))
+            return false;
+    }
+    return true;
+}
+
+// The whole listing by calendar-query. It names only the members that hold a to-do, so what
+// the state knew of the others stays as it was.
+CalDav::Listing listWhole(DavClient& client, const QUrl& collection, const SyncState& state)
+{
+    CalDav::Listing listing = CalDav::list(client, collection);
+    listing.others = state.others;
+    listing.withoutSyncCollectionSince = state.withoutSyncCollectionSince;
+    return listing;
+}
+
 } // namespace
 
 namespace CalDav {
 
-Listing current(DavClient& client, const QUrl& collection, const QMap<QString, SyncEntry>& known,
-                const QString& token)
+Listing current(DavClient& client, const QUrl& collection, const SyncState& state,
+                const QDateTime& now)
 {
+    const QMap<QString, SyncEntry>& known = state.entries;
+    bool fromScratch = state.syncToken.isEmpty();
+    const QDateTime since = state.withoutSyncCollectionSince;
+    if (fromScratch && since.isValid() && since <= now && since.secsTo(now) < askAgainSeconds)
+        return listWhole(client, collection, state);
     Changes changes;
-    bool fromScratch = token.isEmpty();
     if (!fromScratch) {
-        changes = changesSince(client, collection, token);
+        changes = changesSince(client, collection, state.syncToken);
         // An expired or unknown token (RFC 6578 valid-sync-token, or a server's own error):
         // the changes are asked for from scratch, which lists every member.
         fromScratch = !changes.ok && changes.error.isEmpty() && !changes.missing;
@@ -137,23 +178,36 @@ Listing current(DavClient& client, const QUrl& collection, const QMap<QString, S
         return listing;
     }
     // No sync-collection here: the ETag path.
-    if (!changes.ok)
-        return list(client, collection);
+    if (!changes.ok) {
+        listing = listWhole(client, collection, state);
+        if (listing.error.isEmpty())
+            listing.withoutSyncCollectionSince =
+                turnedDown(client, collection, changes.status) ? now : QDateTime();
+        return listing;
+    }
 
     QHash<QString, QString> uidAt; // path → UID known there
     for (auto it = known.begin(); it != known.end(); ++it)
         uidAt.insert(pathKey(it->href), it.key());
-    // From scratch, only what the answer names is on the server; a known resource whose ETag
-    // is unchanged is taken from the state without fetching it again.
-    if (!fromScratch)
+    // From scratch, only what the answer names is on the server; a member whose ETag is
+    // unchanged is taken from the state without fetching it again.
+    if (!fromScratch) {
         listing.byUid = known;
+        listing.others = state.others;
+    }
     QStringList toFetch;
     for (auto it = changes.changed.begin(); it != changes.changed.end(); ++it) {
-        const QString uid = uidAt.value(pathKey(it.key()));
+        const QString path = pathKey(it.key());
+        const QString uid = uidAt.value(path);
         const auto entry = known.find(uid);
         if (!uid.isEmpty() && entry != known.end() && !it.value().isEmpty() &&
             entry->etag == it.value()) {
             listing.byUid.insert(uid, *entry);
+            continue;
+        }
+        listing.others.remove(path);
+        if (uid.isEmpty() && !it.value().isEmpty() && state.others.value(path) == it.value()) {
+            listing.others.insert(path, it.value());
             continue;
         }
         toFetch.append(it.key());
@@ -163,8 +217,10 @@ Listing current(DavClient& client, const QUrl& collection, const QMap<QString, S
         if (!uid.isEmpty() && listing.byUid.value(uid).href == known.value(uid).href)
             listing.byUid.remove(uid);
     };
-    for (const QString& href : std::as_const(changes.removed))
+    for (const QString& href : std::as_const(changes.removed)) {
         forget(href);
+        listing.others.remove(pathKey(href));
+    }
 
     const Fetched fetched = multiget(client, collection, toFetch);
     if (!fetched.error.isEmpty()) {
@@ -172,7 +228,7 @@ Listing current(DavClient& client, const QUrl& collection, const QMap<QString, S
         return listing;
     }
     if (fetched.refused)
-        return list(client, collection);
+        return listWhole(client, collection, state);
     QSet<QString> answered;
     for (const DavResponse& r : fetched.responses) {
         const QString href = absoluteHref(collection, r.href);
@@ -184,9 +240,12 @@ Listing current(DavClient& client, const QUrl& collection, const QMap<QString, S
         const auto read = r.calendarData.isEmpty() ? std::nullopt : VTodo::read(r.calendarData);
         if (!read) {
             // Not a to-do we can read (an event, a broken resource): what was known there is
-            // kept by its address, as the whole listing does.
+            // kept by its address, as the whole listing does. A member that held none of ours
+            // is remembered with its ETag, so that it is fetched again only once it changed.
             forget(href);
             listing.unreadable.insert(href, r.calendarData);
+            if (!uidAt.contains(pathKey(href)) && !r.etag.isEmpty() && !r.calendarData.isEmpty())
+                listing.others.insert(pathKey(href), r.etag);
             continue;
         }
         // The member now holds another UID than before: the old one is gone from there.

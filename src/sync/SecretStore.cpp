@@ -41,16 +41,25 @@ void runToEnd(QKeychain::Job& job)
     loop.exec();
 }
 
-} // namespace
-
-SecretStore::SecretStore(const QString& key)
-    : m_key(key)
+bool removeKey(const QString& key)
 {
+    QKeychain::DeletePasswordJob job(service);
+    job.setKey(key);
+    runToEnd(job);
+    return job.error() == QKeychain::NoError || job.error() == QKeychain::EntryNotFound;
 }
 
-QString SecretStore::keyFor(const QString& dataDir, const QString& server, const QString& user)
+} // namespace
+
+SecretStore::SecretStore(const QString& dataDir, const QString& server, const QString& user)
 {
-    return QStringLiteral("%1 %2 %3").arg(QDir(dataDir).absolutePath(), server, user);
+    const QString absolute = QDir(dataDir).absolutePath();
+    const QString canonical = QDir(dataDir).canonicalPath();
+    auto key = [&](const QString& path) {
+        return QStringLiteral("%1 %2 %3").arg(path, server, user);
+    };
+    m_key = key(canonical.isEmpty() ? absolute : canonical);
+    m_earlierKey = key(absolute);
 }
 
 QString SecretStore::unavailable()
@@ -66,8 +75,12 @@ QString SecretStore::store(const QString& password) const
     job.setKey(m_key);
     job.setTextData(password);
     runToEnd(job);
-    if (job.error() == QKeychain::NoError)
+    if (job.error() == QKeychain::NoError) {
+        // A password stored under the earlier key is not left behind beside it.
+        if (m_earlierKey != m_key)
+            removeKey(m_earlierKey);
         return {};
+    }
     if (job.error() == QKeychain::NoBackendAvailable)
         return noService;
     if (job.error() == QKeychain::AccessDeniedByUser || job.error() == QKeychain::AccessDenied)
@@ -85,6 +98,18 @@ SecretStore::Read SecretStore::read() const
     runToEnd(job);
     if (job.error() == QKeychain::NoError)
         return {job.textData(), {}};
+    // Stored by a version that keyed the folder by the path as given: found once there and
+    // moved to the key, so the folder reached another way finds it from now on.
+    if (job.error() == QKeychain::EntryNotFound && m_earlierKey != m_key) {
+        QKeychain::ReadPasswordJob earlier(service);
+        earlier.setKey(m_earlierKey);
+        runToEnd(earlier);
+        if (earlier.error() == QKeychain::NoError) {
+            const QString password = earlier.textData();
+            store(password);
+            return {password, {}};
+        }
+    }
     if (job.error() == QKeychain::EntryNotFound)
         return {std::nullopt, QStringLiteral("보관함에 비밀번호가 없어요. 다시 연결해 주세요")};
     if (job.error() == QKeychain::AccessDeniedByUser || job.error() == QKeychain::AccessDenied)
@@ -97,8 +122,6 @@ bool SecretStore::remove() const
 {
     if (!secretServiceOffered())
         return false;
-    QKeychain::DeletePasswordJob job(service);
-    job.setKey(m_key);
-    runToEnd(job);
-    return job.error() == QKeychain::NoError || job.error() == QKeychain::EntryNotFound;
+    const bool gone = removeKey(m_key);
+    return (m_earlierKey == m_key || removeKey(m_earlierKey)) && gone;
 }

@@ -9,7 +9,7 @@
 // Never a file of ours, never a fallback that writes it in the clear.
 class SecretStore {
 public:
-    explicit SecretStore(const QString& key);
+    SecretStore(const QString& dataDir, const QString& server, const QString& user);
 
     // Empty when stored; else the Korean reason.
     QString store(const QString& password) const;
@@ -26,8 +26,11 @@ public:
     // The Korean reason when the session has no Secret Service; empty when it has one.
     static QString unavailable();
 
-    static QString keyFor(const QString& dataDir, const QString& server, const QString& user);
-
 private:
+    // The data folder as its canonical path: reached through a link or directly, it is one
+    // folder and one key.
     QString m_key;
+    // The key as it was before, with the path as given: a password stored under it is still
+    // found, and moved to the key.
+    QString m_earlierKey;
 };

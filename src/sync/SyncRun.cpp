@@ -20,7 +20,7 @@ SyncOutcome failed(const QString& message)
 } // namespace
 
 SyncOutcome syncOnce(const QString& dataDir, const QUrl& server, DavClient& client,
-                     const FileMover& mover)
+                     const FileMover& mover, const std::optional<CalDav::TaskList>& chosen)
 {
     const QString statePath = QDir(dataDir).filePath(QStringLiteral("sync-state.json"));
 
@@ -30,13 +30,20 @@ SyncOutcome syncOnce(const QString& dataDir, const QUrl& server, DavClient& clie
     SyncState state = SyncState::decode(stateBytes).value_or(SyncState{});
 
     QUrl collection(state.collection);
-    auto findCollection = [&]() -> QString {
-        const CalDav::Found found = CalDav::discover(client, server);
+    // The account's list is never swapped for another: gone, it is made again where it was.
+    auto findCollection = [&](bool gone) -> QString {
+        const CalDav::Found found =
+            !chosen ? CalDav::discover(client, server)
+            : gone  ? CalDav::makeList(client, chosen->collection, chosen->name)
+                    : CalDav::Found{chosen->collection, chosen->name, false, {}};
         if (!found.error.isEmpty())
             return found.error;
         // Another list than before: what the state knew of the old one is no base for it.
-        if (found.collection != collection)
+        if (found.collection != collection) {
             state.entries.clear();
+            state.others.clear();
+            state.withoutSyncCollectionSince = {};
+        }
         state.syncToken.clear();
         collection = found.collection;
         state.collection = collection.toString(QUrl::FullyEncoded);
@@ -46,8 +53,11 @@ SyncOutcome syncOnce(const QString& dataDir, const QUrl& server, DavClient& clie
     const bool otherServer = collection.scheme() != server.scheme() ||
                              collection.host() != server.host() ||
                              collection.port(0) != server.port(0);
-    if (collection.isEmpty() || otherServer) {
-        if (const QString error = findCollection(); !error.isEmpty())
+    // So is a state of another list than the account's (one kept from before a reconnect).
+    const bool otherList = chosen && collection.toString(QUrl::FullyEncoded) !=
+                                         chosen->collection.toString(QUrl::FullyEncoded);
+    if (collection.isEmpty() || otherServer || otherList) {
+        if (const QString error = findCollection(false); !error.isEmpty())
             return failed(error);
     }
 
@@ -55,15 +65,17 @@ SyncOutcome syncOnce(const QString& dataDir, const QUrl& server, DavClient& clie
     if (!local.error.isEmpty())
         return failed(local.error);
 
-    CalDav::Listing listing = CalDav::current(client, collection, state.entries, state.syncToken);
+    const QDateTime now =
+        QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
+    CalDav::Listing listing = CalDav::current(client, collection, state, now);
     // The list itself is gone (a reset server): it is made again, and the state keeps its
     // entries so that the round sees an emptied server, not deletions.
     if (listing.missing) {
         const QMap<QString, SyncEntry> known = state.entries;
-        if (const QString error = findCollection(); !error.isEmpty())
+        if (const QString error = findCollection(true); !error.isEmpty())
             return failed(error);
         state.entries = known;
-        listing = CalDav::current(client, collection, state.entries, QString());
+        listing = CalDav::current(client, collection, state, now);
     }
     if (!listing.error.isEmpty())
         return failed(listing.error);
@@ -77,8 +89,6 @@ SyncOutcome syncOnce(const QString& dataDir, const QUrl& server, DavClient& clie
         }
     }
 
-    const QDateTime now =
-        QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), Qt::UTC);
     const SyncPlan plan = planSync({local.todos, local.modified, remote, state, now});
 
     // This computer first: when its file cannot take the result (or changed meanwhile),
@@ -94,6 +104,8 @@ SyncOutcome syncOnce(const QString& dataDir, const QUrl& server, DavClient& clie
     SyncState next;
     next.collection = state.collection;
     next.entries = plan.settled;
+    next.others = listing.others;
+    next.withoutSyncCollectionSince = listing.withoutSyncCollectionSince;
     QString firstError;
     // A sync token stands for "the state holds the server's copy of every member as of then,
     // or the member changed since". A request that did not go through, or a member kept under

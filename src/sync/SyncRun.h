@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sync/CalDav.h"
 #include "sync/DavClient.h"
 
 #include <QString>
@@ -19,5 +20,8 @@ struct SyncOutcome {
     bool todosChanged = false;
 };
 
+// `chosen`: the account's list, which is made again when it is gone; without one (a run with an
+// address only) the server's first list is taken, or one is made.
 SyncOutcome syncOnce(const QString& dataDir, const QUrl& server, DavClient& client,
-                     const FileMover& mover);
+                     const FileMover& mover,
+                     const std::optional<CalDav::TaskList>& chosen = std::nullopt);

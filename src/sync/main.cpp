@@ -1,6 +1,7 @@
 // ramong-sync: the account, one sync of the to-do file with a CalDAV server, or an iCalendar
 // export or import, in a process of its own so that the app loads nothing of sync while it is
 // off. A password only ever comes on standard input.
+#include "core/tools/TerminalText.h"
 #include "platform/FileMover.h"
 #include "sync/AccountCommands.h"
 #include "sync/DavClient.h"
@@ -63,11 +64,50 @@ QString readPassword()
     return line;
 }
 
+// A server's name for a list, as plain text on one line of a terminal.
+QString shown(const QString& text)
+{
+    return TerminalText::strip(text).simplified();
+}
+
+// With several lists and none named: at a terminal, a numbered question (on the terminal the
+// password came from); elsewhere nobody can answer, and the connect says how to name one.
+std::optional<qsizetype> askForList(const QList<CalDav::TaskList>& lists, bool offerNew)
+{
+    if (!::isatty(STDIN_FILENO))
+        return std::nullopt;
+    QTextStream err(stderr);
+    err << "이 서버에 할 일 목록이 여러 개 있어요. 어느 목록과 동기화할까요?\n";
+    const qsizetype choices = lists.size() + (offerNew ? 1 : 0);
+    for (qsizetype i = 0; i < lists.size(); ++i)
+        err << "  " << i + 1 << ". " << shown(lists.at(i).name) << "  ("
+            << shown(lists.at(i).collection.path()) << ")\n";
+    if (offerNew)
+        err << "  " << choices << ". 새 ‘" << CalDav::ownListName() << "’ 목록 만들기\n";
+    QTextStream in(stdin);
+    for (int tries = 0; tries < 3; ++tries) {
+        err << "번호 (1-" << choices << "): " << Qt::flush;
+        const QString line = in.readLine();
+        if (line.isNull())
+            return std::nullopt;
+        bool number = false;
+        const int chosen = line.trimmed().toInt(&number);
+        if (number && chosen >= 1 && chosen <= choices)
+            return chosen - 1;
+        err << "목록의 번호를 입력해 주세요\n";
+    }
+    return std::nullopt;
+}
+
 const char* const usage =
-    "사용법: ramong-sync --data DIR (--connect URL USER | --sync | --status | --disconnect\n"
+    "사용법: ramong-sync --data DIR (--connect URL USER [--list LIST] | --lists URL USER\n"
+    "                                | --sync | --status | --disconnect\n"
     "                                | --export FILE | --import FILE)\n"
     "  --connect URL USER  서버에 로그인해 할 일 목록을 찾고(없으면 만들고) 연결합니다.\n"
-    "                      비밀번호는 표준 입력으로 한 줄 받아 Secret Service에 보관합니다\n"
+    "                      비밀번호는 표준 입력으로 한 줄 받아 Secret Service에 보관합니다.\n"
+    "                      목록이 여러 개면 터미널에서 묻고, 터미널이 아니면 종료 상태 4\n"
+    "  --list LIST         --connect가 쓸 목록: 주소나 이름 (없는 ‘라몽’은 새로 만듭니다)\n"
+    "  --lists URL USER    서버의 할 일 목록을 JSON 한 줄로 출력합니다 (저장하지 않습니다)\n"
     "  --sync              연결된 계정으로 한 번 동기화합니다 (계정이 없으면 종료 상태 3)\n"
     "  --status            연결과 마지막 동기화를 JSON 한 줄로 출력합니다\n"
     "  --disconnect        비밀번호, 계정, 동기화 상태를 지웁니다. 할 일은 그대로 둡니다\n"
@@ -89,6 +129,12 @@ int main(int argc, char** argv)
     const QCommandLineOption connect(QStringLiteral("connect"),
                                      QStringLiteral("connect an account (URL USER)"),
                                      QStringLiteral("URL"));
+    const QCommandLineOption list(QStringLiteral("list"),
+                                  QStringLiteral("the list to connect (address or name)"),
+                                  QStringLiteral("LIST"));
+    const QCommandLineOption lists(QStringLiteral("lists"),
+                                   QStringLiteral("print the server's lists (URL USER)"),
+                                   QStringLiteral("URL"));
     const QCommandLineOption sync(QStringLiteral("sync"), QStringLiteral("sync once"));
     const QCommandLineOption status(QStringLiteral("status"), QStringLiteral("print the state"));
     const QCommandLineOption disconnect(QStringLiteral("disconnect"),
@@ -106,19 +152,21 @@ int main(int argc, char** argv)
     const QCommandLineOption importFrom(QStringLiteral("import"),
                                         QStringLiteral("add the to-dos of an .ics file"),
                                         QStringLiteral("FILE"));
-    parser.addOptions(
-        {data, connect, sync, status, disconnect, url, user, timeout, exportTo, importFrom});
+    parser.addOptions({data, connect, list, lists, sync, status, disconnect, url, user, timeout,
+                       exportTo, importFrom});
     if (!parser.parse(app.arguments())) {
         std::fprintf(stderr, "ramong-sync: %s\n%s", qPrintable(parser.errorText()), usage);
         return 2;
     }
-    const int commands = int(parser.isSet(connect)) + int(parser.isSet(sync)) +
-                         int(parser.isSet(status)) + int(parser.isSet(disconnect)) +
-                         int(parser.isSet(exportTo)) + int(parser.isSet(importFrom)) +
-                         int(parser.isSet(url));
+    const bool takesUser = parser.isSet(connect) || parser.isSet(lists);
+    const int commands = int(parser.isSet(connect)) + int(parser.isSet(lists)) +
+                         int(parser.isSet(sync)) + int(parser.isSet(status)) +
+                         int(parser.isSet(disconnect)) + int(parser.isSet(exportTo)) +
+                         int(parser.isSet(importFrom)) + int(parser.isSet(url));
     if (!parser.isSet(data) || commands != 1 ||
-        (parser.isSet(connect) && parser.positionalArguments().size() != 1) ||
-        (!parser.isSet(connect) && !parser.positionalArguments().isEmpty()) ||
+        (takesUser && parser.positionalArguments().size() != 1) ||
+        (!takesUser && !parser.positionalArguments().isEmpty()) ||
+        (parser.isSet(list) && !parser.isSet(connect)) ||
         (parser.isSet(url) && !parser.isSet(user))) {
         std::fputs(usage, stderr);
         return 2;
@@ -138,7 +186,11 @@ int main(int argc, char** argv)
     if (parser.isSet(connect))
         result = AccountCommands::connect(dataDir, parser.value(connect),
                                           parser.positionalArguments().constFirst(), readPassword(),
-                                          timeoutMs, *mover);
+                                          timeoutMs, *mover, {parser.value(list), askForList});
+    else if (parser.isSet(lists))
+        result =
+            AccountCommands::lists(parser.value(lists), parser.positionalArguments().constFirst(),
+                                   readPassword(), timeoutMs);
     else if (parser.isSet(sync))
         result = AccountCommands::sync(dataDir, timeoutMs, *mover);
     else if (parser.isSet(status))

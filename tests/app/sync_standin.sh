@@ -1,7 +1,8 @@
 #!/bin/bash
 # Speaks ramong-sync's command line for the app's tests. What it answers comes from files the
 # test puts in the data folder: answer-CMD (the lines to print), exit-CMD (the exit status),
-# sleep-CMD (seconds to take); a sync copies sync-writes.json over the to-do file first, as
+# sleep-CMD (seconds to take); the password each connect or lists got is added to
+# password-seen; a sync copies sync-writes.json over the to-do file first, as
 # the real helper writes the merged list; a connect that works writes sync-account.json and a
 # disconnect removes it. Every call is logged, a line each, in calls.
 set -u
@@ -10,10 +11,18 @@ data=$2
 shift 2
 cmd=${1#--}
 printf '%s\n' "$*" >>"$data/calls"
-if [ "$cmd" = connect ]; then
-  IFS= read -r password
-  printf '%s' "$password" >"$data/password-seen"
+# Two helpers at once would be a fault of the app: each call notes one that is still running.
+if ! mkdir "$data/running" 2>/dev/null; then
+  echo overlap >>"$data/calls"
 fi
+trap 'rmdir "$data/running" 2>/dev/null' EXIT
+if [ "$cmd" = connect ] || [ "$cmd" = lists ]; then
+  IFS= read -r password
+  printf '%s\n' "$password" >>"$data/password-seen"
+fi
+# A server with no list of to-dos, unless the test gives it some.
+[ "$cmd" = lists ] && [ ! -f "$data/answer-lists" ] && echo '{"lists":[]}'
+
 if [ "$cmd" = sync ] && [ -f "$data/sync-writes.json" ]; then
   cp "$data/sync-writes.json" "$data/todos.json.new" && mv "$data/todos.json.new" "$data/todos.json"
 fi

@@ -59,6 +59,13 @@ struct Fixture {
         return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
     }
     int count(const QString& command) const { return int(calls().count(command)); }
+    QStringList passwordsSeen() const
+    {
+        QFile file(store.dir() + u"/password-seen"_s);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
     // Started with an account the helper connected in an earlier run; its first sync is done.
     bool connectedAndSynced()
     {
@@ -110,11 +117,10 @@ private slots:
         f.sync.connectAccount(u"http://127.0.0.1:5232/"_s, u"alice"_s, u"s3cret 암호"_s);
         QCOMPARE(f.status.connection(), SyncStatus::Connection::connecting);
         QTRY_VERIFY_WITH_TIMEOUT(f.count(u"--sync"_s) == 1 && !f.status.running(), 10000);
-        // The password went to standard input only.
-        QFile seen(f.store.dir() + u"/password-seen"_s);
-        QVERIFY(seen.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(seen.readAll()), u"s3cret 암호"_s);
-        QCOMPARE(f.calls().first(), u"--connect http://127.0.0.1:5232/ alice"_s);
+        // The password went to standard input only, of the lists query and the connect.
+        QCOMPARE(f.passwordsSeen(), (QStringList{u"s3cret 암호"_s, u"s3cret 암호"_s}));
+        QCOMPARE(f.calls().mid(0, 2), (QStringList{u"--lists http://127.0.0.1:5232/ alice"_s,
+                                                   u"--connect http://127.0.0.1:5232/ alice"_s}));
         QTRY_COMPARE(f.status.account().listName, u"라몽"_s);
         QVERIFY(f.status.connected());
         QVERIFY(f.status.lastSync().has_value());
@@ -124,13 +130,97 @@ private slots:
     void aFailedConnectShowsItsReasonAndSchedulesNothing()
     {
         Fixture f;
-        f.answer(u"connect"_s, u"비밀번호가 맞지 않아요"_s, 1);
+        f.answer(u"lists"_s, u"비밀번호가 맞지 않아요"_s, 1);
         f.sync.connectAccount(u"http://127.0.0.1:5232/"_s, u"alice"_s, u"wrong"_s);
         QTRY_COMPARE(f.status.connection(), SyncStatus::Connection::none);
         QCOMPARE(f.status.connectMessage(), u"비밀번호가 맞지 않아요"_s);
         QVERIFY(f.status.connectFailed());
         QVERIFY(!f.sync.scheduled());
-        QCOMPARE(f.calls(), QStringList{u"--connect http://127.0.0.1:5232/ alice"_s});
+        QCOMPARE(f.calls(), QStringList{u"--lists http://127.0.0.1:5232/ alice"_s});
+    }
+
+    // The only list is taken as it is; of several a person chooses, and only then does the
+    // helper connect, to that one (or a new list of ours); leaving the choice connects nothing.
+    void theListIsTakenOrChosen_data()
+    {
+        QTest::addColumn<QString>("lists");
+        QTest::addColumn<QString>(
+            "choice"); // an href, "" for a new list, "cancel"; "-": none asked
+        QTest::addColumn<QString>("connect"); // the connect's arguments after the user, "-": none
+        const QString one =
+            uR"({"lists":[{"href":"http://127.0.0.1:5232/alice/work/","name":"일"}]})"_s;
+        const QString two =
+            uR"({"lists":[{"href":"http://127.0.0.1:5232/alice/home/","name":"집"},)"
+            uR"({"href":"http://127.0.0.1:5232/alice/work/","name":"일"}]})"_s;
+        QTest::newRow("one list") << one << u"-"_s
+                                  << u" --list http://127.0.0.1:5232/alice/work/"_s;
+        QTest::newRow("the second of two") << two << u"http://127.0.0.1:5232/alice/work/"_s
+                                           << u" --list http://127.0.0.1:5232/alice/work/"_s;
+        QTest::newRow("a new list") << two << u""_s << u" --list 라몽"_s;
+        QTest::newRow("left") << two << u"cancel"_s << u"-"_s;
+    }
+    void theListIsTakenOrChosen()
+    {
+        QFETCH(QString, lists);
+        QFETCH(QString, choice);
+        QFETCH(QString, connect);
+        Fixture f;
+        f.answer(u"lists"_s, lists);
+        f.answer(u"connect"_s, u"'일' 목록에 연결했어요"_s);
+        f.answer(u"sync"_s, u"동기화했어요"_s);
+        f.sync.connectAccount(u"http://127.0.0.1:5232/"_s, u"alice"_s, u"암호"_s);
+        if (choice != u"-") {
+            QTRY_COMPARE(f.status.connection(), SyncStatus::Connection::choosing);
+            QCOMPARE(f.status.offered().size(), 2);
+            QCOMPARE(f.status.offered().at(1),
+                     (SyncStatus::TaskList{u"http://127.0.0.1:5232/alice/work/"_s, u"일"_s}));
+            QTest::qWait(300); // nothing connects while the person looks
+            QCOMPARE(f.count(u"--connect"_s), 0);
+            QVERIFY(!f.sync.helperRunning());
+            if (choice == u"cancel")
+                f.sync.disconnectAccount();
+            else
+                f.sync.chooseList(choice);
+        }
+        const QString connectCall = u"--connect http://127.0.0.1:5232/ alice"_s + connect;
+        if (connect == u"-") {
+            QCOMPARE(f.status.connection(), SyncStatus::Connection::none);
+            QTest::qWait(300);
+            QCOMPARE(f.calls(), QStringList{u"--lists http://127.0.0.1:5232/ alice"_s});
+            // A second connect starts afresh.
+            f.sync.connectAccount(u"http://127.0.0.1:5232/"_s, u"alice"_s, u"암호"_s);
+            QTRY_COMPARE(f.status.connection(), SyncStatus::Connection::choosing);
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(f.count(u"--sync"_s) == 1 && !f.status.running(), 10000);
+        QCOMPARE(f.calls().mid(0, 2),
+                 (QStringList{u"--lists http://127.0.0.1:5232/ alice"_s, connectCall}));
+        QCOMPARE(f.passwordsSeen(), (QStringList{u"암호"_s, u"암호"_s}));
+        QVERIFY(f.status.connected());
+        QTRY_COMPARE(f.status.account().listName, u"라몽"_s); // what --status says
+    }
+
+    // A disconnect and a connect again while a sync runs: each helper waits for the one before,
+    // so two never write the same files at once.
+    void neverTwoHelpersAtOnce()
+    {
+        Fixture f;
+        f.answer(u"sync"_s, u"동기화했어요"_s);
+        f.answer(u"connect"_s, u"'라몽' 목록에 연결했어요"_s);
+        QVERIFY(f.connectedAndSynced());
+        f.write(u"sleep-sync"_s, "1.5");
+        f.sync.syncNow();
+        QTRY_VERIFY(f.status.running());
+        f.sync.disconnectAccount();
+        f.sync.connectAccount(u"http://127.0.0.1:5232/"_s, u"alice"_s, u"암호"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            f.status.connected() && f.count(u"--sync"_s) == 3 && !f.sync.helperRunning(), 20000);
+        const QStringList calls = f.calls();
+        QVERIFY2(!calls.contains(u"overlap"_s), qPrintable(calls.join(u" | ")));
+        QCOMPARE(
+            calls.mid(calls.indexOf(u"--disconnect"_s) - 1, 4),
+            (QStringList{u"--sync"_s, u"--disconnect"_s, u"--lists http://127.0.0.1:5232/ alice"_s,
+                         u"--connect http://127.0.0.1:5232/ alice"_s}));
     }
 
     void aFailureShowsUntilTheNextGoodRun()

@@ -28,6 +28,8 @@ private slots:
             << QStringList{u"--onboardingx"_s, u"--bogus"_s, u"--onboarding"_s} << u"onboarding"_s
             << u"--onboardingx"_s;
         QTest::newRow("single dash") << QStringList{u"-x"_s} << u""_s << u"-x"_s;
+        QTest::newRow("a list without a connect")
+            << QStringList{u"--sync-list"_s, u"일"_s} << u""_s << u"--sync-list"_s;
         QTest::newRow("a lone dash is a word") << QStringList{u"-"_s} << u""_s << u""_s;
         QTest::newRow("after -- nothing is an option")
             << QStringList{u"--"_s, u"-weird-file-name"_s} << u""_s << u""_s;
@@ -79,6 +81,12 @@ private slots:
             << QStringList{u"--sync-setup"_s, u"https://dav.example.com/"_s, u"me"_s}
             << QStringList{u"--connect"_s, u"https://dav.example.com/"_s, u"me"_s} << u"-"_s
             << u""_s << QStringList{u"--sync-setup"_s};
+        QTest::newRow("setup with its list, on either side")
+            << QStringList{u"--sync-list"_s, u"일"_s, u"--sync-setup"_s,
+                           u"https://dav.example.com/"_s, u"me"_s}
+            << QStringList{u"--connect"_s, u"https://dav.example.com/"_s, u"me"_s, u"--list"_s,
+                           u"일"_s}
+            << u"-"_s << u""_s << QStringList{u"--sync-setup"_s};
         QTest::newRow("a file name that starts with a dash")
             << QStringList{u"--export"_s, u"-out.ics"_s}
             << QStringList{u"--export"_s, u"-out.ics"_s} << u"-"_s << u""_s

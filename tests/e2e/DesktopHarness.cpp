@@ -103,6 +103,18 @@ std::optional<QByteArray> output(const QString& program, const QStringList& argu
     return process.readAllStandardOutput();
 }
 
+bool accessibilityBusRuns()
+{
+    if (qEnvironmentVariableIsEmpty("RUK_DESKTOP_ATSPI") ||
+        qEnvironmentVariableIsEmpty("DISPLAY") ||
+        qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return false;
+    const auto owned = output(
+        u"dbus-send"_s, {u"--session"_s, u"--print-reply"_s, u"--dest=org.freedesktop.DBus"_s,
+                         u"/"_s, u"org.freedesktop.DBus.NameHasOwner"_s, u"string:org.a11y.Bus"_s});
+    return owned && owned->contains("true");
+}
+
 void screenshot(const QString& name)
 {
     const QString dir = qEnvironmentVariable("RUK_SCREENSHOT_DIR");

@@ -30,6 +30,11 @@ Rerun rerunInside(const QString& script, const QStringList& options);
 std::optional<QByteArray> output(const QString& program, const QStringList& arguments,
                                  int timeoutMs = 10000);
 
+// Whether this test runs in a desktop started with the accessibility bus (with-desktop.sh
+// --atspi). Only such a one counts: on a desktop that other tests share, one of their windows
+// taking the focus would close the popup.
+bool accessibilityBusRuns();
+
 // Saves the whole screen as RUK_SCREENSHOT_DIR/e2e-<name>.png when that folder is set.
 void screenshot(const QString& name);
 

@@ -5,6 +5,10 @@
                                  JSON: role, name, states, actions and children of each node
   atspi_tree.py press PID NAME   runs the first action of the first showing node named NAME,
                                  as a screen reader's "activate" does, and prints its role
+  atspi_tree.py where PID NAME   prints "x y width height name" on the screen of the first
+                                 showing node named NAME (a NAME ending in "*": whose name
+                                 starts so; "role=ROLE": the first of that role, as a combo box,
+                                 named by its value), for a pointer to click it as a person would
 
 Exits 2 when the application is not (yet) on the bus, 3 when no such node is showing.
 """
@@ -51,7 +55,8 @@ def showing(node):
 
 
 def main(argv):
-    if len(argv) < 3 or argv[1] not in ("tree", "press") or (argv[1] == "press") != (len(argv) == 4):
+    if (len(argv) < 3 or argv[1] not in ("tree", "press", "where")
+            or (argv[1] != "tree") != (len(argv) == 4)):
         print(__doc__, file=sys.stderr)
         return 64
     app = application(int(argv[2]))
@@ -59,6 +64,23 @@ def main(argv):
         return 2
     if argv[1] == "tree":
         json.dump(describe(app), sys.stdout, ensure_ascii=False)
+        return 0
+    if argv[1] == "where":
+        wanted = argv[3]
+
+        def named(n):
+            if n is None or not showing(n):
+                return False
+            if wanted.startswith("role="):
+                return n.getRoleName() == wanted[len("role="):]
+            if not n.name:
+                return False
+            return n.name.startswith(wanted[:-1]) if wanted.endswith("*") else n.name == wanted
+        found = pyatspi.utils.findDescendant(app, named)
+        if found is None:
+            return 3
+        box = found.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        print(box.x, box.y, box.width, box.height, found.name or "")
         return 0
     found = pyatspi.utils.findDescendant(
         app, lambda n: n is not None and n.name == argv[3] and showing(n) and actions(n))

@@ -111,20 +111,6 @@ bool toolsInstalled()
            output(python, {u"-c"_s, u"import pyatspi"_s});
 }
 
-// Only a desktop started with the bus counts: on a desktop that other tests share, one of
-// their windows taking the focus would close the popup.
-bool accessibilityBusRuns()
-{
-    if (qEnvironmentVariableIsEmpty("RUK_DESKTOP_ATSPI") ||
-        qEnvironmentVariableIsEmpty("DISPLAY") ||
-        qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
-        return false;
-    const auto owned = output(
-        u"dbus-send"_s, {u"--session"_s, u"--print-reply"_s, u"--dest=org.freedesktop.DBus"_s,
-                         u"/"_s, u"org.freedesktop.DBus.NameHasOwner"_s, u"string:org.a11y.Bus"_s});
-    return owned && owned->contains("true");
-}
-
 } // namespace
 
 // Skips without the tools; without the bus, runs the test again in a desktop that has it.
@@ -132,7 +118,7 @@ bool accessibilityBusRuns()
     do {                                                                                           \
         if (!toolsInstalled())                                                                     \
             QSKIP("at-spi2-core, python3-pyatspi or xdotool is not installed (scripts/deps.sh)");  \
-        if (!accessibilityBusRuns())                                                               \
+        if (!DesktopHarness::accessibilityBusRuns())                                               \
             RUK_RERUN_INSIDE(u"with-desktop.sh"_s, {u"--atspi"_s},                                 \
                              "the accessibility bus did not start");                               \
     } while (false)

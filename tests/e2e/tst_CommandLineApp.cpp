@@ -1,8 +1,8 @@
 // `ramong --add` and `--list` from a terminal, with and without a running copy, and the
 // lock that keeps a direct write from losing another writer's save.
+#include "AnotherWriter.h"
 #include "CommandRun.h"
 #include "RealApp.h"
-#include "core/todos/TodoFileLock.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -97,9 +97,8 @@ private slots:
         RealApp app;
         QVERIFY(app.isValid());
         app.writeTodos({plainTodo(u"처음"_s)});
-        const QString dataDir = QFileInfo(app.todoFile()).absolutePath();
-        auto held = std::make_unique<TodoFileLock>(dataDir);
-        QVERIFY(held->lock(0));
+        AnotherWriter other(app.dataDir());
+        QVERIFY(other.holds());
         const QByteArray readBefore = QJsonDocument(app.todos()).toJson();
 
         RealApp add;
@@ -110,7 +109,7 @@ private slots:
         QJsonArray theirs = QJsonDocument::fromJson(readBefore).array();
         theirs.append(plainTodo(u"다른 쪽에서"_s));
         app.writeTodos(theirs);
-        held.reset();
+        other.done();
 
         QVERIFY(add.exits(30000));
         QCOMPARE(add.exitCode(), 0);
@@ -128,15 +127,14 @@ private slots:
         RealApp app;
         QVERIFY(app.isValid());
         app.writeTodos({plainTodo(u"처음"_s)});
-        const QString dataDir = QFileInfo(app.todoFile()).absolutePath();
-        auto held = std::make_unique<TodoFileLock>(dataDir);
-        QVERIFY(held->lock(0));
+        AnotherWriter other(app.dataDir());
+        QVERIFY(other.holds());
         QJsonArray theirs = app.todos();
         theirs.append(plainTodo(u"다른 쪽에서"_s));
 
         CommandRun r = ramong(app, {u"--add"_s, u"명령줄에서"_s});
         app.writeTodos(theirs);
-        held.reset();
+        other.done();
         QVERIFY2(r.exitCode == 1 || todoWithText(app.todos(), u"명령줄에서"_s),
                  "the add said it was done, and the other writer's rename lost it");
         QCOMPARE(r.exitCode, 1);

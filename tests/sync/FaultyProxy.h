@@ -1,7 +1,9 @@
 // A TCP proxy between the helper and a real server that breaks one request of a sync on
 // purpose: the connection dropped halfway through sending it, dropped or stalled halfway
-// through its answer, or the request answered with 500 by the proxy itself. Everything else
-// passes through untouched. HTTP/1.1 without pipelining, as Qt sends it.
+// through its answer, or the request answered with 500 by the proxy itself. It can also answer
+// some requests itself with a fixed answer (a server that says other things than this one) and
+// keeps every request it saw. Everything else passes through untouched. HTTP/1.1 without
+// pipelining, as Qt sends it.
 #pragma once
 
 #include <QHostAddress>
@@ -9,6 +11,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -42,6 +45,22 @@ public:
         m_hit = false;
     }
     bool hit() const { return m_hit; }
+
+    // Every request whose head or body holds `needle` is answered with `response` (a whole
+    // HTTP answer) by the proxy; an empty response ends that.
+    void answerWith(const QByteArray& needle, const QByteArray& response)
+    {
+        m_answerNeedle = needle;
+        m_answer = response;
+    }
+
+    // How many requests holding `needle` went through the proxy since the last forget.
+    int seen(const QByteArray& needle) const
+    {
+        return int(std::count_if(m_requests.begin(), m_requests.end(),
+                                 [&](const QByteArray& r) { return r.contains(needle); }));
+    }
+    void forgetRequests() { m_requests.clear(); }
 
 private:
     struct Link {
@@ -99,6 +118,11 @@ private:
                 return;
             const QByteArray request = link.fromClient.left(total);
             link.fromClient.remove(0, total);
+            m_requests.append(request);
+            if (!m_answer.isEmpty() && request.contains(m_answerNeedle)) {
+                link.client->write(m_answer);
+                continue;
+            }
             if (!request.contains(m_needle) || m_fault == Fault::None ||
                 (++m_seen != m_nth && m_nth != 0)) {
                 link.server->write(request);
@@ -172,5 +196,8 @@ private:
     int m_seen = 0;
     Fault m_fault = Fault::None;
     bool m_hit = false;
+    QByteArray m_answerNeedle;
+    QByteArray m_answer;
+    QList<QByteArray> m_requests;
     std::vector<std::unique_ptr<Link>> m_links;
 };

@@ -4,6 +4,7 @@
 second_device.py URL USER PASSWORD COMMAND [ARGS]
   list                      one JSON object a to-do: uid, summary, done, due (UTC, or "")
   add UID SUMMARY           a new VTODO, with an X- property and a category of its own
+  event UID SUMMARY         a new VEVENT in the same calendar (a calendar of events and to-dos)
   set UID FIELD VALUE       FIELD: summary, done (1/0), due (YYYYMMDDTHHMMSSZ or "")
   delete UID
   raw UID                   the resource as the server holds it (a plain GET)
@@ -55,6 +56,12 @@ def main():
             f"UID:{uid}\r\nDTSTAMP:20250101T000000Z\r\nSUMMARY:{summary}\r\n"
             "CATEGORIES:Work,Home\r\nX-SECOND-DEVICE;X-P=\"a:b\":keep\\;me\r\n"
             "END:VTODO\r\nEND:VCALENDAR\r\n")
+    elif command == "event":
+        uid, summary = args
+        calendar.save_event(
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//second device//EN\r\nBEGIN:VEVENT\r\n"
+            f"UID:{uid}\r\nDTSTAMP:20250101T000000Z\r\nDTSTART:20250301T090000Z\r\n"
+            f"DTEND:20250301T100000Z\r\nSUMMARY:{summary}\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n")
     elif command == "set":
         uid, field, value = args
         todo = find(calendar, uid)

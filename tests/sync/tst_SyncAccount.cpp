@@ -1,21 +1,24 @@
 // The stored account through the real helper: a real Radicale, the throw-away desktop's
 // Secret Service (gnome-keyring, started by scripts/with-desktop.sh), and a session without one.
+#include "AnotherWriter.h"
 #include "CalDavServer.h"
 #include "CommandRun.h"
 #include "core/todos/Todo.h"
-#include "core/todos/TodoFileLock.h"
 #include "core/todos/TodoJson.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QDirIterator>
+#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <qt6keychain/keychain.h>
 
 #include <csignal>
 #include <poll.h>
@@ -84,6 +87,68 @@ QStringList commandArgs(const QString& dir, const char* command)
     return {QStringLiteral("--data"), dir, QString::fromLatin1(command)};
 }
 
+// A real Radicale with this test's account, which data folders connect to through the helper.
+class Radicale : public CalDavServer {
+public:
+    Radicale()
+        : CalDavServer(QStringLiteral("radicale"), user, password)
+    {
+    }
+
+    // `--connect` of `dir` with `typed` as the password a person typed.
+    CommandRun connect(const QString& dir, const QString& typed = password) const
+    {
+        return run(connectArgs(dir, url()), typed + u'\n');
+    }
+};
+
+const char* const noKeyring =
+    "no Secret Service on this session bus (scripts/with-desktop.sh starts one)";
+
+// The keyring as the helper leaves it, read and written here the way the helper does (its
+// service name, one key a folder, server and user), to set up what an earlier version stored.
+namespace keyring {
+
+QKeychain::Error runToEnd(QKeychain::Job& job)
+{
+    job.setAutoDelete(false);
+    job.setInsecureFallback(false);
+    QEventLoop loop;
+    QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+    job.start();
+    loop.exec();
+    return job.error();
+}
+
+QString key(const QString& dir, const QString& server)
+{
+    return dir + u' ' + server + u' ' + user;
+}
+
+bool write(const QString& key, const QString& secret)
+{
+    QKeychain::WritePasswordJob job(QStringLiteral("ramong-sync"));
+    job.setKey(key);
+    job.setTextData(secret);
+    return runToEnd(job) == QKeychain::NoError;
+}
+
+bool has(const QString& key)
+{
+    QKeychain::ReadPasswordJob job(QStringLiteral("ramong-sync"));
+    job.setKey(key);
+    return runToEnd(job) == QKeychain::NoError;
+}
+
+bool remove(const QString& key)
+{
+    QKeychain::DeletePasswordJob job(QStringLiteral("ramong-sync"));
+    job.setKey(key);
+    return runToEnd(job) == QKeychain::NoError;
+}
+
+} // namespace keyring
+
 } // namespace
 
 class tst_SyncAccount : public QObject {
@@ -95,8 +160,8 @@ private slots:
     void connectSyncDisconnect()
     {
         if (!secretServiceHere())
-            QSKIP("no Secret Service on this session bus (scripts/with-desktop.sh starts one)");
-        CalDavServer server(QStringLiteral("radicale"), user, password);
+            QSKIP(noKeyring);
+        Radicale server;
         QVERIFY(server.start());
         QTemporaryDir here;
         QTemporaryDir there;
@@ -106,13 +171,13 @@ private slots:
             return r;
         };
 
-        CommandRun r = take(run(connectArgs(here.path(), server.url()), QStringLiteral("wrong\n")));
+        CommandRun r = take(server.connect(here.path(), QStringLiteral("wrong")));
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(r.out.trimmed(), QStringLiteral("비밀번호가 맞지 않아요"));
         QVERIFY(!QFile::exists(here.filePath(QStringLiteral("sync-account.json"))));
         QCOMPARE(status(here.path()).value(u"connected").toBool(true), false);
 
-        r = take(run(connectArgs(here.path(), server.url()), password + u'\n'));
+        r = take(server.connect(here.path()));
         QCOMPARE(r.exitCode, 0);
         QVERIFY2(r.out.contains(QStringLiteral("'라몽' 목록을 새로 만들고 연결했어요")),
                  qPrintable(r.out));
@@ -134,7 +199,7 @@ private slots:
                     .secsTo(QDateTime::currentDateTimeUtc()) < 600);
 
         // The second computer finds the list this one made, not a second one.
-        r = take(run(connectArgs(there.path(), server.url()), password + u'\n'));
+        r = take(server.connect(there.path()));
         QCOMPARE(r.exitCode, 0);
         QVERIFY2(r.out.contains(QStringLiteral("'라몽' 목록에 연결했어요")), qPrintable(r.out));
         r = take(run(commandArgs(there.path(), "--sync")));
@@ -172,25 +237,25 @@ private slots:
     void theSyncWaitsForTheFileLock()
     {
         if (!secretServiceHere())
-            QSKIP("no Secret Service on this session bus (scripts/with-desktop.sh starts one)");
-        CalDavServer server(QStringLiteral("radicale"), user, password);
+            QSKIP(noKeyring);
+        Radicale server;
         QVERIFY(server.start());
         QTemporaryDir here;
         QTemporaryDir there;
         for (const QTemporaryDir* dir : {&here, &there})
-            QCOMPARE(run(connectArgs(dir->path(), server.url()), password + u'\n').exitCode, 0);
+            QCOMPARE(server.connect(dir->path()).exitCode, 0);
         writeTodo(there.path(), QStringLiteral("저쪽에서 온 일"));
         QCOMPARE(run(commandArgs(there.path(), "--sync")).exitCode, 0);
 
         const QString todos = here.filePath(QStringLiteral("todos.json"));
-        auto held = std::make_unique<TodoFileLock>(here.path());
-        QVERIFY(held->lock(0));
+        AnotherWriter other(here.path());
+        QVERIFY(other.holds());
         QProcess sync;
         sync.start(helper, commandArgs(here.path(), "--sync"));
         QVERIFY(sync.waitForStarted());
         sync.waitForFinished(1500);
         QVERIFY2(!QFile::exists(todos), "the sync wrote the file while another writer held it");
-        held.reset();
+        other.done();
         QVERIFY(sync.state() == QProcess::NotRunning || sync.waitForFinished(60000));
         QCOMPARE(sync.exitCode(), 0);
         QVERIFY(everything(here.path()).contains(QStringLiteral("저쪽에서 온 일").toUtf8()));
@@ -201,12 +266,12 @@ private slots:
     void damagedStateDoublesNothing()
     {
         if (!secretServiceHere())
-            QSKIP("no Secret Service on this session bus (scripts/with-desktop.sh starts one)");
-        CalDavServer server(QStringLiteral("radicale"), user, password);
+            QSKIP(noKeyring);
+        Radicale server;
         QVERIFY(server.start());
         QTemporaryDir here;
         QTemporaryDir there;
-        QCOMPARE(run(connectArgs(here.path(), server.url()), password + u'\n').exitCode, 0);
+        QCOMPARE(server.connect(here.path()).exitCode, 0);
         writeTodo(here.path(), QStringLiteral("한 번만 있을 일"));
         QCOMPARE(run(commandArgs(here.path(), "--sync")).exitCode, 0);
         for (const char* name : {"sync-state.json", "sync-status.json"}) {
@@ -216,7 +281,7 @@ private slots:
         }
         const CommandRun r = run(commandArgs(here.path(), "--sync"));
         QVERIFY2(r.exitCode == 0, qPrintable(r.out + r.err));
-        QCOMPARE(run(connectArgs(there.path(), server.url()), password + u'\n').exitCode, 0);
+        QCOMPARE(server.connect(there.path()).exitCode, 0);
         QCOMPARE(run(commandArgs(there.path(), "--sync")).exitCode, 0);
         const QByteArray text = QStringLiteral("한 번만 있을 일").toUtf8();
         for (const QTemporaryDir* dir : {&here, &there}) {
@@ -231,8 +296,8 @@ private slots:
     void theAppsCommandLine()
     {
         if (!secretServiceHere())
-            QSKIP("no Secret Service on this session bus (scripts/with-desktop.sh starts one)");
-        CalDavServer server(QStringLiteral("radicale"), user, password);
+            QSKIP(noKeyring);
+        Radicale server;
         QVERIFY(server.start());
         QTemporaryDir home;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -257,11 +322,52 @@ private slots:
         QVERIFY(!everything(home.path()).contains(password.toUtf8()));
     }
 
+    // One folder reached through a link and directly is one account with one password. A
+    // password that an earlier version stored under the path as it was given is still found
+    // there, and moved, so that the folder's other path finds it from then on.
+    void aLinkedDataFolderFindsItsPassword()
+    {
+        if (!secretServiceHere())
+            QSKIP(noKeyring);
+        Radicale server;
+        QVERIFY(server.start());
+        QTemporaryDir top;
+        const QString real = top.filePath(QStringLiteral("real"));
+        const QString link = top.filePath(QStringLiteral("link"));
+        QVERIFY(QDir().mkpath(real));
+        QVERIFY(QFile::link(real, link));
+        QCOMPARE(server.connect(link).exitCode, 0);
+        writeTodo(real, QStringLiteral("링크 너머의 일"));
+        // Empty when the sync went well, else what it said.
+        auto syncs = [](const QString& dir) {
+            const CommandRun r = run(commandArgs(dir, "--sync"));
+            return r.exitCode == 0 ? QString() : dir + QStringLiteral(": ") + r.out + r.err;
+        };
+        for (const QString& dir : {link, real}) {
+            const QString failed = syncs(dir);
+            QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        }
+
+        // As an earlier version left it: the password under the link's path alone.
+        const QString canonical = QDir(real).canonicalPath();
+        QVERIFY(keyring::remove(keyring::key(canonical, server.url())));
+        QVERIFY(keyring::write(keyring::key(link, server.url()), password));
+        QString failed = syncs(link);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        QVERIFY(!keyring::has(keyring::key(link, server.url())));
+        QVERIFY(keyring::has(keyring::key(canonical, server.url())));
+        failed = syncs(real);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+
+        QCOMPARE(run(commandArgs(real, "--disconnect")).exitCode, 0);
+        QVERIFY(!keyring::has(keyring::key(canonical, server.url())));
+    }
+
     // A session with no Secret Service: said in Korean, nothing stored, although the server
     // would take the login.
     void withoutSecretServiceStoresNothing()
     {
-        CalDavServer server(QStringLiteral("radicale"), user, password);
+        Radicale server;
         QVERIFY(server.start());
         QTemporaryDir here;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

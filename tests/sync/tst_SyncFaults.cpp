@@ -9,6 +9,20 @@ namespace {
 using namespace syncfixture;
 using Fault = FaultyProxy::Fault;
 
+// A collection's report set without sync-collection, as a server without it answers.
+const QByteArray withoutTheReport = [] {
+    const QByteArray body =
+        "<?xml version=\"1.0\"?><d:multistatus xmlns:d=\"DAV:\" "
+        "xmlns:c=\"urn:ietf:params:xml:ns:caldav\"><d:response><d:href>/</d:href><d:propstat>"
+        "<d:prop><d:supported-report-set><d:supported-report><d:report><c:calendar-query/>"
+        "</d:report></d:supported-report><d:supported-report><d:report><c:calendar-multiget/>"
+        "</d:report></d:supported-report></d:supported-report-set></d:prop>"
+        "<d:status>HTTP/1.1 200 OK</d:status></d:propstat></d:response></d:multistatus>";
+    return "HTTP/1.1 207 Multi-Status\r\nContent-Type: application/xml; charset=utf-8\r\n"
+           "Content-Length: " +
+           QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}();
+
 struct Break {
     const char* name;
     QByteArray needle;
@@ -102,16 +116,35 @@ private slots:
         }
     }
 
-    // A server without sync-collection (every such REPORT answered 501): each round lists the
-    // collection by ETag instead, and adds, edits and deletions there still arrive here.
-    void withoutSyncCollection_data() { serverRows(); }
+    void withoutSyncCollection_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<Fault>("refusal");
+        QTest::addColumn<bool>("offered"); // what its supported-report-set says
+        for (const char* kind : {"radicale", "xandikos"}) {
+            const QString k = QString::fromLatin1(kind);
+            QTest::addRow("%s, refused with 501", kind) << k << Fault::Answer501 << true;
+            QTest::addRow("%s, 500 and not offered", kind) << k << Fault::Answer500 << false;
+            QTest::addRow("%s, 500 but offered", kind) << k << Fault::Answer500 << true;
+        }
+    }
+
+    // A server without sync-collection (every such REPORT refused): each round lists the
+    // collection by ETag instead, and adds, edits and deletions there still arrive here. One
+    // that turned the report down for good is not asked for it again in the next rounds, but
+    // a day later; a 500 from a server that names the report is a passing fault, and the next
+    // round asks again.
     void withoutSyncCollection()
     {
         QFETCH(QString, kind);
+        QFETCH(Fault, refusal);
+        QFETCH(bool, offered);
         Server server(kind);
         QVERIFY(server.start());
         FaultyProxy proxy(quint16(QUrl(server.url()).port()));
-        proxy.breakRequest("sync-collection", 0, Fault::Answer501);
+        proxy.breakRequest("sync-collection", 0, refusal);
+        if (!offered)
+            proxy.answerWith("supported-report-set", withoutTheReport);
         const Device phone(server.url(), password);
         Computer here;
         here.write({todo(QStringLiteral("가"), 1), todo(QStringLiteral("나"), 2),
@@ -119,16 +152,36 @@ private slots:
         QCOMPARE(here.sync(proxy.url()).exitCode, 0);
         QVERIFY(proxy.hit());
         QVERIFY(here.state().value(u"syncToken").toString().isEmpty());
+        const bool turnedDown = refusal == Fault::Answer501 || !offered;
 
         phone({QStringLiteral("add"), QStringLiteral("phone-1"), QStringLiteral("폰")});
         phone({QStringLiteral("set"), uid(1), QStringLiteral("summary"), QStringLiteral("가가")});
         phone({QStringLiteral("delete"), uid(2)});
+        proxy.forgetRequests();
         const Run r = here.sync(proxy.url());
         QVERIFY2(r.exitCode == 0, qPrintable(r.output));
         const QStringList expected{QStringLiteral("가가"), QStringLiteral("다"),
                                    QStringLiteral("폰")};
         QCOMPARE(textsHere(here), expected);
         QCOMPARE(sorted(phone.list().values()), expected);
+        // The listing alone, or the refused report asked again (and its report set).
+        QCOMPARE(proxy.seen("sync-collection"), turnedDown ? 0 : 1);
+        QCOMPARE(requestsOf(r), turnedDown ? 1 : 3);
+        if (!turnedDown)
+            return;
+
+        // A day later the server is asked again; this one now takes the report.
+        QJsonObject state = here.state();
+        state.insert(QStringLiteral("withoutSyncCollectionSince"),
+                     QDateTime::currentDateTimeUtc().addSecs(-25 * 3600).toString(Qt::ISODate));
+        here.writeState(state);
+        proxy.breakRequest({}, 0, Fault::None);
+        proxy.answerWith({}, {});
+        phone({QStringLiteral("add"), QStringLiteral("phone-2"), QStringLiteral("폰 둘")});
+        QCOMPARE(here.sync(proxy.url()).exitCode, 0);
+        QVERIFY(!here.state().value(u"syncToken").toString().isEmpty());
+        QVERIFY(!here.state().contains(u"withoutSyncCollectionSince"));
+        QVERIFY(textsHere(here).contains(QStringLiteral("폰 둘")));
     }
 };
 

@@ -174,6 +174,40 @@ private slots:
         QCOMPARE(requestsOf(r), 1);
     }
 
+    // A calendar of events and to-dos: an event is fetched once, when it is new, and not
+    // again by a round that lists the changes from scratch (a state without a token, as after
+    // a round whose own writes could not be confirmed).
+    void eventsAreFetchedOnce_data() { serverRows(); }
+    void eventsAreFetchedOnce()
+    {
+        QFETCH(QString, kind);
+        Server server(kind);
+        QVERIFY(server.start());
+        const Device phone(server.url(), password);
+        Computer here;
+        here.write({todo(QStringLiteral("가"), 1)});
+        QCOMPARE(here.sync(server.url()).exitCode, 0);
+        phone({QStringLiteral("event"), QStringLiteral("event-1"), QStringLiteral("회의")});
+        phone({QStringLiteral("event"), QStringLiteral("event-2"), QStringLiteral("점심")});
+        phone({QStringLiteral("add"), QStringLiteral("phone-1"), QStringLiteral("폰")});
+        Run r = here.sync(server.url());
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(requestsOf(r), 2); // the changes, then the three new members
+        QCOMPARE(textsHere(here), (QStringList{QStringLiteral("가"), QStringLiteral("폰")}));
+
+        for (int round = 0; round < 2; ++round) {
+            QJsonObject state = here.state();
+            state.insert(QStringLiteral("syncToken"), QString());
+            here.writeState(state);
+            r = here.sync(server.url());
+            QCOMPARE(r.exitCode, 0);
+            QCOMPARE(requestsOf(r), 1); // the changes from scratch; nothing fetched
+            QCOMPARE(textsHere(here), (QStringList{QStringLiteral("가"), QStringLiteral("폰")}));
+            QCOMPARE(sorted(phone.list().values()),
+                     (QStringList{QStringLiteral("가"), QStringLiteral("폰")}));
+        }
+    }
+
     // A server that comes back empty is not "everything was deleted".
     void emptiedServerGetsEverythingBack_data() { serverRows(); }
     void emptiedServerGetsEverythingBack()
@@ -237,7 +271,7 @@ private slots:
         // Else the rounds prove nothing.
         QVERIFY2(killed > 0, "no sync was killed before its end");
         const Run last = here.sync(server.url());
-        QCOMPARE(last.exitCode, 0);
+        QVERIFY2(last.exitCode == 0, qPrintable(last.output));
         QCOMPARE(textsHere(here), sorted(expected));
         QCOMPARE(sorted(phone.list().values()), sorted(expected));
     }

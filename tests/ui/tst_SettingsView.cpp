@@ -1,4 +1,5 @@
 #include "PopupFixture.h"
+#include "core/time/LocalTime.h"
 #include "core/time/QuickReminder.h"
 #include "ui/common/MinuteClock.h"
 #include "ui/common/Theme.h"
@@ -11,15 +12,18 @@
 #include "ScreenShot.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(Theme::Color)
+Q_DECLARE_METATYPE(QList<SyncStatus::TaskList>)
 
 namespace {
 
@@ -54,6 +58,9 @@ Widget* visibleNamed(const QWidget& parent, const QString& text)
 
 const SyncStatus::Account account{u"https://cal.example.com/dav/"_s, u"alice"_s, u"라몽"_s};
 
+const QList<SyncStatus::TaskList> lists{{u"https://cal.example.com/dav/alice/home/"_s, u"집"_s},
+                                        {u"https://cal.example.com/dav/alice/work/"_s, u"일"_s}};
+
 // Puts the status in one of the states the row shows.
 void enter(SyncStatus& sync, const QString& state, const QDateTime& now)
 {
@@ -67,6 +74,10 @@ void enter(SyncStatus& sync, const QString& state, const QDateTime& now)
     sync.setConnecting();
     if (state == u"connecting")
         return;
+    if (state == u"choosing") {
+        sync.setChoosing(lists);
+        return;
+    }
     sync.setConnected(account, u"‘라몽’ 목록에 연결했어요"_s);
     if (state == u"running")
         sync.setRunning(true);
@@ -251,6 +262,11 @@ private slots:
             << QStringList{u"연결"_s} << u"red"_s;
         QTest::newRow("connecting") << u"connecting"_s << QStringList{u"연결"_s, u"연결하는 중…"_s}
                                     << QStringList{u"연결"_s} << u"secondary"_s;
+        QTest::newRow("several lists")
+            << u"choosing"_s
+            << QStringList{u"이 서버에 할 일 목록이 여러 개 있어요. 동기화할 목록을 골라 주세요."_s,
+                           u"이 목록과 연결"_s, u"취소"_s}
+            << QStringList{} << u"secondary"_s;
         QTest::newRow("connected with last sync")
             << u"synced"_s
             << QStringList{u"‘라몽’ 목록 · alice · cal.example.com"_s, u"지금 동기화"_s,
@@ -365,13 +381,81 @@ private slots:
         QCOMPARE(disconnect.count(), 1);
     }
 
+    // The lists on offer, and a new one of ours unless one has our name; the choice is one
+    // signal, and so is leaving it, without a question.
+    void aChoiceOfListsIsOneSignal_data()
+    {
+        QTest::addColumn<QList<SyncStatus::TaskList>>("offered");
+        QTest::addColumn<QStringList>("items");
+        QTest::addColumn<int>("preselected");
+        QTest::newRow("two") << lists << QStringList{u"집"_s, u"일"_s, u"새 ‘라몽’ 목록 만들기"_s}
+                             << 0;
+        QTest::newRow("ours among them, and two of one name")
+            << QList<SyncStatus::TaskList>{{u"https://c.example/a/t1/"_s, u"할 일"_s},
+                                           {u"https://c.example/a/ramong/"_s, u"라몽"_s},
+                                           {u"https://c.example/a/t2/"_s, u"할 일"_s}}
+            << QStringList{u"할 일 (/a/t1/)"_s, u"라몽"_s, u"할 일 (/a/t2/)"_s} << 1;
+    }
+    void aChoiceOfListsIsOneSignal()
+    {
+        QFETCH(QList<SyncStatus::TaskList>, offered);
+        QFETCH(QStringList, items);
+        QFETCH(int, preselected);
+        PopupFixture f;
+        Store& store = f.open();
+        SettingsView view(&store, &f.sync, &f.desktop);
+        view.show();
+        f.sync.setConnecting();
+        f.sync.setChoosing(offered);
+        QComboBox* choice = view.syncRow()->listChoice();
+        QVERIFY(choice->isVisibleTo(&view));
+        QStringList shown;
+        for (int i = 0; i < choice->count(); ++i)
+            shown.append(choice->itemText(i));
+        QCOMPARE(shown, items);
+        QCOMPARE(choice->currentIndex(), preselected);
+
+        QSignalSpy chosen(&view, &SettingsView::syncListChosen);
+        QSignalSpy left(&view, &SettingsView::disconnectSyncRequested);
+        for (int i = 0; i < choice->count(); ++i) {
+            choice->setCurrentIndex(i);
+            emit f.sync.changed(); // a redraw keeps the pick
+            QCOMPARE(choice->currentIndex(), i);
+            visibleNamed<QPushButton>(view, u"이 목록과 연결"_s)->click();
+            QCOMPARE(chosen.count(), i + 1);
+            QCOMPARE(chosen.last().first().toString(),
+                     i < offered.size() ? offered.at(i).href : QString());
+        }
+        visibleNamed<QPushButton>(view, u"취소"_s)->click();
+        QCOMPARE(left.count(), 1);
+        QVERIFY(f.desktop.asked.isEmpty());
+    }
+
+    // With the panel open over midnight, "오늘" becomes "어제"; closed, no timer waits for it.
+    void theLastSyncTurnsToYesterdayAtMidnight()
+    {
+        const QDate today = QDate::currentDate();
+        QDateTime now = LocalTime::at(today, 23, 59)->addMSecs(59500);
+        PopupFixture f;
+        Store& store = f.open(StoreParts{nullptr, [&now] { return now; }, {}});
+        enter(f.sync, u"synced"_s, now);
+        SettingsView view(&store, &f.sync, &f.desktop);
+        view.show();
+        QVERIFY(visibleNamed(view, u"마지막 동기화 오늘 23:57"_s));
+        now = now.addSecs(2);
+        QTRY_VERIFY_WITH_TIMEOUT(visibleNamed(view, u"마지막 동기화 어제 23:57"_s), 3000);
+        view.hide();
+        for (const QTimer* timer : view.syncRow()->findChildren<QTimer*>())
+            QVERIFY(!timer->isActive());
+    }
+
     // The popup with the settings open, in each of the row's states: it must fit the popup.
     void syncRowScreenshots()
     {
         if (!ScreenShot::wanted())
             QSKIP("RUK_SCREENSHOT_DIR is not set");
-        for (const QString& state :
-             {u"not connected"_s, u"connect failed"_s, u"connecting"_s, u"synced"_s, u"failed"_s}) {
+        for (const QString& state : {u"not connected"_s, u"connect failed"_s, u"connecting"_s,
+                                     u"choosing"_s, u"synced"_s, u"failed"_s}) {
             PopupFixture f;
             Store& store = f.open();
             store.add(u"보고서 마무리"_s, false, std::nullopt);

@@ -5,6 +5,14 @@ void SyncStatus::setConnecting()
     m_connection = Connection::connecting;
     m_connectMessage.clear();
     m_connectFailed = false;
+    m_offered.clear();
+    emit changed();
+}
+
+void SyncStatus::setChoosing(const QList<TaskList>& lists)
+{
+    m_connection = Connection::choosing;
+    m_offered = lists;
     emit changed();
 }
 
@@ -12,6 +20,7 @@ void SyncStatus::setConnected(const Account& account, const QString& message)
 {
     m_connection = Connection::connected;
     m_account = account;
+    m_offered.clear();
     if (!message.isEmpty())
         m_connectMessage = message;
     m_connectFailed = false;
@@ -22,6 +31,7 @@ void SyncStatus::setDisconnected(const QString& message, bool failed)
 {
     m_connection = Connection::none;
     m_account = {};
+    m_offered.clear();
     m_running = false;
     m_lastSync.reset();
     m_problem.clear();

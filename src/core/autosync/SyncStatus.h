@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -12,13 +13,21 @@
 class SyncStatus : public QObject {
     Q_OBJECT
 public:
-    enum class Connection { none, connecting, connected };
+    // `choosing`: logged in, the server holds several task lists and a person picks one.
+    enum class Connection { none, connecting, choosing, connected };
 
     struct Account {
         QString server;
         QString user;
         QString listName;
         bool operator==(const Account&) const = default;
+    };
+
+    // A list of to-dos the server offers.
+    struct TaskList {
+        QString href; // its address, as the helper takes it back
+        QString name;
+        bool operator==(const TaskList&) const = default;
     };
 
     using QObject::QObject;
@@ -33,8 +42,11 @@ public:
     // What the last connect (or disconnect) said, in Korean, and whether it failed.
     QString connectMessage() const { return m_connectMessage; }
     bool connectFailed() const { return m_connectFailed; }
+    // While choosing: the lists to choose from.
+    const QList<TaskList>& offered() const { return m_offered; }
 
     void setConnecting();
+    void setChoosing(const QList<TaskList>& lists);
     // `message`: what the connect said; empty when the account was simply read back.
     void setConnected(const Account& account, const QString& message = {});
     void setDisconnected(const QString& message = {}, bool failed = false);
@@ -53,4 +65,5 @@ private:
     QString m_problem;
     QString m_connectMessage;
     bool m_connectFailed = false;
+    QList<TaskList> m_offered;
 };

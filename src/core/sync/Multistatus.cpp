@@ -30,6 +30,31 @@ struct PropStat {
     int status = 0;
 };
 
+// Each DAV:supported-report names its report inside a DAV:report, or (as Xandikos writes it)
+// right inside itself.
+void readReports(QXmlStreamReader& xml, QStringList& into)
+{
+    auto take = [&] {
+        if (xml.namespaceUri() == dav || xml.namespaceUri() == caldav)
+            into.append(xml.name().toString());
+        xml.skipCurrentElement();
+    };
+    while (xml.readNextStartElement()) {
+        if (!is(xml, dav, u"supported-report")) {
+            xml.skipCurrentElement();
+            continue;
+        }
+        while (xml.readNextStartElement()) {
+            if (!is(xml, dav, u"report")) {
+                take();
+                continue;
+            }
+            while (xml.readNextStartElement())
+                take();
+        }
+    }
+}
+
 void readProp(QXmlStreamReader& xml, DavResponse& into)
 {
     while (xml.readNextStartElement()) {
@@ -56,6 +81,8 @@ void readProp(QXmlStreamReader& xml, DavResponse& into)
                         xml.attributes().value(QStringLiteral("name")).toString().toUpper());
                 xml.skipCurrentElement();
             }
+        } else if (is(xml, dav, u"supported-report-set")) {
+            readReports(xml, into.reports);
         } else {
             xml.skipCurrentElement();
         }
@@ -92,6 +119,7 @@ void take(DavResponse& into, DavResponse&& from)
     into.collection |= from.collection;
     into.calendar |= from.calendar;
     into.components += from.components;
+    into.reports += from.reports;
 }
 
 DavResponse readResponse(QXmlStreamReader& xml)

@@ -24,6 +24,9 @@ struct DavResponse {
     bool calendar = false;
     // supported-calendar-component-set; empty when the server did not say (then any).
     QStringList components;
+    // supported-report-set (RFC 3253): the names of the reports offered, in the DAV: and
+    // CalDAV namespaces (sync-collection, calendar-query, …).
+    QStringList reports;
 };
 
 struct Multistatus {

@@ -17,10 +17,19 @@ QByteArray SyncState::encode() const
                                 {QStringLiteral("etag"), it->etag},
                                 {QStringLiteral("resource"), QString::fromUtf8(it->resource)}});
     }
-    const QJsonObject root{{QStringLiteral("version"), version},
-                           {QStringLiteral("collection"), collection},
-                           {QStringLiteral("syncToken"), syncToken},
-                           {QStringLiteral("entries"), list}};
+    QJsonObject otherList;
+    for (auto it = others.begin(); it != others.end(); ++it)
+        otherList.insert(it.key(), it.value());
+    QJsonObject root{{QStringLiteral("version"), version},
+                     {QStringLiteral("collection"), collection},
+                     {QStringLiteral("syncToken"), syncToken},
+                     {QStringLiteral("entries"), list}};
+    // Both only when there is something to say, so a plain to-do list's state stays as it was.
+    if (!others.isEmpty())
+        root.insert(QStringLiteral("others"), otherList);
+    if (withoutSyncCollectionSince.isValid())
+        root.insert(QStringLiteral("withoutSyncCollectionSince"),
+                    withoutSyncCollectionSince.toUTC().toString(Qt::ISODate));
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
@@ -45,5 +54,11 @@ std::optional<SyncState> SyncState::decode(const QByteArray& bytes)
                                    entry.value(QStringLiteral("etag")).toString(),
                                    entry.value(QStringLiteral("resource")).toString().toUtf8()});
     }
+    const QJsonObject otherList = root.value(QStringLiteral("others")).toObject();
+    for (auto it = otherList.begin(); it != otherList.end(); ++it)
+        state.others.insert(it.key(), it.value().toString());
+    // Unreadable is as good as never said: the next round asks the server again.
+    state.withoutSyncCollectionSince = QDateTime::fromString(
+        root.value(QStringLiteral("withoutSyncCollectionSince")).toString(), Qt::ISODate);
     return state;
 }

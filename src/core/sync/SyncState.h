@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QMap>
 #include <QString>
 
@@ -20,6 +21,12 @@ struct SyncState {
     QString collection;               // the calendar collection's URL
     QString syncToken;                // RFC 6578, empty when the server offers none
     QMap<QString, SyncEntry> entries; // by UID
+    // Members that hold no to-do (an event, a journal, a resource nobody can read) by their
+    // decoded path, with the ETag they had: a listing from scratch does not fetch them again
+    // until they change.
+    QMap<QString, QString> others;
+    // When the server last turned sync-collection down for good; invalid while it takes it.
+    QDateTime withoutSyncCollectionSince;
 
     bool operator==(const SyncState&) const = default;
 

@@ -205,6 +205,7 @@ void MainView::toggleSettings()
                 &MainView::openOnboardingRequested);
         connect(m_settings, &SettingsView::connectSyncRequested, this,
                 &MainView::connectSyncRequested);
+        connect(m_settings, &SettingsView::syncListChosen, this, &MainView::syncListChosen);
         connect(m_settings, &SettingsView::syncNowRequested, this, &MainView::syncNowRequested);
         connect(m_settings, &SettingsView::disconnectSyncRequested, this,
                 &MainView::disconnectSyncRequested);

@@ -54,6 +54,7 @@ signals:
     void openOnboardingRequested();
     void quitRequested();
     void connectSyncRequested(const QString& url, const QString& user, const QString& password);
+    void syncListChosen(const QString& href);
     void syncNowRequested();
     void disconnectSyncRequested();
     // Escape reached the view: nothing inside it had a menu or an editor to close first.

@@ -85,6 +85,7 @@ SettingsView::SettingsView(Store* store, SyncStatus* sync, Desktop* desktop, QWi
     connect(m_changeAI, &QPushButton::clicked, this, &SettingsView::openOnboardingRequested);
     connect(m_login, &QCheckBox::toggled, this, &SettingsView::loginSwitched);
     connect(m_sync, &SyncRow::connectRequested, this, &SettingsView::connectSyncRequested);
+    connect(m_sync, &SyncRow::listChosen, this, &SettingsView::syncListChosen);
     connect(m_sync, &SyncRow::syncNowRequested, this, &SettingsView::syncNowRequested);
     connect(m_sync, &SyncRow::disconnectRequested, this, &SettingsView::disconnectSyncRequested);
     connect(m_store, &Store::timesTextChanged, this, &SettingsView::refreshHint);

@@ -32,6 +32,7 @@ public:
 signals:
     void openOnboardingRequested();
     void connectSyncRequested(const QString& url, const QString& user, const QString& password);
+    void syncListChosen(const QString& href);
     void syncNowRequested();
     void disconnectSyncRequested();
 

@@ -1,6 +1,7 @@
 #include "ui/settings/SyncRow.h"
 
 #include "core/autosync/SyncStatus.h"
+#include "core/time/LocalTime.h"
 #include "core/time/QuickReminder.h"
 #include "core/todos/Store.h"
 #include "ui/common/Desktop.h"
@@ -8,6 +9,7 @@
 #include "ui/common/Theme.h"
 #include "ui/todos/Contrast.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -15,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -45,6 +48,16 @@ QString shortServer(const QString& server)
     return url.port() > 0 ? QStringLiteral("%1:%2").arg(url.host()).arg(url.port()) : url.host();
 }
 
+// When the last sync was: a past moment, so "어제" where the reminders' labels have none.
+QString pastLabel(const QDateTime& at, const QDateTime& now)
+{
+    const QString label = QuickReminder::label(at, now);
+    if (LocalTime::dayOf(at) != LocalTime::dayOf(now).addDays(-1))
+        return label;
+    const QTime time = LocalTime::timeOf(at);
+    return QStringLiteral("어제") + QString::asprintf(" %02d:%02d", time.hour(), time.minute());
+}
+
 } // namespace
 
 SyncRow::SyncRow(SyncStatus* status, Store* store, Desktop* desktop, QWidget* parent)
@@ -56,6 +69,7 @@ SyncRow::SyncRow(SyncStatus* status, Store* store, Desktop* desktop, QWidget* pa
     , m_pages(nullptr)
     , m_form(nullptr)
     , m_accountPage(nullptr)
+    , m_choicePage(nullptr)
     , m_server(new QLineEdit(this))
     , m_user(new QLineEdit(this))
     , m_password(new QLineEdit(this))
@@ -65,6 +79,11 @@ SyncRow::SyncRow(SyncStatus* status, Store* store, Desktop* desktop, QWidget* pa
     , m_state(wrappingLabel(this))
     , m_syncNow(new QPushButton(QStringLiteral("지금 동기화"), this))
     , m_disconnect(new QPushButton(QStringLiteral("연결 끊기"), this))
+    , m_choiceMessage(wrappingLabel(this))
+    , m_lists(new QComboBox(this))
+    , m_choose(new QPushButton(QStringLiteral("이 목록과 연결"), this))
+    , m_cancelChoice(new QPushButton(QStringLiteral("취소"), this))
+    , m_midnight(new QTimer(this))
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -74,8 +93,13 @@ SyncRow::SyncRow(SyncStatus* status, Store* store, Desktop* desktop, QWidget* pa
     m_pages = new QStackedLayout;
     m_form = buildForm();
     m_accountPage = buildAccount();
+    m_choicePage = buildChoice();
     m_pages->addWidget(m_form);
     m_pages->addWidget(m_accountPage);
+    m_pages->addWidget(m_choicePage);
+    m_midnight->setSingleShot(true);
+    m_midnight->setTimerType(Qt::PreciseTimer);
+    connect(m_midnight, &QTimer::timeout, this, &SyncRow::refresh);
     row->addLayout(m_pages, 1);
 
     connect(m_status, &SyncStatus::changed, this, &SyncRow::refresh);
@@ -139,10 +163,58 @@ QWidget* SyncRow::buildAccount()
     return page;
 }
 
+QWidget* SyncRow::buildChoice()
+{
+    auto* page = new QWidget(this);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    m_choiceMessage->setText(
+        QStringLiteral("이 서버에 할 일 목록이 여러 개 있어요. 동기화할 목록을 골라 주세요."));
+    m_lists->setAccessibleName(QStringLiteral("동기화할 목록"));
+    column->addWidget(m_choiceMessage);
+    column->addWidget(m_lists);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_choose);
+    buttons->addWidget(m_cancelChoice);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+    connect(m_choose, &QPushButton::clicked, this,
+            [this] { emit listChosen(m_lists->currentData().toString()); });
+    connect(m_cancelChoice, &QPushButton::clicked, this, &SyncRow::disconnectRequested);
+    return page;
+}
+
+void SyncRow::fillChoice()
+{
+    const QList<SyncStatus::TaskList>& offered = m_status->offered();
+    QStringList names;
+    for (const SyncStatus::TaskList& list : offered)
+        names.append(list.name);
+    m_lists->clear();
+    qsizetype preferred = 0;
+    for (qsizetype i = 0; i < offered.size(); ++i) {
+        const SyncStatus::TaskList& list = offered.at(i);
+        // Two lists of one name are told apart by their addresses.
+        const QString text = names.count(list.name) > 1
+                                 ? QStringLiteral("%1 (%2)").arg(list.name, QUrl(list.href).path())
+                                 : list.name;
+        m_lists->addItem(text, list.href);
+        m_lists->setItemData(int(i), list.href, Qt::ToolTipRole);
+        if (list.name == u"라몽")
+            preferred = i;
+    }
+    // A new list of our own only while none of that name exists: two would look the same.
+    if (!names.contains(QStringLiteral("라몽")))
+        m_lists->addItem(QStringLiteral("새 ‘라몽’ 목록 만들기"), QString());
+    m_lists->setCurrentIndex(int(preferred));
+}
+
 QList<QWidget*> SyncRow::tabChain() const
 {
-    // Both pages: Tab passes over the hidden one.
-    return {m_server, m_user, m_password, m_connect, m_syncNow, m_disconnect};
+    // Every page: Tab passes over the hidden ones.
+    return {m_server, m_user,         m_password, m_connect,   m_lists,
+            m_choose, m_cancelChoice, m_syncNow,  m_disconnect};
 }
 
 void SyncRow::submit()
@@ -203,7 +275,7 @@ void SyncRow::refresh()
             state = QStringLiteral("동기화하지 못했어요: ") + m_status->problem();
             ink = red;
         } else if (const std::optional<QDateTime> last = m_status->lastSync()) {
-            state = QStringLiteral("마지막 동기화 ") + QuickReminder::label(*last, m_store->now());
+            state = QStringLiteral("마지막 동기화 ") + pastLabel(*last, m_store->now());
         } else if (!m_status->connectMessage().isEmpty()) {
             state = m_status->connectMessage();
         } else {
@@ -215,6 +287,17 @@ void SyncRow::refresh()
         m_syncNow->setEnabled(!m_status->running());
         m_label->setContentsMargins(0, 0, 0, 0);
         m_pages->setCurrentWidget(m_accountPage);
+    } else if (connection == SyncStatus::Connection::choosing) {
+        setTextColor(m_choiceMessage, secondary);
+        // Filled once a choice is offered; a redraw keeps what the person picked.
+        const bool offeredNow = m_pages->currentWidget() != m_choicePage;
+        if (offeredNow)
+            fillChoice();
+        m_label->setContentsMargins(0, 0, 0, 0);
+        m_pages->setCurrentWidget(m_choicePage);
+        // What the connect waits for takes the keyboard: the form's focus went with its fields.
+        if (offeredNow && isVisible() && window()->isActiveWindow())
+            m_lists->setFocus(Qt::OtherFocusReason);
     } else {
         const bool connecting = connection == SyncStatus::Connection::connecting;
         for (QLineEdit* field : {m_server, m_user, m_password})
@@ -233,6 +316,32 @@ void SyncRow::refresh()
         m_pages->setCurrentWidget(m_form);
     }
     refreshConnectButton();
+    armMidnight();
+}
+
+void SyncRow::armMidnight()
+{
+    if (!isVisible() || !m_status->connected() || !m_status->lastSync()) {
+        m_midnight->stop();
+        return;
+    }
+    const QDateTime now = m_store->now();
+    const QDateTime midnight =
+        LocalTime::at(LocalTime::dayOf(now).addDays(1), 0, 0).value_or(now.addSecs(3600));
+    // A moment past it, so the label is made on the new day.
+    m_midnight->start(int(qBound(qint64(0), now.msecsTo(midnight), qint64(24 * 3600 * 1000))) + 50);
+}
+
+void SyncRow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    refresh();
+}
+
+void SyncRow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_midnight->stop();
 }
 
 void SyncRow::changeEvent(QEvent* event)

@@ -60,6 +60,34 @@ END:VCALENDAR&#13;
                  (QStringList{QStringLiteral("VTODO"), QStringLiteral("VEVENT")}));
     }
 
+    // The reports a collection offers, each inside DAV:report as RFC 3253 writes it, or right
+    // inside DAV:supported-report as Xandikos does; a 404 propstat offers nothing.
+    void readsReportSets()
+    {
+        const QByteArray xml = R"(<multistatus xmlns="DAV:" xmlns:C="urn:ietf:params:xml:ns:caldav">
+ <response><href>/a/</href><propstat><prop><supported-report-set>
+   <supported-report><report><sync-collection/></report></supported-report>
+   <supported-report><report><C:calendar-query/></report></supported-report>
+   <supported-report><report><x:own xmlns:x="urn:example"/></report></supported-report>
+ </supported-report-set></prop><status>HTTP/1.1 200 OK</status></propstat></response>
+ <response><href>/b/</href><propstat><prop><supported-report-set>
+   <supported-report><C:calendar-multiget/></supported-report>
+   <supported-report><sync-collection/></supported-report>
+ </supported-report-set></prop><status>HTTP/1.1 200 OK</status></propstat></response>
+ <response><href>/c/</href><propstat><prop><supported-report-set>
+   <supported-report><report><sync-collection/></report></supported-report>
+ </supported-report-set></prop><status>HTTP/1.1 404 Not Found</status></propstat></response>
+</multistatus>)";
+        const auto answer = DavXml::readMultistatus(xml);
+        QVERIFY(answer);
+        QCOMPARE(answer->responses.size(), 3);
+        QCOMPARE(answer->responses[0].reports, (QStringList{QStringLiteral("sync-collection"),
+                                                            QStringLiteral("calendar-query")}));
+        QCOMPARE(answer->responses[1].reports, (QStringList{QStringLiteral("calendar-multiget"),
+                                                            QStringLiteral("sync-collection")}));
+        QVERIFY(answer->responses[2].reports.isEmpty());
+    }
+
     // A listing cut off by a dropped connection must not read as a shorter listing: missing
     // members would count as deleted on the server.
     void refusesWhatIsNoWholeAnswer_data()

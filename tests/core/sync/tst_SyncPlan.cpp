@@ -229,6 +229,9 @@ private slots:
         SyncState state = agreed({onServer(todo("가", 1), QStringLiteral("\"1\""))});
         state.syncToken = QStringLiteral("http://x/sync/3");
         QCOMPARE(SyncState::decode(state.encode()), state);
+        state.others.insert(QStringLiteral("/cal/event 1.ics"), QStringLiteral("\"e1\""));
+        state.withoutSyncCollectionSince = QDateTime(QDate(2026, 12, 30), QTime(21, 0), Qt::UTC);
+        QCOMPARE(SyncState::decode(state.encode()), state);
         QVERIFY(!SyncState::decode("{}"));
         QVERIFY(!SyncState::decode("not json"));
     }
