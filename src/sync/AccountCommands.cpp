@@ -110,7 +110,8 @@ Pick pick(const CalDav::Home& home, const AccountCommands::ListChoice& choice)
         address.setPath(address.path() + u'/');
     QList<CalDav::TaskList> named;
     for (const CalDav::TaskList& list : lists) {
-        if (list.collection.path() == address.path() && list.collection.host() == address.host())
+        if (list.collection.path() == address.path() && list.collection.host() == address.host() &&
+            list.collection.port() == address.port())
             return {list, false, 0, {}};
         if (list.name == choice.wanted.trimmed())
             named.append(list);

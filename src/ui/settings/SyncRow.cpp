@@ -188,20 +188,21 @@ QWidget* SyncRow::buildChoice()
 void SyncRow::fillChoice()
 {
     const QList<SyncStatus::TaskList>& offered = m_status->offered();
+    // As one plain line each: the names come from the server.
     QStringList names;
     for (const SyncStatus::TaskList& list : offered)
-        names.append(list.name);
+        names.append(list.name.simplified());
     m_lists->clear();
     qsizetype preferred = 0;
     for (qsizetype i = 0; i < offered.size(); ++i) {
-        const SyncStatus::TaskList& list = offered.at(i);
+        const QString& name = names.at(i);
+        const QString& href = offered.at(i).href;
         // Two lists of one name are told apart by their addresses.
-        const QString text = names.count(list.name) > 1
-                                 ? QStringLiteral("%1 (%2)").arg(list.name, QUrl(list.href).path())
-                                 : list.name;
-        m_lists->addItem(text, list.href);
-        m_lists->setItemData(int(i), list.href, Qt::ToolTipRole);
-        if (list.name == u"라몽")
+        m_lists->addItem(
+            names.count(name) > 1 ? QStringLiteral("%1 (%2)").arg(name, QUrl(href).path()) : name,
+            href);
+        m_lists->setItemData(int(i), href, Qt::ToolTipRole);
+        if (name == u"라몽")
             preferred = i;
     }
     // A new list of our own only while none of that name exists: two would look the same.
