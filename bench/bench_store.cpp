@@ -1,4 +1,5 @@
-// Store operations on a list of 10,000 to-dos against the plain file save they end with.
+// Store operations on a list of 10,000 to-dos against the plain file save they end with, and
+// a toggle saved in the background as the app saves it.
 #include "core/todos/Store.h"
 
 #include <QCoreApplication>
@@ -17,14 +18,14 @@ constexpr int listSize = 10'000;
 
 // Roughly what a long-used list looks like: a third with guides, a quarter done, a fifth
 // with a reminder of its own.
-QList<Todo> sampleList()
+QList<Todo> sampleList(int count = listSize)
 {
     const QDateTime base(QDate(2025, 3, 1), QTime(9, 0), Qt::UTC);
     const QString guide = u"**보고서 마무리하기**\n1. 초안 열기\n2. 숫자 확인\n3. 결론 쓰기\n"
                           "4. 팀에 보내기\n예상 소요 시간: 30분"_s.repeated(3);
     QList<Todo> todos;
-    todos.reserve(listSize);
-    for (int i = 0; i < listSize; ++i) {
+    todos.reserve(count);
+    for (int i = 0; i < count; ++i) {
         Todo todo;
         todo.id = QUuid::createUuid();
         todo.text = u"할 일 %1: 분기 보고서 정리하고 메일 보내기"_s.arg(i);
@@ -49,13 +50,16 @@ struct Bed {
     std::unique_ptr<Store> store;
 
     // A blocked file (a folder in its place) turns every save into a no-op, which leaves
-    // the store's own share of an operation.
-    explicit Bed(bool blocked = false)
+    // the store's own share of an operation. `inBackground` saves as the app does.
+    explicit Bed(bool blocked = false, bool inBackground = false, int size = listSize)
     {
         if (blocked)
             QDir().mkpath(tmp.filePath(u"Ruk/todos.json"_s));
-        store = std::make_unique<Store>(tmp.path(), &settings);
-        store->setTodos(sampleList());
+        StoreParts parts;
+        parts.saveInBackground = inBackground;
+        store = std::make_unique<Store>(tmp.path(), &settings, parts);
+        store->setTodos(sampleList(size));
+        store->finishSaves();
     }
     QUuid openId() const { return store->todos().at(1).id; }
 };
@@ -99,6 +103,32 @@ void storeToggle(benchmark::State& state, bool blocked)
 }
 BENCHMARK_CAPTURE(storeToggle, saved, false)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(storeToggle, blocked, true)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// As the app saves: what the click waits for (the toggle returns with the save started on its
+// own thread), and the toggle with its save to the disk. The list's size is the argument.
+void storeToggleInBackground(benchmark::State& state, bool untilSaved)
+{
+    Bed bed(false, true, int(state.range(0)));
+    const QUuid id = bed.openId();
+    for (auto _ : state) {
+        bed.store->toggle(id);
+        if (!untilSaved)
+            state.PauseTiming();
+        bed.store->finishSaves();
+        if (!untilSaved)
+            state.ResumeTiming();
+    }
+}
+BENCHMARK_CAPTURE(storeToggleInBackground, click, false)
+    ->Arg(listSize)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(storeToggleInBackground, untilSaved, true)
+    ->Arg(listSize)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void storeSchedule(benchmark::State& state, bool blocked)
 {

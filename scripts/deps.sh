@@ -17,7 +17,7 @@ build=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6opengl6-dev libgl-dev
   libsimdjson-dev libmd4c-dev libxcb1-dev libxcb-keysyms1-dev libx11-xcb-dev libxkbcommon-dev
-  libical-dev qtkeychain-qt6-dev
+  libical-dev qtkeychain-qt6-dev libxxhash-dev
 )
 package=(
   dpkg-dev file desktop-file-utils appstream lintian debootstrap

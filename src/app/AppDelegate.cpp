@@ -76,7 +76,7 @@ AppDelegate::AppDelegate(ProcessLauncher& launcher, const FileMover& mover, Earl
                                           return acceptsTrusted(provider, path,
                                                                 &TrustedPath::isTrustedFile);
                                       },
-                                      runtimeFolder(), readOnly})
+                                      runtimeFolder(), readOnly, /*saveInBackground=*/true})
     , m_queue(&m_store, launcher)
     , m_onboarding(
           &m_store, [&launcher](Provider provider) { return detectPath(launcher, provider); },

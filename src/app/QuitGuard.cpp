@@ -12,6 +12,7 @@ namespace {
 // True when nothing is left unsaved, after one more attempt if the last save failed.
 bool savedAfterRetry(Store& store)
 {
+    store.finishSaves();
     if (!store.saveFailed())
         return true;
     store.save();

@@ -1,4 +1,5 @@
 #include "FakeDesktop.h"
+#include "LockHolder.h"
 #include "StoreFixture.h"
 #include "app/QuitGuard.h"
 
@@ -78,6 +79,36 @@ private slots:
             QVERIFY(!store.saveFailed());
             QCOMPARE(onDisk(f), textsOf(store));
         }
+    }
+
+    // In the app every change is saved in the background: one still waiting for another
+    // program's lock is no saved change, and one under way is waited for.
+    void backgroundSavesAreFinishedFirst_data()
+    {
+        QTest::addColumn<bool>("lockHeld");
+        QTest::newRow("a save under way") << false;
+        QTest::newRow("another program holds the lock") << true;
+    }
+    void backgroundSavesAreFinishedFirst()
+    {
+        QFETCH(bool, lockHeld);
+        StoreFixture f;
+        StoreParts parts;
+        parts.saveInBackground = true;
+        Store& store = f.open(parts);
+        store.add(u"처음"_s, false, std::nullopt);
+        store.finishSaves();
+        std::optional<LockHolder> holder;
+        if (lockHeld)
+            holder.emplace(f.dataDir());
+        store.add(u"두 번째"_s, false, std::nullopt);
+        FakeDesktop desktop;
+        desktop.answer = false;
+
+        QCOMPARE(QuitGuard::mayQuit(store, desktop), !lockHeld);
+        QCOMPARE(desktop.asked.size(), lockHeld ? 1 : 0);
+        QCOMPARE(store.saveFailed(), lockHeld);
+        QCOMPARE(onDisk(f), lockHeld ? QStringList{u"처음"_s} : textsOf(store));
     }
 
     void exitWithoutAnswerSavesWhatItCan()

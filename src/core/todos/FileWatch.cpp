@@ -33,3 +33,9 @@ void FileWatch::rearm()
     connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, this, settle);
     connect(m_watcher.get(), &QFileSystemWatcher::fileChanged, this, settle);
 }
+
+void FileWatch::pause()
+{
+    m_watcher.reset();
+    m_settle.stop();
+}

@@ -20,6 +20,8 @@ public:
 
     // Watches the file and its folder from now on.
     void rearm();
+    // Hears nothing until the next rearm, not even what came before.
+    void pause();
 
 signals:
     void changed();

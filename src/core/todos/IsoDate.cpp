@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace IsoDate {
 namespace {
@@ -67,13 +68,18 @@ bool digits(std::string_view text, std::size_t pos, std::size_t count, int& valu
     return true;
 }
 
-void put(char*& out, int value, int width)
+// Two decimal digits, 00 to 99, from one table: the file writes several dates per to-do.
+void put2(char* out, int value)
 {
-    for (int i = width - 1; i >= 0; --i) {
-        out[i] = char('0' + value % 10);
-        value /= 10;
-    }
-    out += width;
+    static constexpr auto pairs = [] {
+        std::array<char, 200> table{};
+        for (int i = 0; i < 100; ++i) {
+            table[std::size_t(2 * i)] = char('0' + i / 10);
+            table[std::size_t(2 * i + 1)] = char('0' + i % 10);
+        }
+        return table;
+    }();
+    std::memcpy(out, &pairs[std::size_t(2 * value)], 2);
 }
 
 } // namespace
@@ -141,7 +147,7 @@ std::optional<QDateTime> parse(QStringView text)
     return parse(std::string_view(ascii.data(), std::size_t(text.size())));
 }
 
-bool write(char* out, const QDateTime& date)
+bool Writer::write(char* out, const QDateTime& date)
 {
     if (!date.isValid())
         return false;
@@ -153,20 +159,32 @@ bool write(char* out, const QDateTime& date)
     const std::int64_t days =
         seconds >= 0 ? seconds / secondsPerDay : -((-seconds + secondsPerDay - 1) / secondsPerDay);
     const int secondOfDay = int(seconds - days * secondsPerDay);
-    const Civil civil = civilFromDays(days);
-    put(out, int(civil.year), 4);
-    *out++ = '-';
-    put(out, civil.month, 2);
-    *out++ = '-';
-    put(out, civil.day, 2);
-    *out++ = 'T';
-    put(out, secondOfDay / 3600, 2);
-    *out++ = ':';
-    put(out, secondOfDay / 60 % 60, 2);
-    *out++ = ':';
-    put(out, secondOfDay % 60, 2);
-    *out = 'Z';
+    if (days != m_day) {
+        const Civil civil = civilFromDays(days);
+        const int year = int(civil.year);
+        char* text = m_date.data();
+        put2(text, year / 100);
+        put2(text + 2, year % 100);
+        text[4] = '-';
+        put2(text + 5, civil.month);
+        text[7] = '-';
+        put2(text + 8, civil.day);
+        m_day = days;
+    }
+    std::memcpy(out, m_date.data(), m_date.size());
+    out[10] = 'T';
+    put2(out + 11, secondOfDay / 3600);
+    out[13] = ':';
+    put2(out + 14, secondOfDay / 60 % 60);
+    out[16] = ':';
+    put2(out + 17, secondOfDay % 60);
+    out[19] = 'Z';
     return true;
+}
+
+bool write(char* out, const QDateTime& date)
+{
+    return Writer().write(out, date);
 }
 
 std::optional<QString> format(const QDateTime& date)

@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <array>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -19,6 +22,17 @@ std::optional<QDateTime> parse(QStringView text);
 
 // Writes exactly writtenLength characters at out; false (nothing written) when unrepresentable.
 bool write(char* out, const QDateTime& date);
+
+// The same for many dates: the calendar date of the last day written is kept, since the dates
+// of one list fall on few days.
+class Writer {
+public:
+    bool write(char* out, const QDateTime& date);
+
+private:
+    std::int64_t m_day = std::numeric_limits<std::int64_t>::min();
+    std::array<char, 10> m_date{};
+};
 std::optional<QString> format(const QDateTime& date);
 
 } // namespace IsoDate

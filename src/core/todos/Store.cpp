@@ -4,6 +4,7 @@
 #include "core/time/Calendar.h"
 #include "core/time/TimeList.h"
 #include "core/todos/IsoDate.h"
+#include "core/todos/SaveThread.h"
 #include "core/todos/Settings.h"
 #include "core/todos/TodoFileLock.h"
 #include "platform/PrivateFolder.h"
@@ -83,7 +84,13 @@ Store::Store(Folder folder, QSettings* settings, const StoreParts& parts, QObjec
     , m_file(m_dir, parts.mover, m_clock)
     , m_settings(settings)
     , m_watch(m_file.path())
+    , m_background(parts.saveInBackground)
 {
+    // Often enough to take the lock soon after a holder's save, which takes milliseconds.
+    m_lockRetry.setSingleShot(true);
+    m_lockRetry.setInterval(20);
+    connect(&m_lockRetry, &QTimer::timeout, this, &Store::startSave);
+
     // A failure here shows up in the file's own load and save results.
     PrivateFolder::prepare(m_dir);
     keepSettingsPrivate(*m_settings);
@@ -110,6 +117,13 @@ Store::Store(Folder folder, QSettings* settings, const StoreParts& parts, QObjec
         connect(&m_watch, &FileWatch::changed, this, &Store::takeOutsideChanges);
         m_watch.rearm();
     }
+}
+
+Store::~Store()
+{
+    // Nobody listens any more; what is due still reaches the disk.
+    blockSignals(true);
+    finishSaves();
 }
 
 void Store::enqueuePending()
@@ -261,11 +275,32 @@ bool Store::usesCLI() const
 
 void Store::save()
 {
+    while (m_saving)
+        takeSaved(true);
+    m_lockRetry.stop();
+    m_lockWait.invalidate();
+    m_saveAgain = false;
     // From the last read of the file to the rename, no other process writes it. While another
     // one holds it the changes stay unsaved; its rename wakes the watch, which saves them.
     TodoFileLock lock(m_dir);
-    if (!m_file.blocked() && !lock.lock())
-        m_file.setLockedOut(lock.heldMessage());
+    if (m_file.blocked() || lock.lock())
+        saveLocked(std::nullopt);
+    else
+        saveLocked(lock.heldMessage());
+}
+
+void Store::finishSaves()
+{
+    while (m_saving)
+        takeSaved(true);
+    if (m_lockRetry.isActive())
+        save();
+}
+
+void Store::saveLocked(const std::optional<QString>& heldBy)
+{
+    if (!m_file.blocked())
+        m_file.setLockedOut(heldBy);
     if (mergeOutsideChanges(true))
         emit todosChanged();
     if (m_file.save(m_todos))
@@ -274,6 +309,92 @@ void Store::save()
     if (!m_file.blocked())
         m_watch.rearm();
     setSaveFailed(m_file.writeFailed());
+    sendGuides(std::exchange(m_guidesWaiting, {}));
+}
+
+void Store::requestSave()
+{
+    if (m_saving)
+        m_saveAgain = true;
+    else if (!m_lockRetry.isActive())
+        startSave();
+}
+
+void Store::startSave()
+{
+    if (m_file.blocked()) {
+        saveLocked(std::nullopt);
+        return;
+    }
+    auto lock = std::make_unique<TodoFileLock>(m_dir);
+    if (!lock->lock(0)) {
+        if (!m_lockWait.isValid())
+            m_lockWait.start();
+        if (m_lockWait.elapsed() < TodoFileLock::waitMs) {
+            m_lockRetry.start();
+            return;
+        }
+        // Held all along, as long as a save would have waited: it fails the same way.
+        m_lockWait.invalidate();
+        saveLocked(lock->heldMessage());
+        return;
+    }
+    m_lockWait.invalidate();
+    if (mergeOutsideChanges(true))
+        emit todosChanged();
+    std::optional<TodoFile::Write> job = m_file.prepareSave(m_todos);
+    if (!job) {
+        // A damaged file found just now that could not be set aside.
+        saveLocked(std::nullopt);
+        return;
+    }
+    // The watch would hear this save's own rename and the lock going; it is made anew when the
+    // save is done.
+    m_watch.pause();
+    m_inFlight = std::exchange(m_unsaved, {});
+    m_guidesInFlight = std::exchange(m_guidesWaiting, {});
+    m_saving = true;
+    if (!m_thread)
+        m_thread = std::make_unique<SaveThread>(
+            [this] { QMetaObject::invokeMethod(this, [this] { takeSaved(false); }); });
+    m_thread->start(std::move(*job), std::move(lock));
+}
+
+void Store::takeSaved(bool wait)
+{
+    // A late word of a save that save() or finishSaves took already, maybe with the next one
+    // under way.
+    if (!m_saving || (!wait && m_thread->busy()))
+        return;
+    const std::optional<TodoFile::Written> written = m_thread->take();
+    m_saving = false;
+    if (!written || !m_file.finishSave(*written)) {
+        // The file still holds what it held before this save: the changes it carried are
+        // unsaved again, each against that older state.
+        for (auto it = m_inFlight.cbegin(); it != m_inFlight.cend(); ++it)
+            m_unsaved.insert(it.key(), it.value());
+    }
+    m_inFlight.clear();
+    m_watch.rearm();
+    setSaveFailed(m_file.writeFailed());
+    sendGuides(std::exchange(m_guidesInFlight, {}));
+    if (std::exchange(m_saveAgain, false)) {
+        startSave();
+        return;
+    }
+    // The watch was off while the save ran: another program's write since the rename is
+    // merged now, and saved with ours if a failed save left any.
+    if (mergeOutsideChanges(false)) {
+        if (!m_unsaved.isEmpty())
+            requestSave();
+        emit todosChanged();
+    }
+}
+
+void Store::sendGuides(QList<QUuid> ids)
+{
+    for (const QUuid& id : std::as_const(ids))
+        emit guideRequested(id);
 }
 
 QStringList Store::rescueFolders() const
@@ -301,6 +422,7 @@ bool Store::takeRescueCopy(const QString& path)
     const TodoMerge::Result merged =
         TodoMerge::merge(*rescued, TodoMerge::changesAgainst(*rescued, m_todos), m_todos, true);
     setTodos(merged.todos);
+    finishSaves();
     if (!m_saveFailed && !m_file.blocked())
         QFile::remove(path);
     return true;
@@ -308,9 +430,13 @@ bool Store::takeRescueCopy(const QString& path)
 
 void Store::takeOutsideChanges()
 {
+    if (m_saving)
+        return; // looked at when the save is done
     const bool changed = mergeOutsideChanges(false);
     // Changes a failed save left behind go into the file with theirs.
-    if (!m_unsaved.isEmpty() && !m_file.blocked())
+    if (!m_unsaved.isEmpty() && !m_file.blocked() && m_background)
+        requestSave();
+    else if (!m_unsaved.isEmpty() && !m_file.blocked())
         save();
     else if (!m_file.blocked())
         m_watch.rearm();
@@ -534,7 +660,10 @@ void Store::setSaveFailed(bool failed)
 
 void Store::saveList(bool changed)
 {
-    save();
+    if (m_background)
+        requestSave();
+    else
+        save();
     if (changed)
         emit todosChanged();
 }
@@ -547,7 +676,13 @@ void Store::noteChange(const QUuid& id, const std::optional<Todo>& before)
 
 void Store::enqueueGuide(const QUuid& id)
 {
-    emit guideRequested(id);
+    // Once the to-do is on disk, or its save has failed.
+    if (m_saving && m_inFlight.contains(id))
+        m_guidesInFlight.append(id);
+    else if ((m_saving || m_lockRetry.isActive()) && m_unsaved.contains(id))
+        m_guidesWaiting.append(id);
+    else
+        emit guideRequested(id);
 }
 
 qsizetype Store::indexOf(const QUuid& id) const

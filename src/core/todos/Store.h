@@ -8,17 +8,21 @@
 #include "core/todos/TodoMerge.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QSettings>
 #include <QString>
+#include <QTimer>
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class FileMover;
+class SaveThread;
 
 // What the store is handed from outside; tests give their own.
 // Every member has an initializer, so a caller names only the parts it hands in.
@@ -36,10 +40,15 @@ struct StoreParts {
     QString runtimeFolder{};
     // Only read the to-do file, never write it: another copy of the app may run unguarded.
     bool readOnly = false;
+    // Every change is written by a thread of its own, started at once, and counts as saved
+    // (saveFailed) when the write, the flushes and the rename are done; another writer's lock
+    // is tried again every few milliseconds instead of waited for. For the app, whose clicks
+    // must not wait for the disk; without it each change returns saved.
+    bool saveInBackground = false;
 };
 
 // The one source of truth of the running app: the to-dos and the user's settings.
-// Main thread only. Every change of the list is saved at once.
+// Main thread only. Every change of the list is saved at once (see saveInBackground).
 class Store : public QObject {
     Q_OBJECT
 public:
@@ -50,6 +59,8 @@ public:
     // own.
     Store(const QString& base, QSettings* settings, const StoreParts& parts = {},
           QObject* parent = nullptr);
+    // A save under way or still due is finished first.
+    ~Store() override;
 
     // Asks again for the guide of every open pending to-do, unless the file is blocked.
     void enqueuePending();
@@ -93,7 +104,11 @@ public:
     // could not be set aside (fileNotice says which); every control that changes the list is off.
     bool blocked() const { return m_file.blocked(); }
 
+    // Saves now and waits for it, another writer's lock included (TodoFileLock::waitMs).
     void save();
+    // Until every change is in the file or its save has failed (saveFailed tells): a background
+    // save under way is waited for, one waiting for another writer's lock is made now.
+    void finishSaves();
     // For an exit that cannot wait while saves fail: a copy of the list beside the settings or
     // in the runtime folder, offered at the next start. Its path, or nothing.
     std::optional<QString> writeRescueCopy() const;
@@ -154,6 +169,14 @@ private:
     void setSaveFailed(bool failed);
     // Saves, then announces the list when it really changed.
     void saveList(bool changed);
+    // The save itself, holding todos.lock or, with `heldBy`, knowing another writer holds it.
+    void saveLocked(const std::optional<QString>& heldBy);
+    // In the background: starts a save, or marks one due after the one under way.
+    void requestSave();
+    void startSave();
+    // A background save's outcome, on the main thread; with `wait`, once it is there.
+    void takeSaved(bool wait);
+    void sendGuides(QList<QUuid> ids);
     void enqueueGuide(const QUuid& id);
     qsizetype indexOf(const QUuid& id) const;
     // Remembers how the file had this to-do before its first change since the file last held
@@ -172,6 +195,18 @@ private:
     QList<Todo> m_todos;
     TodoMerge::Changes m_unsaved;
     FileWatch m_watch;
+    const bool m_background;
+    // The background save under way, what it holds of m_unsaved, and the guides that wait for
+    // their to-do to be on disk (guideRequested) with it or with the next save.
+    std::unique_ptr<SaveThread> m_thread;
+    bool m_saving = false;
+    bool m_saveAgain = false;
+    TodoMerge::Changes m_inFlight;
+    QList<QUuid> m_guidesInFlight;
+    QList<QUuid> m_guidesWaiting;
+    // Another writer holds todos.lock: tried again until TodoFileLock::waitMs have passed.
+    QTimer m_lockRetry;
+    QElapsedTimer m_lockWait;
     bool m_quietOutside = false;
     bool m_saveFailed = false;
     std::optional<QString> m_saveProblem;

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-enum class GuideState { none, pending, ready, failed };
+enum class GuideState : quint8 { none, pending, ready, failed };
 
 QString guideStateString(GuideState state);
 std::optional<GuideState> guideStateFromString(const QString& text);
@@ -26,21 +26,22 @@ struct UnknownMember {
     bool operator==(const UnknownMember&) const = default;
 };
 
-// One to-do. Dates are UTC; the file keeps whole seconds.
+// One to-do. Dates are UTC; the file keeps whole seconds. The two small members come last, so
+// that they share one word instead of padding two: a long list holds many of these.
 struct Todo {
     QUuid id;
     QString text;
     QDateTime createdAt;
-    bool done = false;
     std::optional<QDateTime> doneAt;
     std::optional<QDateTime> remindAt;
     std::optional<QString> guide;
-    GuideState guideState = GuideState::none;
     // How the reminder repeats, an iCalendar RRULE ("FREQ=WEEKLY;BYDAY=MO"); absent for one that
     // fires once. Kept as written, also when this version cannot read the rule.
     std::optional<QString> repeat;
     // Sorted by key, each key once.
     QList<UnknownMember> unknown;
+    bool done = false;
+    GuideState guideState = GuideState::none;
 
     bool operator==(const Todo&) const = default;
 };

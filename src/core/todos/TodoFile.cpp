@@ -16,6 +16,9 @@
 
 #include <cstring>
 
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
 namespace {
 
 // The whole file, with spare room after it so the parser can work in place.
@@ -97,9 +100,11 @@ QString damagedNotice()
         .arg(AppInfo::name());
 }
 
-size_t contentHash(const QByteArray& bytes)
+// Hashed after every save and for every outside change: XXH3 runs at memory speed, where
+// Qt's qHashBits (SipHash) took a quarter of a save.
+quint64 contentHash(const QByteArray& bytes)
 {
-    return qHashBits(bytes.constData(), size_t(bytes.size()));
+    return XXH3_64bits(bytes.constData(), std::size_t(bytes.size()));
 }
 
 QString brokenFileName(const QDateTime& now)
@@ -174,7 +179,7 @@ TodoFile::LoadResult TodoFile::loadFile()
     Salvaged salvaged = salvage(data);
     if (salvaged.intact) {
         m_fileIsGood = true;
-        m_seen = look(&*data);
+        m_seen = look(m_path, &*data);
         return {salvaged.todos, std::nullopt};
     }
 
@@ -204,28 +209,55 @@ TodoFile::LoadResult TodoFile::loadFile()
 
 bool TodoFile::save(const QList<Todo>& todos)
 {
+    const std::optional<Write> job = prepareSave(todos);
+    return job && finishSave(write(*job));
+}
+
+std::optional<TodoFile::Write> TodoFile::prepareSave(const QList<Todo>& todos)
+{
     if (m_blocked)
-        return false;
-    m_writeFailed = true;
+        return std::nullopt;
     if (m_lockedOut) {
+        m_writeFailed = true;
         m_saveProblem = m_lockedOut;
-        return false;
+        return std::nullopt;
     }
+    return Write{todos,   m_path,       m_backupPath,
+                 m_mover, m_fileIsGood, m_clock().toLocalTime().date()};
+}
+
+TodoFile::Written TodoFile::write(const Write& job)
+{
+    Written written;
     QByteArray document;
-    if (!TodoJson::writeList(todos, document))
-        return false;
-    backupIfNeeded();
+    if (!TodoJson::writeList(job.todos, document))
+        return written;
+    written.encoded = true;
+    backupIfNeeded(job);
     // A file made read-only is not replaced behind its owner's back, as Qt's writer refused it.
-    const QFileInfo target(m_path);
+    const QFileInfo target(job.path);
     if ((target.exists() && !target.isDir() && !target.isWritable()) ||
-        !writeAtomically(m_path, document)) {
-        m_saveProblem = diagnose(document.size());
+        !writeAtomically(job.mover, job.path, document)) {
+        written.problem = diagnose(job.path, document.size());
+        return written;
+    }
+    written.ok = true;
+    written.seen = look(job.path, &document);
+    return written;
+}
+
+bool TodoFile::finishSave(const Written& written)
+{
+    m_writeFailed = !written.ok;
+    if (!written.encoded)
+        return false;
+    if (!written.ok) {
+        m_saveProblem = written.problem;
         return false;
     }
     m_saveProblem.reset();
-    m_seen = look(&document);
+    m_seen = written.seen;
     m_fileIsGood = true;
-    m_writeFailed = false;
     return true;
 }
 
@@ -239,7 +271,8 @@ std::optional<QString> TodoFile::writeRescue(const QList<Todo>& todos,
         QStringLiteral("todos.rescue-%1.json").arg(QString::number(m_clock().toSecsSinceEpoch()));
     for (const QString& folder : folders) {
         const QString path = folder + u'/' + name;
-        if (!folder.isEmpty() && PrivateFolder::prepare(folder) && writeAtomically(path, document))
+        if (!folder.isEmpty() && PrivateFolder::prepare(folder) &&
+            writeAtomically(m_mover, path, document))
             return path;
     }
     return std::nullopt;
@@ -267,16 +300,16 @@ std::optional<QList<Todo>> TodoFile::readTodos(const QString& path)
     return std::move(salvaged.todos);
 }
 
-std::optional<QString> TodoFile::diagnose(qsizetype bytes) const
+std::optional<QString> TodoFile::diagnose(const QString& path, qsizetype bytes)
 {
-    const QFileInfo file(m_path);
+    const QFileInfo file(path);
     const QFileInfo folder(file.absolutePath());
     if (file.isDir())
-        return QStringLiteral("할 일 파일 자리(%1)에 폴더가 있어요.").arg(m_path);
+        return QStringLiteral("할 일 파일 자리(%1)에 폴더가 있어요.").arg(path);
     if (!folder.isDir())
         return QStringLiteral("할 일 폴더(%1)가 없어요.").arg(folder.filePath());
     if (file.exists() && !file.isWritable())
-        return QStringLiteral("할 일 파일(%1)이 읽기 전용이에요.").arg(m_path);
+        return QStringLiteral("할 일 파일(%1)이 읽기 전용이에요.").arg(path);
     const QStorageInfo disk(folder.filePath());
     if (disk.isValid() && disk.isReadOnly())
         return QStringLiteral("할 일 폴더가 있는 디스크가 읽기 전용이에요.");
@@ -288,9 +321,9 @@ std::optional<QString> TodoFile::diagnose(qsizetype bytes) const
     return std::nullopt;
 }
 
-std::optional<TodoFile::Seen> TodoFile::look(const QByteArray* content) const
+std::optional<TodoFile::Seen> TodoFile::look(const QString& path, const QByteArray* content)
 {
-    const QFileInfo info(m_path);
+    const QFileInfo info(path);
     if (!info.isFile())
         return std::nullopt;
     return Seen{info.size(), info.lastModified(), info.metadataChangeTime(),
@@ -302,7 +335,7 @@ std::optional<TodoFile::OutsideChange> TodoFile::readIfChanged(bool moveDamagedA
     if (m_blocked)
         return std::nullopt;
     // A file that is gone is written again by the next save.
-    std::optional<Seen> now = look(nullptr);
+    std::optional<Seen> now = look(m_path, nullptr);
     if (!now || (m_seen && m_seen->sameFileAs(*now)))
         return std::nullopt;
     const std::optional<QByteArray> data = readFile(m_path);
@@ -335,22 +368,22 @@ std::optional<TodoFile::OutsideChange> TodoFile::readIfChanged(bool moveDamagedA
     return OutsideChange{std::move(salvaged.todos), false, brokenName};
 }
 
-bool TodoFile::writeAtomically(const QString& path, const QByteArray& bytes) const
+bool TodoFile::writeAtomically(const FileMover* mover, const QString& path, const QByteArray& bytes)
 {
     // A temporary file, flushed to the disk, renamed over the target: a crash or a full disk
     // leaves the old content or the new, never a part.
-    return m_mover ? m_mover->replace(path, bytes) : writeWithQt(path, bytes);
+    return mover ? mover->replace(path, bytes) : writeWithQt(path, bytes);
 }
 
-void TodoFile::backupIfNeeded()
+void TodoFile::backupIfNeeded(const Write& job)
 {
     // The backup keeps the content as it stood before the first save of each calendar day. It
     // is read back from the disk once a day rather than kept in memory all day.
-    if (!m_fileIsGood)
+    if (!job.backup)
         return;
-    const QDateTime modified = QFileInfo(m_backupPath).lastModified();
-    if (modified.isValid() && modified.toLocalTime().date() == m_clock().toLocalTime().date())
+    const QDateTime modified = QFileInfo(job.backupPath).lastModified();
+    if (modified.isValid() && modified.toLocalTime().date() == job.today)
         return;
-    if (const std::optional<QByteArray> good = readFile(m_path))
-        writeAtomically(m_backupPath, *good);
+    if (const std::optional<QByteArray> good = readFile(job.path))
+        writeAtomically(job.mover, job.backupPath, *good);
 }

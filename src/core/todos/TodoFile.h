@@ -4,6 +4,7 @@
 #include "core/todos/Todo.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -33,6 +34,44 @@ public:
     void openReadOnly() { m_readOnly = true; }
     LoadResult load();
     bool save(const QList<Todo>& todos);
+
+private:
+    // How the file looked when this app last read or wrote it.
+    struct Seen {
+        qint64 size = -1;
+        QDateTime modified;
+        QDateTime changed;
+        quint64 hash = 0;
+        bool sameFileAs(const Seen& other) const
+        {
+            return size == other.size && modified == other.modified && changed == other.changed;
+        }
+    };
+
+public:
+    // save() in three steps, so that the writing can leave the main thread: prepareSave and
+    // finishSave on the thread that owns this object, write() on any thread, since it touches
+    // nothing of it. Whoever writes holds todos.lock from prepareSave to the end of write().
+    struct Write {
+        QList<Todo> todos;
+        QString path;
+        QString backupPath;
+        const FileMover* mover = nullptr;
+        // The day's backup is due when the backup is not from `today` (the local day).
+        bool backup = false;
+        QDate today;
+    };
+    struct Written {
+        bool ok = false;
+        bool encoded = false;
+        std::optional<QString> problem;
+        std::optional<Seen> seen;
+    };
+    // Nothing when saving is off (blocked, locked out): the save failed as save() tells.
+    std::optional<Write> prepareSave(const QList<Todo>& todos);
+    static Written write(const Write& job);
+    // True when the file holds the job's list.
+    bool finishSave(const Written& written);
     // Set while another writer holds todos.lock past the wait (see TodoFileLock): nothing is
     // written or moved aside, and a save fails with `problem`.
     void setLockedOut(std::optional<QString> problem) { m_lockedOut = std::move(problem); }
@@ -70,23 +109,13 @@ public:
     std::optional<QString> blockedNotice() const { return m_blockedNotice; }
 
 private:
-    // How the file looked when this app last read or wrote it.
-    struct Seen {
-        qint64 size = -1;
-        QDateTime modified;
-        QDateTime changed;
-        size_t hash = 0;
-        bool sameFileAs(const Seen& other) const
-        {
-            return size == other.size && modified == other.modified && changed == other.changed;
-        }
-    };
-    std::optional<Seen> look(const QByteArray* content) const;
+    static std::optional<Seen> look(const QString& path, const QByteArray* content);
 
-    void backupIfNeeded();
-    std::optional<QString> diagnose(qsizetype bytes) const;
+    static void backupIfNeeded(const Write& job);
+    static std::optional<QString> diagnose(const QString& path, qsizetype bytes);
     LoadResult loadFile();
-    bool writeAtomically(const QString& path, const QByteArray& bytes) const;
+    static bool writeAtomically(const FileMover* mover, const QString& path,
+                                const QByteArray& bytes);
 
     const FileMover* m_mover;
     Clock m_clock;

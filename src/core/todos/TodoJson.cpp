@@ -4,7 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QStringDecoder>
+#include <QtEndian>
 
 #include <simdjson.h>
 
@@ -173,38 +173,52 @@ char* writeAsciiEscape(char* out, char16_t u)
 }
 
 // The escaping of QJsonDocument: \" \\ \b \f \n \r \t, \u00XX for other controls, UTF-8 for
-// the rest, and \uXXXX (lower-case) for a surrogate without its partner.
+// the rest, and \uXXXX (lower-case) for a surrogate without its partner. The three-byte units
+// (Hangul, most of CJK) are tested first: they are most of what the texts hold.
 char* writeEscaped(char* out, QStringView text)
 {
     const char16_t* p = text.utf16();
     const char16_t* const end = p + text.size();
     while (p != end) {
         const char16_t u = *p++;
-        if (u < 0x80) {
+        if (u >= 0x800 && !QChar::isSurrogate(u)) {
+            // The two continuation bytes from a table of the low twelve bits, and one four-byte
+            // store: the buffer always has room past the text (sizeBound), and the fourth byte
+            // is written over next.
+            static constexpr auto tails = [] {
+                std::array<quint16, 4096> table{};
+                for (unsigned i = 0; i < 4096; ++i)
+                    table[i] = quint16((0x80 | i >> 6) | (0x80 | (i & 0x3f)) << 8);
+                return table;
+            }();
+            const quint32 bytes = (0xe0u | u >> 12) | quint32(tails[u & 0xfff]) << 8;
+            const quint32 little = qToLittleEndian(bytes);
+            std::memcpy(out, &little, 4);
+            out += 3;
+        } else if (u < 0x80) {
             if (u >= 0x20 && u != u'"' && u != u'\\')
                 *out++ = char(u);
             else
                 out = writeAsciiEscape(out, u);
         } else if (u < 0x800) {
-            *out++ = char(0xc0 | (u >> 6));
-            *out++ = char(0x80 | (u & 0x3f));
-        } else if (!QChar::isSurrogate(u)) {
-            *out++ = char(0xe0 | (u >> 12));
-            *out++ = char(0x80 | ((u >> 6) & 0x3f));
-            *out++ = char(0x80 | (u & 0x3f));
+            out[0] = char(0xc0 | (u >> 6));
+            out[1] = char(0x80 | (u & 0x3f));
+            out += 2;
         } else if (QChar::isHighSurrogate(u) && p != end && QChar::isLowSurrogate(*p)) {
             const char32_t c = QChar::surrogateToUcs4(u, *p++);
-            *out++ = char(0xf0 | (c >> 18));
-            *out++ = char(0x80 | ((c >> 12) & 0x3f));
-            *out++ = char(0x80 | ((c >> 6) & 0x3f));
-            *out++ = char(0x80 | (c & 0x3f));
+            out[0] = char(0xf0 | (c >> 18));
+            out[1] = char(0x80 | ((c >> 12) & 0x3f));
+            out[2] = char(0x80 | ((c >> 6) & 0x3f));
+            out[3] = char(0x80 | (c & 0x3f));
+            out += 4;
         } else {
-            *out++ = '\\';
-            *out++ = 'u';
-            *out++ = lowerHex[u >> 12];
-            *out++ = lowerHex[(u >> 8) & 0xf];
-            *out++ = lowerHex[(u >> 4) & 0xf];
-            *out++ = lowerHex[u & 0xf];
+            out[0] = '\\';
+            out[1] = 'u';
+            out[2] = lowerHex[u >> 12];
+            out[3] = lowerHex[(u >> 8) & 0xf];
+            out[4] = lowerHex[(u >> 4) & 0xf];
+            out[5] = lowerHex[u & 0xf];
+            out += 6;
         }
     }
     return out;
@@ -216,31 +230,75 @@ char* writeRaw(char* out, std::string_view text)
     return out + text.size();
 }
 
+// A literal's length is known here, so the copy compiles to a few stores.
+template <std::size_t N> char* writeLiteral(char* out, const char (&text)[N])
+{
+    std::memcpy(out, text, N - 1);
+    return out + N - 1;
+}
+
+// Where an object's members begin: the indentation, a comma after the first, the key.
+class KeyStart {
+public:
+    explicit KeyStart(char*& out)
+        : m_out(out)
+    {
+    }
+
+    template <std::size_t N> void write(const char (&key)[N])
+    {
+        m_out =
+            m_first ? writeLiteral(m_out, "\n        \"") : writeLiteral(m_out, ",\n        \"");
+        m_first = false;
+        m_out = writeLiteral(writeLiteral(m_out, key), "\": ");
+    }
+    void write(std::string_view key)
+    {
+        m_out =
+            m_first ? writeLiteral(m_out, "\n        \"") : writeLiteral(m_out, ",\n        \"");
+        m_first = false;
+        m_out = writeLiteral(writeRaw(m_out, key), "\": ");
+    }
+
+private:
+    char*& m_out;
+    bool m_first = true;
+};
+
+// The members of an object without unknown ones: the known keys in the order they are started.
+class KnownMembers {
+public:
+    explicit KnownMembers(char*& out)
+        : m_keys(out)
+    {
+    }
+
+    template <std::size_t N> void start(const char (&key)[N]) { m_keys.write(key); }
+    void finish() {}
+
+private:
+    KeyStart m_keys;
+};
+
 // The members of one indented object in ascending key order: each known member is started
 // with start(), and the unknown ones that sort before it are written first.
 class Members {
 public:
     Members(char*& out, const QList<UnknownMember>& unknown)
         : m_out(out)
+        , m_keys(out)
         , m_unknown(unknown)
     {
     }
 
-    void start(std::string_view key)
+    template <std::size_t N> void start(const char (&key)[N])
     {
-        writeUnknownBefore(key);
-        begin(key);
+        writeUnknownBefore(std::string_view(key, N - 1));
+        m_keys.write(key);
     }
     void finish() { writeUnknownBefore({}); }
 
 private:
-    void begin(std::string_view key)
-    {
-        m_out = writeRaw(m_out, m_first ? "\n        \"" : ",\n        \"");
-        m_first = false;
-        m_out = writeRaw(m_out, key);
-        m_out = writeRaw(m_out, "\": ");
-    }
     // Empty: all that are left.
     void writeUnknownBefore(std::string_view key)
     {
@@ -249,16 +307,16 @@ private:
             const std::string_view name(member.key.constData(), std::size_t(member.key.size()));
             if (!key.empty() && name >= key)
                 return;
-            begin(name);
+            m_keys.write(name);
             m_out = writeRaw(m_out, std::string_view(member.value.constData(),
                                                      std::size_t(member.value.size())));
         }
     }
 
     char*& m_out;
+    KeyStart m_keys;
     const QList<UnknownMember>& m_unknown;
     qsizetype m_next = 0;
-    bool m_first = true;
 };
 
 char* writeString(char* out, QStringView value)
@@ -269,10 +327,10 @@ char* writeString(char* out, QStringView value)
     return out;
 }
 
-bool writeDate(char*& out, const QDateTime& date)
+bool writeDate(char*& out, const QDateTime& date, IsoDate::Writer& dates)
 {
     *out++ = '"';
-    if (!IsoDate::write(out, date))
+    if (!dates.write(out, date))
         return false;
     out += IsoDate::writtenLength;
     *out++ = '"';
@@ -292,18 +350,17 @@ qsizetype sizeBound(const Todo& todo)
 }
 
 // The indented form of one to-do object, keys in ascending order.
-bool writeTodo(char*& out, const Todo& todo)
+template <typename Keys>
+bool writeTodo(char*& out, const Todo& todo, Keys& members, IsoDate::Writer& dates)
 {
-    out = writeRaw(out, "    {");
-    Members members(out, todo.unknown);
     members.start("createdAt");
-    if (!writeDate(out, todo.createdAt))
+    if (!writeDate(out, todo.createdAt, dates))
         return false;
     members.start("done");
-    out = writeRaw(out, todo.done ? "true" : "false");
+    out = todo.done ? writeLiteral(out, "true") : writeLiteral(out, "false");
     if (todo.doneAt) {
         members.start("doneAt");
-        if (!writeDate(out, *todo.doneAt))
+        if (!writeDate(out, *todo.doneAt, dates))
             return false;
     }
     if (todo.guide) {
@@ -321,7 +378,7 @@ bool writeTodo(char*& out, const Todo& todo)
     *out++ = '"';
     if (todo.remindAt) {
         members.start("remindAt");
-        if (!writeDate(out, *todo.remindAt))
+        if (!writeDate(out, *todo.remindAt, dates))
             return false;
     }
     if (todo.repeat) {
@@ -331,8 +388,60 @@ bool writeTodo(char*& out, const Todo& todo)
     members.start("text");
     out = writeString(out, todo.text);
     members.finish();
-    out = writeRaw(out, "\n    }");
     return true;
+}
+
+bool writeTodo(char*& out, const Todo& todo, IsoDate::Writer& dates)
+{
+    out = writeLiteral(out, "    {");
+    if (todo.unknown.isEmpty()) {
+        KnownMembers members(out);
+        if (!writeTodo(out, todo, members, dates))
+            return false;
+    } else {
+        Members members(out, todo.unknown);
+        if (!writeTodo(out, todo, members, dates))
+            return false;
+    }
+    out = writeLiteral(out, "\n    }");
+    return true;
+}
+
+// The text of UTF-8 that simdjson has checked, in a string of exactly its length:
+// QString::fromUtf8 keeps room for one UTF-16 unit per byte, more than twice what a Korean text
+// needs, for as long as the to-do lives. A leading byte order mark stays (fromUtf8 would drop
+// it): inside a string it is the user's character, U+FEFF.
+QString exactText(std::string_view text)
+{
+    qsizetype units = 0;
+    for (const char c : text)
+        units += (uchar(c) & 0xc0) != 0x80 ? (uchar(c) >= 0xf0 ? 2 : 1) : 0;
+    if (units == qsizetype(text.size()))
+        return QString::fromLatin1(text.data(), units); // ASCII
+    QString result(units, Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(result.data());
+    const auto* p = reinterpret_cast<const uchar*>(text.data());
+    const uchar* const end = p + text.size();
+    while (p != end) {
+        const char32_t c = *p;
+        if (c < 0x80) {
+            *out++ = char16_t(c);
+            p += 1;
+        } else if (c < 0xe0) {
+            *out++ = char16_t((c & 0x1f) << 6 | (p[1] & 0x3f));
+            p += 2;
+        } else if (c < 0xf0) {
+            *out++ = char16_t((c & 0x0f) << 12 | (p[1] & 0x3f) << 6 | (p[2] & 0x3f));
+            p += 3;
+        } else {
+            const char32_t u =
+                (c & 0x07) << 18 | (p[1] & 0x3f) << 12 | (p[2] & 0x3f) << 6 | (p[3] & 0x3f);
+            *out++ = QChar::highSurrogate(u);
+            *out++ = QChar::lowSurrogate(u);
+            p += 4;
+        }
+    }
+    return result;
 }
 
 // One to-do object as simdjson sees it; a repeated key counts with its last value, as in Qt.
@@ -407,16 +516,7 @@ private:
     static std::optional<QString> qString(const Value& value)
     {
         const auto text = utf8(value);
-        if (!text)
-            return std::nullopt;
-        // QString::fromUtf8 drops a leading byte order mark, which inside a string is the
-        // user's character (U+FEFF) and must come back as written.
-        if (text->starts_with("\xEF\xBB\xBF")) {
-            QStringDecoder keepingMark(QStringDecoder::Utf8,
-                                       QStringDecoder::Flag::ConvertInitialBom);
-            return keepingMark(QByteArrayView(text->data(), qsizetype(text->size())));
-        }
-        return QString::fromUtf8(text->data(), qsizetype(text->size()));
+        return text ? std::optional(exactText(*text)) : std::nullopt;
     }
     static std::optional<QDateTime> date(const Value& value)
     {
@@ -567,20 +667,35 @@ std::optional<QUuid> parseId(std::string_view text)
 
 void writeId(char* out, const QUuid& id)
 {
-    auto hex = [&out](quint64 value, int digits) {
-        for (int i = digits - 1; i >= 0; --i)
-            *out++ = upperHex[(value >> (4 * i)) & 0xf];
+    // Two digits a byte from one table.
+    static constexpr auto pairs = [] {
+        std::array<char, 512> table{};
+        for (int i = 0; i < 256; ++i) {
+            table[std::size_t(2 * i)] = upperHex[i >> 4];
+            table[std::size_t(2 * i + 1)] = upperHex[i & 0xf];
+        }
+        return table;
+    }();
+    const auto byte = [&out](uint value) {
+        std::memcpy(out, &pairs[std::size_t(2 * (value & 0xff))], 2);
+        out += 2;
     };
-    hex(id.data1, 8);
+    byte(id.data1 >> 24);
+    byte(id.data1 >> 16);
+    byte(id.data1 >> 8);
+    byte(id.data1);
     *out++ = '-';
-    hex(id.data2, 4);
+    byte(id.data2 >> 8);
+    byte(id.data2);
     *out++ = '-';
-    hex(id.data3, 4);
+    byte(id.data3 >> 8);
+    byte(id.data3);
     *out++ = '-';
-    hex(quint64(id.data4[0]) << 8 | id.data4[1], 4);
+    byte(id.data4[0]);
+    byte(id.data4[1]);
     *out++ = '-';
     for (int i = 2; i < 8; ++i)
-        hex(id.data4[i], 2);
+        byte(id.data4[i]);
 }
 
 bool writeList(const QList<Todo>& todos, QByteArray& document)
@@ -593,13 +708,14 @@ bool writeList(const QList<Todo>& todos, QByteArray& document)
     else
         document = QByteArray(bound + bound / 4, Qt::Uninitialized); // room to grow
     char* out = document.data();
-    out = writeRaw(out, "[\n");
+    out = writeLiteral(out, "[\n");
+    IsoDate::Writer dates;
     for (qsizetype i = 0; i < todos.size(); ++i) {
-        if (!writeTodo(out, todos[i]))
+        if (!writeTodo(out, todos[i], dates))
             return false;
-        out = writeRaw(out, i + 1 < todos.size() ? ",\n" : "\n");
+        out = i + 1 < todos.size() ? writeLiteral(out, ",\n") : writeLiteral(out, "\n");
     }
-    out = writeRaw(out, "]\n");
+    out = writeLiteral(out, "]\n");
     document.truncate(out - document.constData());
     return true;
 }

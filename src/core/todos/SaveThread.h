@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/todos/TodoFile.h"
+#include "core/todos/TodoFileLock.h"
+
+#include <QThread>
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+// A thread of its own for the to-do file's writes, one at a time: a save's encoding, write and
+// flushes to the disk take milliseconds that a click must not wait for. Between writes it
+// waits without a time-out, so an idle app never wakes for it.
+class SaveThread {
+public:
+    // `done` runs on the thread after each write, to tell the owner's thread.
+    explicit SaveThread(std::function<void()> done);
+    // Lets a write under way end first: a change already asked for still reaches the disk.
+    ~SaveThread();
+
+    // Writes `job` while holding `lock`, which is let go after the rename. Only when idle.
+    void start(TodoFile::Write job, std::unique_ptr<TodoFileLock> lock);
+    bool busy() const;
+    // The outcome of the last write started, waiting for it; nothing when already taken.
+    std::optional<TodoFile::Written> take();
+
+private:
+    void run();
+
+    std::function<void()> m_done;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::optional<TodoFile::Write> m_job;
+    std::unique_ptr<TodoFileLock> m_lock;
+    std::optional<TodoFile::Written> m_written;
+    bool m_busy = false;
+    bool m_stop = false;
+    std::unique_ptr<QThread> m_thread;
+};
