@@ -1,18 +1,12 @@
 // A calendar home with several task lists and a calendar of events only, on both real servers:
 // which lists connect offers, that it never picks one unasked, and that the chosen list is the
 // one that syncs, also after the sync state is lost or the list was removed on the server.
+#include "OnTerminal.h"
 #include "SyncFixture.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QJsonArray>
-
-#include <csignal>
-#include <poll.h>
-#include <pty.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace syncfixture;
 
@@ -191,67 +185,26 @@ private slots:
         QVERIFY(server.start());
         makeHome(server);
         Computer here;
-        int master = -1;
-        int terminal = -1;
-        QCOMPARE(::openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
-        const QByteArray program = QFile::encodeName(helper);
-        const QByteArray data = QFile::encodeName(dataOf(here));
-        const QByteArray url = server.url().toUtf8();
-        const QByteArray who = user.toUtf8();
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::setsid();
-            ::ioctl(terminal, TIOCSCTTY, 0);
-            for (const int fd : {0, 1, 2})
-                ::dup2(terminal, fd);
-            ::execl(program.constData(), program.constData(), "--data", data.constData(),
-                    "--connect", url.constData(), who.constData(), nullptr);
-            ::_exit(127);
-        }
-        QByteArray shown;
-        auto waitFor = [&](const QByteArray& text, int ms = 60000) {
-            QDeadlineTimer deadline(ms);
-            while (!shown.contains(text) && !deadline.hasExpired()) {
-                pollfd ready{master, POLLIN, 0};
-                if (::poll(&ready, 1, 100) > 0) {
-                    char chunk[512];
-                    const ssize_t got = ::read(master, chunk, sizeof chunk);
-                    if (got > 0)
-                        shown.append(chunk, got);
-                }
-            }
-            return shown.contains(text);
-        };
-        auto type = [&](const QByteArray& line) {
-            QCOMPARE(::write(master, line.constData(), size_t(line.size())), line.size());
-        };
-        QVERIFY2(waitFor("비밀번호"), shown.constData());
-        type((password + u'\n').toUtf8());
-        QVERIFY2(waitFor("번호 ("), shown.constData());
+        OnTerminal terminal(helper, {QStringLiteral("--data"), dataOf(here),
+                                     QStringLiteral("--connect"), server.url(), user});
+        QVERIFY(terminal.started());
+        QVERIFY2(terminal.waitFor("비밀번호"), terminal.shown().constData());
+        terminal.type((password + u'\n').toUtf8());
+        QVERIFY2(terminal.waitFor("번호 ("), terminal.shown().constData());
         // The lists in the home's order, and the new list last.
-        const QString question = QString::fromUtf8(shown);
+        const QString question = QString::fromUtf8(terminal.shown());
         QVERIFY2(question.contains(u"개인"_qs) && question.contains(u"새 ‘라몽’ 목록 만들기"_qs) &&
                      !question.contains(u"일정"_qs),
                  qPrintable(question));
         static const QRegularExpression numberOfWork(QStringLiteral("(\\d+)\\. 일  \\("));
         const QString work = numberOfWork.match(question).captured(1);
         QVERIFY2(!work.isEmpty(), qPrintable(question));
-        shown.clear();
-        type("99\n");
-        QVERIFY2(waitFor("번호 ("), shown.constData());
-        type(work.toUtf8() + '\n');
-        int status = 0;
-        QDeadlineTimer deadline(60000);
-        pid_t ended = 0;
-        while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && !deadline.hasExpired()) {
-            waitFor("\x01", 100); // what it prints meanwhile, for the message on failure
-        }
-        if (ended == 0)
-            ::kill(child, SIGKILL);
-        QVERIFY2(ended == child && WIFEXITED(status) && WEXITSTATUS(status) == 0,
-                 shown.constData());
-        ::close(master);
-        ::close(terminal);
+        terminal.forget();
+        terminal.type("99\n");
+        QVERIFY2(terminal.waitFor("번호 ("), terminal.shown().constData());
+        terminal.type(work.toUtf8() + '\n');
+        const int status = terminal.waitForEnd();
+        QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, terminal.shown().constData());
         QFile account(dataOf(here) + u"/sync-account.json"_qs);
         QVERIFY(account.open(QIODevice::ReadOnly));
         QVERIFY(QJsonDocument::fromJson(account.readAll())

@@ -109,18 +109,24 @@ private:
                (wanted.todo ? row.todo == *wanted.todo : row.todo == Todo());
     }
 
-    QList<Wanted> build() const;
+    // `unique`: a to-do whose id is listed already is left out (a hand-edited file can hold
+    // two), which costs a look-up for every row.
+    QList<Wanted> build(bool unique) const;
+    // Whether `rows` may list an id twice: only the rows that differ from those shown can.
+    bool mayRepeatAnId(const QList<Wanted>& rows) const;
     void refresh();
     void apply(const QList<Wanted>& rows);
     // Takes the new content of rows whose key stayed; gives the to-dos whose guide changed.
     QList<QUuid> update(const QList<Wanted>& rows);
-    void reindex();
     void changed(int i);
+    const QHash<QUuid, int>& todoRows() const;
 
     Store* m_store;
     std::optional<QSet<QUuid>> m_reminderIds;
     QList<Row> m_rows;
-    QHash<QUuid, int> m_todoRow;
+    // Rebuilt when a row is asked for by id after a change moved rows, not on every change.
+    mutable QHash<QUuid, int> m_todoRow;
+    mutable bool m_todoRowStale = true;
     bool m_showDone = false;
     QHash<QUuid, bool> m_expanded; // the user's own choice, per row
     QSet<QUuid> m_editing;
