@@ -1,6 +1,7 @@
 // A calendar home with several task lists and a calendar of events only, on both real servers:
 // which lists connect offers, that it never picks one unasked, and that the chosen list is the
 // one that syncs, also after the sync state is lost or the list was removed on the server.
+#include "FaultyProxy.h"
 #include "OnTerminal.h"
 #include "SyncFixture.h"
 
@@ -43,9 +44,9 @@ Run helperRun(const Computer& here, const QStringList& command)
 }
 
 // name → address of what --lists offers
-QMap<QString, QString> offered(const Computer& here, const Server& server)
+QMap<QString, QString> offered(const Computer& here, const QString& url)
 {
-    const Run r = helperRun(here, {QStringLiteral("--lists"), server.url(), user});
+    const Run r = helperRun(here, {QStringLiteral("--lists"), url, user});
     QMap<QString, QString> lists;
     const QJsonArray found =
         QJsonDocument::fromJson(r.output.toUtf8()).object().value(u"lists").toArray();
@@ -90,7 +91,7 @@ private slots:
         // Every list of to-dos, never the calendar of events. Xandikos keeps no component set:
         // every calendar of it takes every kind, to-dos too, and says so.
         const bool eventsOnly = kind == u"radicale";
-        const QMap<QString, QString> lists = offered(here, server);
+        const QMap<QString, QString> lists = offered(here, server.url());
         QVERIFY2(lists.contains(u"개인"_qs) && lists.contains(u"일"_qs),
                  qPrintable(lists.keys().join(u", ")));
         QCOMPARE(lists.contains(u"일정"_qs), !eventsOnly);
@@ -146,8 +147,45 @@ private slots:
                  (QStringList{u"보고서 쓰기"_qs, u"회의 준비"_qs}));
         QCOMPARE(phone(server, {QStringLiteral("list"), QStringLiteral("personal")}),
                  QStringList{u"개인 일"_qs});
-        QVERIFY(offered(here, server).contains(u"일"_qs));
+        QVERIFY(offered(here, server.url()).contains(u"일"_qs));
         QCOMPARE(helperRun(here, {QStringLiteral("--disconnect")}).exitCode, 0);
+    }
+
+    // A calendar that does not say which components it takes takes them all, to-dos too; one
+    // that names only events does not. Neither server leaves the set out, so a proxy answers
+    // the home's listing as such a server would.
+    void aCalendarWithoutAComponentSetTakesToDos()
+    {
+        Server server(QStringLiteral("radicale"));
+        QVERIFY(server.start());
+        FaultyProxy proxy(quint16(QUrl(server.url()).port()));
+        const QByteArray calendar = "<resourcetype><collection/><C:calendar/></resourcetype>";
+        auto member = [&](const QByteArray& href, const QByteArray& name, const QByteArray& set) {
+            return "<response><href>" + href + "</href><propstat><prop>" + calendar +
+                   "<displayname>" + name + "</displayname>" + set +
+                   "</prop><status>HTTP/1.1 200 OK</status></propstat></response>";
+        };
+        const QByteArray body =
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+            "<multistatus xmlns=\"DAV:\" xmlns:C=\"urn:ietf:params:xml:ns:caldav\">"
+            "<response><href>/alice/</href><propstat><prop><resourcetype><collection/>"
+            "</resourcetype></prop><status>HTTP/1.1 200 OK</status></propstat></response>" +
+            member("/alice/any/", "아무거나", {}) +
+            member("/alice/events/", "일정",
+                   "<C:supported-calendar-component-set><C:comp name=\"VEVENT\"/>"
+                   "</C:supported-calendar-component-set>") +
+            member("/alice/tasks/", "할 일",
+                   "<C:supported-calendar-component-set><C:comp name=\"VTODO\"/>"
+                   "</C:supported-calendar-component-set>") +
+            "</multistatus>";
+        proxy.answerWith("supported-calendar-component-set",
+                         "HTTP/1.1 207 Multi-Status\r\nContent-Type: application/xml; "
+                         "charset=utf-8\r\nContent-Length: " +
+                             QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        Computer here;
+        const QMap<QString, QString> lists = offered(here, proxy.url());
+        QCOMPARE(lists.keys(), (QStringList{u"아무거나"_qs, u"할 일"_qs}));
+        QVERIFY(lists.value(u"아무거나"_qs).endsWith(u"/alice/any/"_qs));
     }
 
     // "라몽" named where the home has none makes it, at an address no member has; a second
@@ -168,7 +206,7 @@ private slots:
             QCOMPARE(r.exitCode, 0);
         }
         QCOMPARE(int(phone(server, {QStringLiteral("names")}).count(u"라몽"_qs)), 1);
-        QVERIFY(offered(first, server).value(u"라몽"_qs).endsWith(u"/ramong-2/"_qs));
+        QVERIFY(offered(first, server.url()).value(u"라몽"_qs).endsWith(u"/ramong-2/"_qs));
         first.write({todo(u"첫 컴퓨터에서"_qs, 1)});
         QCOMPARE(helperRun(first, {QStringLiteral("--sync")}).exitCode, 0);
         QCOMPARE(helperRun(second, {QStringLiteral("--sync")}).exitCode, 0);
