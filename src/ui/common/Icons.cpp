@@ -131,16 +131,18 @@ QIcon appIcon()
 QPixmap appPixmap(int size, qreal devicePixelRatio)
 {
     loadDrawings();
-    QPixmap pixmap(QSize(size, size) * devicePixelRatio);
-    pixmap.fill(Qt::transparent);
-    QSvgRenderer renderer(QStringLiteral(":/icons/ramong.svg"));
+    QImageReader reader(QStringLiteral(":/icons/ramong.svg"));
     // As the icon's engine draws it: the drawing's shape kept, centred.
-    QSizeF drawn = renderer.defaultSize();
-    drawn.scale(pixmap.size(), Qt::KeepAspectRatio);
+    const QSize square = QSize(size, size) * devicePixelRatio;
+    QSize drawn = reader.size().isValid() ? reader.size() : square;
+    drawn.scale(square, Qt::KeepAspectRatio);
+    reader.setScaledSize(drawn);
+    QPixmap pixmap(square);
+    pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    renderer.render(&painter, QRectF(QPointF((pixmap.width() - drawn.width()) / 2,
-                                             (pixmap.height() - drawn.height()) / 2),
-                                     drawn));
+    painter.drawImage(
+        QPoint((square.width() - drawn.width()) / 2, (square.height() - drawn.height()) / 2),
+        reader.read());
     painter.end();
     pixmap.setDevicePixelRatio(devicePixelRatio);
     return pixmap;
