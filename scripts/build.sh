@@ -6,5 +6,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 flavour=${1:-normal}
 jobs=${RUK_JOBS:-$(nproc)}
-cmake --preset "$flavour" >/dev/null
+# RUK_LINE_TABLES=ON (the test command sets it) keeps only line tables as debug information.
+cmake --preset "$flavour" -DRUK_LINE_TABLES="${RUK_LINE_TABLES:-OFF}" >/dev/null
 cmake --build --preset "$flavour" -j "$jobs" "${@:2}"

@@ -34,6 +34,9 @@ mkdir -p "$logs"
 # The test presets of CMakePresets.json hold each build's filter and sanitizer options.
 run_ctest() { RUK_SKIP_STAGE=$1 bash scripts/with-desktop.sh ctest --preset "$1" -j "$jobs" "${@:2}"; }
 
+# Backtraces and sanitizer reports need files and lines, not variables; line tables alone
+# take about a quarter off each build from scratch.
+export RUK_LINE_TABLES=ON
 normal() { bash scripts/build.sh normal && run_ctest normal; }
 asan() { bash scripts/build.sh asan && run_ctest asan; }
 tsan() {

@@ -66,6 +66,33 @@ void settle(QWidget* window)
     window->repaint();
 }
 
+// Counts the paints of a widget.
+class Paints : public QObject {
+public:
+    explicit Paints(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// Until the list has painted what a change did to it and no posted event is left: the paint
+// of what the change made dirty, not a repaint of the whole window (which a change does not
+// cause), and at once, not when the platform's frame timer would have painted it.
+void settleChange(QWidget* window, const Paints& paints)
+{
+    const int before = paints.count;
+    for (int round = 0; round < 100 && paints.count == before; ++round) {
+        QCoreApplication::processEvents();
+        QEvent update(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(window, &update);
+    }
+}
+
 // What the accessibility bridge does with each event: reads the object it names.
 void readEvent(QAccessibleEvent* event)
 {
@@ -126,11 +153,13 @@ int child(int open, int done)
     settle(&view);
     const double second = elapsedMs(timer);
 
+    // findChildren: the instruction counts are cut at findChild (see bench/README.md).
+    const Paints paints(view.findChildren<TodoListView*>().constFirst()->viewport());
     double toggle = -1; // nothing to toggle in an empty list
     if (!store.openTodos().isEmpty()) {
         // The file's save comes before the announcement; the timer starts at the announcement.
         store.toggle(store.openTodos().at(store.openTodos().size() / 2).id);
-        settle(&view);
+        settleChange(&view, paints);
         toggle = elapsedMs(toggleTimer);
     }
 
@@ -153,7 +182,7 @@ int child(int open, int done)
         readRows(list);
         timer.start();
         store.toggle(store.openTodos().at(store.openTodos().size() / 3).id);
-        settle(&view);
+        settleChange(&view, paints);
         action = elapsedMs(timer);
         timer.start();
         readRows(list);

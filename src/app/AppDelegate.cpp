@@ -153,6 +153,10 @@ void AppDelegate::startServices(const QStringList& arguments)
     // Nothing at all without a connected account.
     m_sync.watch(m_scheduler->events());
     m_sync.start();
+    // The labels that wait for midnight (오늘, 내일) follow a clock set, a new zone or a sleep.
+    for (auto signal :
+         {&SystemEvents::woke, &SystemEvents::clockChanged, &SystemEvents::timeZoneChanged})
+        connect(m_scheduler->events(), signal, &m_clock, &MinuteClock::tickNow);
 
     if (!m_store.onboarded())
         showOnboarding();

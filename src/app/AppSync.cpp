@@ -56,6 +56,8 @@ void AppSync::start()
 {
     if (m_scheduler || !accountStored())
         return;
+    // Connected from the command line while a choice was open here: that choice is void.
+    m_choosing.reset();
     // Shown as connected at once; the helper fills in the rest.
     m_status.setConnected({});
     readStatus();

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QThreadPool>
 #include <QTranslator>
 
 #include <cstdio>
@@ -118,6 +119,10 @@ int main(int argc, char** argv)
     // The title bars and the task switcher show the icon the menu entry has.
     const WindowIcons windowIcons;
     const CaretRest caretRest;
+    // Qt's painter splits a large fill (a rounded field, a banner) over its shared thread pool,
+    // whose threads end 30 s after their last task: a wake-up of an app at rest. Parked, they
+    // sleep until the next such fill.
+    QThreadPool::globalInstance()->setExpiryTimeout(-1);
     // The interface is Korean whatever the system language, Qt's own buttons included.
     QTranslator qtTexts;
     const auto loadQtTexts = [&app, &qtTexts] {

@@ -10,6 +10,8 @@ namespace {
 
 const DavClient::Headers xmlDepth0{{"Content-Type", "application/xml; charset=utf-8"},
                                    {"Depth", "0"}};
+const DavClient::Headers xmlDepth1{{"Content-Type", "application/xml; charset=utf-8"},
+                                   {"Depth", "1"}};
 const DavClient::Headers xmlOnly{{"Content-Type", "application/xml; charset=utf-8"}};
 
 // One multiget names this many members at most, so that a first sync of a large list is a few
@@ -39,18 +41,13 @@ struct Changes {
     QStringList removed;            // absolute hrefs
 };
 
-Changes changesSince(DavClient& client, const QUrl& collection, const QString& token)
+// The members a REPORT's answer names, as changes: removed (404), or there with their ETag.
+// A sync-collection answer without a new token cannot be built on.
+Changes reported(DavClient& client, const QUrl& collection, const QByteArray& body,
+                 const DavClient::Headers& headers, bool needsToken)
 {
     Changes changes;
-    const QByteArray tokenElement =
-        token.isEmpty() ? QByteArray("<d:sync-token/>")
-                        : "<d:sync-token>" + token.toHtmlEscaped().toUtf8() + "</d:sync-token>";
-    const QByteArray body = "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-                            "<d:sync-collection xmlns:d=\"DAV:\">" +
-                            tokenElement +
-                            "<d:sync-level>1</d:sync-level><d:prop><d:getetag/></d:prop>"
-                            "</d:sync-collection>";
-    const DavReply reply = client.send("REPORT", collection, body, xmlDepth0);
+    const DavReply reply = client.send("REPORT", collection, body, headers);
     if (unreachable(reply)) {
         changes.error = reply.error;
         return changes;
@@ -58,8 +55,7 @@ Changes changesSince(DavClient& client, const QUrl& collection, const QString& t
     changes.missing = reply.status == 404;
     changes.status = reply.status;
     const auto answer = reply.status == 207 ? DavXml::readMultistatus(reply.body) : std::nullopt;
-    // Without a new token the answer cannot be built on.
-    if (!answer || answer->syncToken.isEmpty())
+    if (!answer || (needsToken && answer->syncToken.isEmpty()))
         return changes;
     const QString self = pathKey(collection.toString(QUrl::FullyEncoded));
     for (const DavResponse& r : answer->responses) {
@@ -74,6 +70,19 @@ Changes changesSince(DavClient& client, const QUrl& collection, const QString& t
     changes.token = answer->syncToken;
     changes.ok = true;
     return changes;
+}
+
+Changes changesSince(DavClient& client, const QUrl& collection, const QString& token)
+{
+    const QByteArray tokenElement =
+        token.isEmpty() ? QByteArray("<d:sync-token/>")
+                        : "<d:sync-token>" + token.toHtmlEscaped().toUtf8() + "</d:sync-token>";
+    const QByteArray body = "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                            "<d:sync-collection xmlns:d=\"DAV:\">" +
+                            tokenElement +
+                            "<d:sync-level>1</d:sync-level><d:prop><d:getetag/></d:prop>"
+                            "</d:sync-collection>";
+    return reported(client, collection, body, xmlDepth0, true);
 }
 
 struct Fetched {
@@ -136,14 +145,27 @@ bool turnedDown(DavClient& client, const QUrl& collection, int status)
     return true;
 }
 
-// The whole listing by calendar-query. It names only the members that hold a to-do, so what
-// the state knew of the others stays as it was.
+// The whole listing by calendar-query, every to-do with its data. It names only the members
+// that hold a to-do, so what the state knew of the others stays as it was.
 CalDav::Listing listWhole(DavClient& client, const QUrl& collection, const SyncState& state)
 {
     CalDav::Listing listing = CalDav::list(client, collection);
     listing.others = state.others;
-    listing.withoutSyncCollectionSince = state.withoutSyncCollectionSince;
     return listing;
+}
+
+// Every member that holds a to-do with its ETag alone (calendar-query, RFC 4791), as the
+// changes from scratch: for a server without sync-collection, which then hands out only the
+// members that changed (calendar-multiget), not every to-do every round.
+Changes etagsOfTodos(DavClient& client, const QUrl& collection)
+{
+    const QByteArray body =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+        "<c:calendar-query xmlns:d=\"DAV:\" xmlns:c=\"urn:ietf:params:xml:ns:caldav\">"
+        "<d:prop><d:getetag/></d:prop>"
+        "<c:filter><c:comp-filter name=\"VCALENDAR\"><c:comp-filter name=\"VTODO\"/>"
+        "</c:comp-filter></c:filter></c:calendar-query>";
+    return reported(client, collection, body, xmlDepth1, false);
 }
 
 } // namespace
@@ -156,17 +178,37 @@ Listing current(DavClient& client, const QUrl& collection, const SyncState& stat
     const QMap<QString, SyncEntry>& known = state.entries;
     bool fromScratch = state.syncToken.isEmpty();
     const QDateTime since = state.withoutSyncCollectionSince;
-    if (fromScratch && since.isValid() && since <= now && since.secsTo(now) < askAgainSeconds)
-        return listWhole(client, collection, state);
+    // The ETag path: every to-do's ETag by calendar-query, read as the changes from scratch.
+    bool byEtag =
+        fromScratch && since.isValid() && since <= now && since.secsTo(now) < askAgainSeconds;
+    QDateTime without = byEtag ? since : QDateTime();
     Changes changes;
-    if (!fromScratch) {
+    if (!byEtag && !fromScratch) {
         changes = changesSince(client, collection, state.syncToken);
         // An expired or unknown token (RFC 6578 valid-sync-token, or a server's own error):
         // the changes are asked for from scratch, which lists every member.
         fromScratch = !changes.ok && changes.error.isEmpty() && !changes.missing;
     }
-    if (fromScratch)
+    if (!byEtag && fromScratch)
         changes = changesSince(client, collection, QString());
+    // No sync-collection here. Whether the server has none at all is asked once the rest went
+    // well, so that a failing round costs no request more.
+    const bool refused = !byEtag && !changes.ok && changes.error.isEmpty() && !changes.missing;
+    const int refusal = changes.status;
+    auto decided = [&](Listing listing) {
+        if (refused && listing.error.isEmpty())
+            without = turnedDown(client, collection, refusal) ? now : QDateTime();
+        listing.withoutSyncCollectionSince = without;
+        return listing;
+    };
+    if (byEtag || refused) {
+        byEtag = true;
+        fromScratch = true;
+        changes = etagsOfTodos(client, collection);
+        // A server that takes no such query either: the listing with every to-do's data.
+        if (!changes.ok && changes.error.isEmpty() && !changes.missing)
+            return decided(listWhole(client, collection, state));
+    }
     Listing listing;
     if (!changes.error.isEmpty()) {
         listing.error = changes.error;
@@ -177,24 +219,17 @@ Listing current(DavClient& client, const QUrl& collection, const SyncState& stat
         listing.error = QStringLiteral("서버의 답을 읽을 수 없어요 (HTTP 404)");
         return listing;
     }
-    // No sync-collection here: the ETag path.
-    if (!changes.ok) {
-        listing = listWhole(client, collection, state);
-        if (listing.error.isEmpty())
-            listing.withoutSyncCollectionSince =
-                turnedDown(client, collection, changes.status) ? now : QDateTime();
-        return listing;
-    }
 
     QHash<QString, QString> uidAt; // path → UID known there
     for (auto it = known.begin(); it != known.end(); ++it)
         uidAt.insert(pathKey(it->href), it.key());
     // From scratch, only what the answer names is on the server; a member whose ETag is
-    // unchanged is taken from the state without fetching it again.
-    if (!fromScratch) {
+    // unchanged is taken from the state without fetching it again. The ETag path names no
+    // member that holds no to-do, so what the state knew of those stays.
+    if (!fromScratch)
         listing.byUid = known;
+    if (!fromScratch || byEtag)
         listing.others = state.others;
-    }
     QStringList toFetch;
     for (auto it = changes.changed.begin(); it != changes.changed.end(); ++it) {
         const QString path = pathKey(it.key());
@@ -228,7 +263,7 @@ Listing current(DavClient& client, const QUrl& collection, const SyncState& stat
         return listing;
     }
     if (fetched.refused)
-        return listWhole(client, collection, state);
+        return decided(listWhole(client, collection, state));
     QSet<QString> answered;
     for (const DavResponse& r : fetched.responses) {
         const QString href = absoluteHref(collection, r.href);
@@ -262,7 +297,7 @@ Listing current(DavClient& client, const QUrl& collection, const SyncState& stat
         }
     }
     listing.syncToken = changes.token;
-    return listing;
+    return decided(std::move(listing));
 }
 
 QString tokenAfterOwnWrites(DavClient& client, const QUrl& collection, const QString& token,

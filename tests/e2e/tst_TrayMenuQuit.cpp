@@ -37,21 +37,34 @@ class TestTrayMenuQuit : public QObject {
     StandInPanel m_panel;
     QString m_address;
 
-    // Clicks the menu's quit item as a panel would: the layout first, then the event.
-    bool clickQuit(const QString& service)
+    // The id of the menu's quit item, as a panel reads the layout; -1 while the menu is empty.
+    int quitItem(QDBusConnection& bus, const QString& service)
     {
-        QDBusConnection bus = QDBusConnection::connectToBus(m_address, u"panel"_s);
         QDBusMessage layout = QDBusMessage::createMethodCall(
             service, u"/MenuBar"_s, u"com.canonical.dbusmenu"_s, u"GetLayout"_s);
         layout << 0 << -1 << QStringList{u"label"_s};
         const QDBusMessage reply = bus.call(layout, QDBus::Block, 5000);
         if (reply.type() != QDBusMessage::ReplyMessage)
-            return false;
-        int quitId = -1;
+            return -1;
         const auto root = qdbus_cast<DBusMenuLayoutItem>(reply.arguments().value(1));
         for (const DBusMenuLayoutItem& item : root.children)
             if (item.properties.value(u"label"_s) == u"라몽 종료"_s)
-                quitId = item.id;
+                return item.id;
+        return -1;
+    }
+
+    // The menu is filled once the list is loaded; the icon is up before that.
+    bool listLoaded(const QString& service)
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(m_address, u"panel"_s);
+        return quitItem(bus, service) >= 0;
+    }
+
+    // Clicks the menu's quit item as a panel would: the layout first, then the event.
+    bool clickQuit(const QString& service)
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(m_address, u"panel"_s);
+        const int quitId = quitItem(bus, service);
         if (quitId < 0)
             return false;
         QDBusMessage event = QDBusMessage::createMethodCall(
@@ -103,7 +116,8 @@ private slots:
         const QString service = m_panel.registeredItem();
         QVERIFY(!service.isEmpty());
         if (saveFails) {
-            // A folder in the file's place: the reminder's save fails.
+            // A folder in the file's place once the list is read: the reminder's save fails.
+            QTRY_VERIFY_WITH_TIMEOUT(listLoaded(service), 10000);
             QVERIFY(QFile::rename(app.todoFile(), app.todoFile() + u".moved"_s));
             QVERIFY(QDir().mkpath(app.todoFile() + u"/blocker"_s));
         }

@@ -3,6 +3,7 @@
 #include "AnotherWriter.h"
 #include "CalDavServer.h"
 #include "CommandRun.h"
+#include "OnTerminal.h"
 #include "core/todos/Todo.h"
 #include "core/todos/TodoJson.h"
 
@@ -20,13 +21,7 @@
 
 #include <qt6keychain/keychain.h>
 
-#include <csignal>
-#include <poll.h>
-#include <pty.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <termios.h>
-#include <unistd.h>
 
 namespace {
 
@@ -389,43 +384,17 @@ private slots:
     void anInterruptedPromptGivesTheTerminalBack()
     {
         QTemporaryDir here;
-        int master = -1;
-        int terminal = -1;
-        QCOMPARE(::openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
-        const QByteArray program = QFile::encodeName(helper);
-        const QByteArray data = QFile::encodeName(here.path());
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::setsid();
-            ::ioctl(terminal, TIOCSCTTY, 0);
-            for (const int fd : {0, 1, 2})
-                ::dup2(terminal, fd);
-            ::execl(program.constData(), program.constData(), "--data", data.constData(),
-                    "--connect", "https://dav.example.com/", "bob", nullptr);
-            ::_exit(127);
-        }
-        QByteArray shown;
-        QDeadlineTimer deadline(10000);
-        while (!shown.contains("비밀번호") && !deadline.hasExpired()) {
-            pollfd ready{master, POLLIN, 0};
-            if (::poll(&ready, 1, 100) > 0) {
-                char chunk[256];
-                const ssize_t got = ::read(master, chunk, sizeof chunk);
-                if (got > 0)
-                    shown.append(chunk, got);
-            }
-        }
-        QVERIFY2(shown.contains("비밀번호"), shown.constData());
+        OnTerminal run(helper, {QStringLiteral("--data"), here.path(), QStringLiteral("--connect"),
+                                QStringLiteral("https://dav.example.com/"), QStringLiteral("bob")});
+        QVERIFY(run.started());
+        QVERIFY2(run.waitFor("비밀번호", 10000), run.shown().constData());
         termios state{};
-        QTRY_VERIFY(::tcgetattr(terminal, &state) == 0 && !(state.c_lflag & ECHO));
-        ::kill(child, SIGINT);
-        int status = 0;
-        QCOMPARE(::waitpid(child, &status, 0), child);
+        QTRY_VERIFY(::tcgetattr(run.terminal(), &state) == 0 && !(state.c_lflag & ECHO));
+        ::kill(run.pid(), SIGINT);
+        const int status = run.waitForEnd();
         QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
-        QCOMPARE(::tcgetattr(terminal, &state), 0);
+        QCOMPARE(::tcgetattr(run.terminal(), &state), 0);
         QVERIFY2(state.c_lflag & ECHO, "the terminal was left without echo");
-        ::close(master);
-        ::close(terminal);
     }
 
     void badInput_data()

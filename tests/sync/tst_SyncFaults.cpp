@@ -130,7 +130,8 @@ private slots:
     }
 
     // A server without sync-collection (every such REPORT refused): each round lists the
-    // collection by ETag instead, and adds, edits and deletions there still arrive here. One
+    // to-dos' ETags instead and fetches the changed ones, and adds, edits and deletions there
+    // still arrive here. One
     // that turned the report down for good is not asked for it again in the next rounds, but
     // a day later; a 500 from a server that names the report is a passing fault, and the next
     // round asks again.
@@ -164,9 +165,12 @@ private slots:
                                    QStringLiteral("폰")};
         QCOMPARE(textsHere(here), expected);
         QCOMPARE(sorted(phone.list().values()), expected);
-        // The listing alone, or the refused report asked again (and its report set).
+        // The to-dos' ETags and the two changed ones fetched; after a passing fault also the
+        // report asked again, and its report set.
         QCOMPARE(proxy.seen("sync-collection"), turnedDown ? 0 : 1);
-        QCOMPARE(requestsOf(r), turnedDown ? 1 : 3);
+        QCOMPARE(requestsOf(r), turnedDown ? 2 : 4);
+        QCOMPARE(proxy.seen(uid(1).toLatin1()), 1); // the edited one fetched
+        QCOMPARE(proxy.seen(uid(3).toLatin1()), 0); // the unchanged one not
         if (!turnedDown)
             return;
 

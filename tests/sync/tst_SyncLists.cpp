@@ -1,18 +1,13 @@
 // A calendar home with several task lists and a calendar of events only, on both real servers:
 // which lists connect offers, that it never picks one unasked, and that the chosen list is the
 // one that syncs, also after the sync state is lost or the list was removed on the server.
+#include "FaultyProxy.h"
+#include "OnTerminal.h"
 #include "SyncFixture.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QJsonArray>
-
-#include <csignal>
-#include <poll.h>
-#include <pty.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace syncfixture;
 
@@ -49,9 +44,9 @@ Run helperRun(const Computer& here, const QStringList& command)
 }
 
 // name → address of what --lists offers
-QMap<QString, QString> offered(const Computer& here, const Server& server)
+QMap<QString, QString> offered(const Computer& here, const QString& url)
 {
-    const Run r = helperRun(here, {QStringLiteral("--lists"), server.url(), user});
+    const Run r = helperRun(here, {QStringLiteral("--lists"), url, user});
     QMap<QString, QString> lists;
     const QJsonArray found =
         QJsonDocument::fromJson(r.output.toUtf8()).object().value(u"lists").toArray();
@@ -96,7 +91,7 @@ private slots:
         // Every list of to-dos, never the calendar of events. Xandikos keeps no component set:
         // every calendar of it takes every kind, to-dos too, and says so.
         const bool eventsOnly = kind == u"radicale";
-        const QMap<QString, QString> lists = offered(here, server);
+        const QMap<QString, QString> lists = offered(here, server.url());
         QVERIFY2(lists.contains(u"개인"_qs) && lists.contains(u"일"_qs),
                  qPrintable(lists.keys().join(u", ")));
         QCOMPARE(lists.contains(u"일정"_qs), !eventsOnly);
@@ -152,8 +147,45 @@ private slots:
                  (QStringList{u"보고서 쓰기"_qs, u"회의 준비"_qs}));
         QCOMPARE(phone(server, {QStringLiteral("list"), QStringLiteral("personal")}),
                  QStringList{u"개인 일"_qs});
-        QVERIFY(offered(here, server).contains(u"일"_qs));
+        QVERIFY(offered(here, server.url()).contains(u"일"_qs));
         QCOMPARE(helperRun(here, {QStringLiteral("--disconnect")}).exitCode, 0);
+    }
+
+    // A calendar that does not say which components it takes takes them all, to-dos too; one
+    // that names only events does not. Neither server leaves the set out, so a proxy answers
+    // the home's listing as such a server would.
+    void aCalendarWithoutAComponentSetTakesToDos()
+    {
+        Server server(QStringLiteral("radicale"));
+        QVERIFY(server.start());
+        FaultyProxy proxy(quint16(QUrl(server.url()).port()));
+        const QByteArray calendar = "<resourcetype><collection/><C:calendar/></resourcetype>";
+        auto member = [&](const QByteArray& href, const QByteArray& name, const QByteArray& set) {
+            return "<response><href>" + href + "</href><propstat><prop>" + calendar +
+                   "<displayname>" + name + "</displayname>" + set +
+                   "</prop><status>HTTP/1.1 200 OK</status></propstat></response>";
+        };
+        const QByteArray body =
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+            "<multistatus xmlns=\"DAV:\" xmlns:C=\"urn:ietf:params:xml:ns:caldav\">"
+            "<response><href>/alice/</href><propstat><prop><resourcetype><collection/>"
+            "</resourcetype></prop><status>HTTP/1.1 200 OK</status></propstat></response>" +
+            member("/alice/any/", "아무거나", {}) +
+            member("/alice/events/", "일정",
+                   "<C:supported-calendar-component-set><C:comp name=\"VEVENT\"/>"
+                   "</C:supported-calendar-component-set>") +
+            member("/alice/tasks/", "할 일",
+                   "<C:supported-calendar-component-set><C:comp name=\"VTODO\"/>"
+                   "</C:supported-calendar-component-set>") +
+            "</multistatus>";
+        proxy.answerWith("supported-calendar-component-set",
+                         "HTTP/1.1 207 Multi-Status\r\nContent-Type: application/xml; "
+                         "charset=utf-8\r\nContent-Length: " +
+                             QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        Computer here;
+        const QMap<QString, QString> lists = offered(here, proxy.url());
+        QCOMPARE(lists.keys(), (QStringList{u"아무거나"_qs, u"할 일"_qs}));
+        QVERIFY(lists.value(u"아무거나"_qs).endsWith(u"/alice/any/"_qs));
     }
 
     // "라몽" named where the home has none makes it, at an address no member has; a second
@@ -174,7 +206,7 @@ private slots:
             QCOMPARE(r.exitCode, 0);
         }
         QCOMPARE(int(phone(server, {QStringLiteral("names")}).count(u"라몽"_qs)), 1);
-        QVERIFY(offered(first, server).value(u"라몽"_qs).endsWith(u"/ramong-2/"_qs));
+        QVERIFY(offered(first, server.url()).value(u"라몽"_qs).endsWith(u"/ramong-2/"_qs));
         first.write({todo(u"첫 컴퓨터에서"_qs, 1)});
         QCOMPARE(helperRun(first, {QStringLiteral("--sync")}).exitCode, 0);
         QCOMPARE(helperRun(second, {QStringLiteral("--sync")}).exitCode, 0);
@@ -191,67 +223,26 @@ private slots:
         QVERIFY(server.start());
         makeHome(server);
         Computer here;
-        int master = -1;
-        int terminal = -1;
-        QCOMPARE(::openpty(&master, &terminal, nullptr, nullptr, nullptr), 0);
-        const QByteArray program = QFile::encodeName(helper);
-        const QByteArray data = QFile::encodeName(dataOf(here));
-        const QByteArray url = server.url().toUtf8();
-        const QByteArray who = user.toUtf8();
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::setsid();
-            ::ioctl(terminal, TIOCSCTTY, 0);
-            for (const int fd : {0, 1, 2})
-                ::dup2(terminal, fd);
-            ::execl(program.constData(), program.constData(), "--data", data.constData(),
-                    "--connect", url.constData(), who.constData(), nullptr);
-            ::_exit(127);
-        }
-        QByteArray shown;
-        auto waitFor = [&](const QByteArray& text, int ms = 60000) {
-            QDeadlineTimer deadline(ms);
-            while (!shown.contains(text) && !deadline.hasExpired()) {
-                pollfd ready{master, POLLIN, 0};
-                if (::poll(&ready, 1, 100) > 0) {
-                    char chunk[512];
-                    const ssize_t got = ::read(master, chunk, sizeof chunk);
-                    if (got > 0)
-                        shown.append(chunk, got);
-                }
-            }
-            return shown.contains(text);
-        };
-        auto type = [&](const QByteArray& line) {
-            QCOMPARE(::write(master, line.constData(), size_t(line.size())), line.size());
-        };
-        QVERIFY2(waitFor("비밀번호"), shown.constData());
-        type((password + u'\n').toUtf8());
-        QVERIFY2(waitFor("번호 ("), shown.constData());
+        OnTerminal terminal(helper, {QStringLiteral("--data"), dataOf(here),
+                                     QStringLiteral("--connect"), server.url(), user});
+        QVERIFY(terminal.started());
+        QVERIFY2(terminal.waitFor("비밀번호"), terminal.shown().constData());
+        terminal.type((password + u'\n').toUtf8());
+        QVERIFY2(terminal.waitFor("번호 ("), terminal.shown().constData());
         // The lists in the home's order, and the new list last.
-        const QString question = QString::fromUtf8(shown);
+        const QString question = QString::fromUtf8(terminal.shown());
         QVERIFY2(question.contains(u"개인"_qs) && question.contains(u"새 ‘라몽’ 목록 만들기"_qs) &&
                      !question.contains(u"일정"_qs),
                  qPrintable(question));
         static const QRegularExpression numberOfWork(QStringLiteral("(\\d+)\\. 일  \\("));
         const QString work = numberOfWork.match(question).captured(1);
         QVERIFY2(!work.isEmpty(), qPrintable(question));
-        shown.clear();
-        type("99\n");
-        QVERIFY2(waitFor("번호 ("), shown.constData());
-        type(work.toUtf8() + '\n');
-        int status = 0;
-        QDeadlineTimer deadline(60000);
-        pid_t ended = 0;
-        while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && !deadline.hasExpired()) {
-            waitFor("\x01", 100); // what it prints meanwhile, for the message on failure
-        }
-        if (ended == 0)
-            ::kill(child, SIGKILL);
-        QVERIFY2(ended == child && WIFEXITED(status) && WEXITSTATUS(status) == 0,
-                 shown.constData());
-        ::close(master);
-        ::close(terminal);
+        terminal.forget();
+        terminal.type("99\n");
+        QVERIFY2(terminal.waitFor("번호 ("), terminal.shown().constData());
+        terminal.type(work.toUtf8() + '\n');
+        const int status = terminal.waitForEnd();
+        QVERIFY2(WIFEXITED(status) && WEXITSTATUS(status) == 0, terminal.shown().constData());
         QFile account(dataOf(here) + u"/sync-account.json"_qs);
         QVERIFY(account.open(QIODevice::ReadOnly));
         QVERIFY(QJsonDocument::fromJson(account.readAll())

@@ -489,6 +489,34 @@ private slots:
         QVERIFY(p.subtitle().startsWith(u"다음 알림  "_s));
     }
 
+    // The shown popup wakes when what it shows changes with the time, not every minute: the
+    // header at its next reminder or at midnight, the preview every minute while it names a time.
+    void theClockWaitsForWhatChanges()
+    {
+        if (MinuteClock::toNextDay() < 21 * 60'000)
+            QSKIP("a new day comes before the reminder the test waits for");
+        Popup p;
+        p.settings->setValue(u"timesText"_s, QString());
+        Store& store = p.openAt(localAt(10));
+        store.add(u"전화"_s, false, localAt(10, 20));
+        p.show(store);
+        // 10:20 by the store's clock: twenty minutes away.
+        const auto near = [&p](qint64 expected) {
+            return std::abs(p.clock.msecsToTick() - expected) < 2000;
+        };
+        QVERIFY2(near(20 * 60'000), qPrintable(QString::number(p.clock.msecsToTick())));
+        typeInto(p.field(), u"10분 뒤 전화하기"_s);
+        QVERIFY(p.clock.msecsToTick() >= 0 && p.clock.msecsToTick() <= 60'005);
+        p.field()->clear();
+        QVERIFY(near(20 * 60'000));
+        // Nothing due: only a new day changes what is shown.
+        store.remove(store.todos().first().id);
+        QCOMPARE(p.subtitle(), u"정기 알림 꺼짐"_s);
+        QVERIFY(near(MinuteClock::toNextDay()));
+        p.view->hide();
+        QVERIFY(!p.clock.running());
+    }
+
     void footerOffersRemindNowOnlyForActiveTodos()
     {
         Popup p;

@@ -1,6 +1,5 @@
 #include "PopupFixture.h"
 #include "core/time/LocalTime.h"
-#include "core/time/QuickReminder.h"
 #include "ui/common/MinuteClock.h"
 #include "ui/common/Theme.h"
 #include "ui/main/MainView.h"
@@ -287,7 +286,8 @@ private slots:
         QFETCH(QStringList, disabled);
         QFETCH(QString, colored);
         PopupFixture f;
-        Store& store = f.open();
+        // Midday: the last sync two minutes before is today's, whenever the test runs.
+        Store& store = f.openAt(*LocalTime::at(QDate::currentDate(), 12, 0));
         enter(f.sync, state, store.now());
         SettingsView view(&store, &f.sync, &f.desktop);
         view.resize(368, view.sizeHint().height());
@@ -303,8 +303,7 @@ private slots:
         QCOMPARE(row->serverField()->isVisibleTo(&view), form);
         QCOMPARE(row->passwordField()->echoMode(), QLineEdit::Password);
         if (state == u"synced") {
-            const QString label = QuickReminder::label(store.now().addSecs(-120), store.now());
-            QVERIFY(visibleNamed(view, u"마지막 동기화 "_s + label));
+            QVERIFY(visibleNamed(view, u"마지막 동기화 오늘 11:58"_s));
         }
         if (!colored.isEmpty()) {
             // A failure stands out in red (deepened to read), anything else in the secondary ink.

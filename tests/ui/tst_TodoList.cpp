@@ -335,7 +335,7 @@ void TestTodoList::rowsFollowAnySequenceOfChanges()
     for (int step = 0; step < 300; ++step) {
         const QList<Todo>& now = f.store->todos();
         const QUuid id = now.isEmpty() ? QUuid() : now[random.bounded(int(now.size()))].id;
-        switch (random.bounded(8)) {
+        switch (random.bounded(9)) {
         case 0:
             f.store->add(u"새 %1"_s.arg(step), false,
                          random.bounded(2) ? std::optional(inHours(random.bounded(1, 48)))
@@ -362,6 +362,17 @@ void TestTodoList::rowsFollowAnySequenceOfChanges()
         case 7:
             if (random.bounded(10) == 0)
                 f.store->clearDone();
+            break;
+        case 8:
+            // A hand-edited file or another program's write can hold a second to-do with an
+            // id that is listed already: it is not listed twice.
+            if (!now.isEmpty()) {
+                QList<Todo> copied = now;
+                Todo twin = now[random.bounded(int(now.size()))];
+                twin.text = u"사본 %1"_s.arg(step);
+                copied.insert(random.bounded(int(copied.size()) + 1), twin);
+                f.store->setTodos(copied);
+            }
             break;
         }
         TodoListModel fresh(f.store.get());

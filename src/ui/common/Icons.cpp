@@ -1,8 +1,8 @@
 #include "ui/common/Icons.h"
 
 #include <QIconEngine>
+#include <QImageReader>
 #include <QPainter>
-#include <QSvgRenderer>
 
 #include <memory>
 
@@ -48,17 +48,19 @@ QString resourceOf(Symbol symbol)
 }
 
 // Renders the drawing's shape, then floods it with the colour: the SVGs are black shapes.
+// Qt's SVG image plug-in reads them, so Qt's SVG library is loaded at the first drawing, not
+// at every start of the app.
 void paintSymbol(QPainter& painter, const QRectF& rect, Symbol symbol, const QColor& color)
 {
-    QSvgRenderer renderer(resourceOf(symbol));
-    QImage shape(rect.size().toSize() * painter.device()->devicePixelRatioF(),
-                 QImage::Format_ARGB32_Premultiplied);
-    shape.setDevicePixelRatio(painter.device()->devicePixelRatioF());
-    shape.fill(Qt::transparent);
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    QImageReader reader(resourceOf(symbol));
+    reader.setScaledSize(rect.size().toSize() * ratio);
+    QImage shape = reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (shape.isNull())
+        return;
+    shape.setDevicePixelRatio(ratio);
     {
         QPainter shapePainter(&shape);
-        shapePainter.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&shapePainter, QRectF(QPointF(0, 0), rect.size()));
         shapePainter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         shapePainter.fillRect(QRectF(QPointF(0, 0), rect.size()), color);
     }
@@ -124,6 +126,26 @@ QIcon appIcon()
 {
     loadDrawings();
     return QIcon(QStringLiteral(":/icons/ramong.svg"));
+}
+
+QPixmap appPixmap(int size, qreal devicePixelRatio)
+{
+    loadDrawings();
+    QImageReader reader(QStringLiteral(":/icons/ramong.svg"));
+    // As the icon's engine draws it: the drawing's shape kept, centred.
+    const QSize square = QSize(size, size) * devicePixelRatio;
+    QSize drawn = reader.size().isValid() ? reader.size() : square;
+    drawn.scale(square, Qt::KeepAspectRatio);
+    reader.setScaledSize(drawn);
+    QPixmap pixmap(square);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.drawImage(
+        QPoint((square.width() - drawn.width()) / 2, (square.height() - drawn.height()) / 2),
+        reader.read());
+    painter.end();
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    return pixmap;
 }
 
 } // namespace Icons

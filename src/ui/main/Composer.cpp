@@ -32,6 +32,7 @@ QFont fieldFont(const QFont& base)
 Composer::Composer(Store* store, MinuteClock* clock, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
+    , m_clock(clock)
     , m_inputRow(new QWidget(this))
     , m_field(new ComposerField(m_inputRow))
     , m_add(new BorderlessButton(m_inputRow))
@@ -80,7 +81,13 @@ Composer::Composer(Store* store, MinuteClock* clock, QWidget* parent)
     connect(m_store, &Store::providerChanged, this, &Composer::refreshAILine);
     connect(m_store, &Store::providerPathChanged, this, &Composer::refreshAILine);
     connect(m_store, &Store::fileNoticeChanged, this, &Composer::refreshEnabled);
-    clock->watch(this);
+    // Only a preview names a time ("10분 뒤" moves on every minute); an entry without one needs
+    // no tick.
+    clock->watch(this, [this]() -> std::optional<qint64> {
+        if (m_preview->isHidden())
+            return std::nullopt;
+        return MinuteClock::toNextMinute();
+    });
 
     m_aiSwitch->setChecked(m_withAI);
     applyStyle();
@@ -164,7 +171,10 @@ void Composer::refreshPreview()
 {
     const QDateTime now = m_store->now();
     const auto quick = QuickReminder::parse(m_field->text(), now, dailyTimes());
-    m_preview->setVisible(quick.has_value());
+    if (m_preview->isHidden() == quick.has_value()) {
+        m_preview->setVisible(quick.has_value());
+        m_clock->rearm();
+    }
     if (!quick)
         return;
     const auto repeat = Recurrence::fromRule(quick->repeat);

@@ -52,6 +52,7 @@ private:
     QList<TimeList::Time> dailyTimes() const;
 
     Store* m_store;
+    MinuteClock* m_clock;
     QWidget* m_inputRow;
     ComposerField* m_field;
     BorderlessButton* m_add;

@@ -25,6 +25,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QWidget* padded(QWidget* content, int left, int top, int right, int bottom, QWidget* parent)
@@ -42,6 +44,7 @@ MainView::MainView(Store* store, MinuteClock* clock, Desktop* desktop, SyncStatu
                    QWidget* parent)
     : QWidget(parent)
     , m_store(store)
+    , m_clock(clock)
     , m_desktop(desktop)
     , m_sync(sync)
     , m_header(new AppHeader(QString(), this))
@@ -89,7 +92,7 @@ MainView::MainView(Store* store, MinuteClock* clock, Desktop* desktop, SyncStatu
     connect(m_sync, &SyncStatus::changed, this, &MainView::refreshSubtitle);
     connect(m_store, &Store::saveFailedChanged, this, &MainView::refreshNotice);
     connect(m_store, &Store::fileNoticeChanged, this, &MainView::refreshNotice);
-    clock->watch(this);
+    clock->watch(this, [this] { return toSubtitleChange(); });
 
     orderTabs();
     applyStyle();
@@ -234,6 +237,16 @@ void MainView::refreshSubtitle()
     if (!sync.isEmpty())
         subtitle += u'\n' + sync;
     m_header->setSubtitle(subtitle);
+    m_clock->rearm();
+}
+
+qint64 MainView::toSubtitleChange() const
+{
+    qint64 soonest = MinuteClock::toNextDay();
+    const QDateTime now = m_store->now();
+    if (const std::optional<QDateTime> next = m_store->nextReminder(now))
+        soonest = std::min(soonest, now.msecsTo(*next));
+    return soonest;
 }
 
 void MainView::refreshNotice()
@@ -243,7 +256,11 @@ void MainView::refreshNotice()
 
 void MainView::refreshFooter()
 {
-    m_remindNow->setEnabled(!m_store->activeTodos().isEmpty());
+    // Asked on every change of the list: a walk that stops at the first active to-do, no copy.
+    const QList<Todo>& todos = m_store->todos();
+    m_remindNow->setEnabled(std::any_of(todos.cbegin(), todos.cend(), [](const Todo& todo) {
+        return !todo.done && !todo.remindAt;
+    }));
 }
 
 void MainView::applyStyle()

@@ -69,12 +69,15 @@ private:
     QWidget* buildHeader();
     QWidget* buildFooter();
     void refreshSubtitle();
+    // Until the subtitle changes with the time: the next reminder comes, or a new day.
+    qint64 toSubtitleChange() const;
     void refreshNotice();
     void refreshFooter();
     void applyStyle();
     void orderTabs();
 
     Store* m_store;
+    MinuteClock* m_clock;
     Desktop* m_desktop;
     SyncStatus* m_sync;
     AppHeader* m_header;

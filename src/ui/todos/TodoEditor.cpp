@@ -64,8 +64,10 @@ TodoEditor::TodoEditor(const Todo& todo, Store* store, MinuteClock* clock, QWidg
         connect(m_scheduled, &QCheckBox::toggled, this, &TodoEditor::refresh);
         connect(m_date, &QDateTimeEdit::dateTimeChanged, this, &TodoEditor::refresh);
         // A time that was in the future when chosen can pass while the editor is open.
-        if (clock)
+        if (clock) {
             connect(clock, &MinuteClock::minuteChanged, this, &TodoEditor::refresh);
+            clock->watch(this);
+        }
     }
 
     m_guideWarning->setWordWrap(true);

@@ -23,9 +23,12 @@ TodoListModel::TodoListModel(Store* store, QObject* parent)
                 emit dataChanged(index(0), index(int(m_rows.size()) - 1));
         });
     }
-    for (const Wanted& wanted : build())
+    const QList<Wanted> rows = build(true);
+    for (const Wanted& wanted : rows)
         m_rows.append(rowOf(wanted));
-    reindex();
+    m_pending = int(std::count_if(rows.cbegin(), rows.cend(), [](const Wanted& wanted) {
+        return wanted.todo && wanted.todo->guideState == GuideState::pending;
+    }));
 }
 
 void TodoListModel::setReminderIds(const QSet<QUuid>& ids)
@@ -145,7 +148,25 @@ QString TodoListModel::spokenText(const Row& r) const
 
 int TodoListModel::rowOf(const QUuid& id) const
 {
-    return m_todoRow.value(id, -1);
+    // A row that kept its place since the index was built needs no new index.
+    const int known = m_todoRow.value(id, -1);
+    if (known >= 0 && known < m_rows.size() && m_rows[known].kind == Kind::todo &&
+        m_rows[known].todo.id == id)
+        return known;
+    return todoRows().value(id, -1);
+}
+
+const QHash<QUuid, int>& TodoListModel::todoRows() const
+{
+    if (m_todoRowStale) {
+        m_todoRow.clear();
+        m_todoRow.reserve(m_rows.size());
+        for (int i = 0; i < m_rows.size(); ++i)
+            if (m_rows[i].kind == Kind::todo)
+                m_todoRow.insert(m_rows[i].todo.id, i);
+        m_todoRowStale = false;
+    }
+    return m_todoRow;
 }
 
 QList<QUuid> TodoListModel::todoIds() const
@@ -230,15 +251,17 @@ void TodoListModel::changed(int i)
         emit dataChanged(index(i), index(i));
 }
 
-QList<TodoListModel::Wanted> TodoListModel::build() const
+QList<TodoListModel::Wanted> TodoListModel::build(bool unique) const
 {
     // Pointers into the store's list, walked once: no copy of the list or of a to-do.
     const QList<Todo>& todos = m_store->todos();
     QList<const Todo*> active, scheduled, done;
+    active.reserve(todos.size());
     // Rows are keyed by id: a second to-do with the same id (a hand-edited file) is not listed
     // twice.
     QSet<QUuid> seen;
-    seen.reserve(todos.size());
+    if (unique)
+        seen.reserve(todos.size());
     qsizetype doneCount = 0;
     for (const Todo& todo : todos) {
         if (todo.done) {
@@ -249,9 +272,11 @@ QList<TodoListModel::Wanted> TodoListModel::build() const
         }
         if (m_reminderIds && (todo.done || todo.remindAt || !m_reminderIds->contains(todo.id)))
             continue;
-        if (seen.contains(todo.id))
-            continue;
-        seen.insert(todo.id);
+        if (unique) {
+            if (seen.contains(todo.id))
+                continue;
+            seen.insert(todo.id);
+        }
         (todo.done ? done : todo.remindAt ? scheduled : active).append(&todo);
     }
     QList<Wanted> rows;
@@ -285,7 +310,37 @@ QList<TodoListModel::Wanted> TodoListModel::build() const
 
 void TodoListModel::refresh()
 {
-    apply(build());
+    QList<Wanted> rows = build(false);
+    if (mayRepeatAnId(rows))
+        rows = build(true);
+    apply(rows);
+}
+
+bool TodoListModel::mayRepeatAnId(const QList<Wanted>& rows) const
+{
+    // The rows that stand as shown at either end are the shown ones, which are unique; a
+    // repeated id needs one of the others, each looked for in the store's list.
+    const int common = int(std::min(m_rows.size(), rows.size()));
+    int head = 0;
+    while (head < common && keyOf(m_rows[head]) == keyOf(rows[head]))
+        ++head;
+    int tail = 0;
+    while (tail < common - head &&
+           keyOf(m_rows[m_rows.size() - 1 - tail]) == keyOf(rows[rows.size() - 1 - tail]))
+        ++tail;
+    const int changed = int(rows.size()) - tail - head;
+    if (changed > 8)
+        return true;
+    const QList<Todo>& todos = m_store->todos();
+    for (int i = head; i < head + changed; ++i) {
+        if (!rows[i].todo)
+            continue;
+        const QUuid id = rows[i].todo->id;
+        if (std::count_if(todos.cbegin(), todos.cend(),
+                          [&id](const Todo& todo) { return sameBytes(todo.id, id); }) > 1)
+            return true;
+    }
+    return false;
 }
 
 // Brings the shown rows to `rows` with the keyed diff's removals, moves and insertions, then
@@ -304,6 +359,7 @@ void TodoListModel::apply(const QList<Wanted>& rows)
                 m_editing.remove(m_rows[k].todo.id);
             }
             m_rows.remove(step.first, step.last - step.first + 1);
+            m_todoRowStale = true;
             endRemoveRows();
             break;
         case KeyedDiff::Step::Kind::move:
@@ -311,21 +367,34 @@ void TodoListModel::apply(const QList<Wanted>& rows)
             beginMoveRows({}, step.first, step.first, {},
                           step.last > step.first ? step.last + 1 : step.last);
             m_rows.move(step.first, step.last);
+            m_todoRowStale = true;
             endMoveRows();
             break;
         case KeyedDiff::Step::Kind::insert:
             beginInsertRows({}, step.first, step.last);
             for (int k = step.first; k <= step.last; ++k)
                 m_rows.insert(k, rowOf(rows[k]));
+            m_todoRowStale = true;
             endInsertRows();
             break;
         }
     }
     const QList<QUuid> guides = update(rows);
-    reindex();
+    m_pending = int(std::count_if(rows.cbegin(), rows.cend(), [](const Wanted& wanted) {
+        return wanted.todo && wanted.todo->guideState == GuideState::pending;
+    }));
     for (const QUuid& id : guides)
         emit rowStateChanged(id);
     emit rowsSettled();
+}
+
+bool TodoListModel::sameTodo(const Todo& a, const Todo& b)
+{
+    // Every member of Todo, as its operator== compares them.
+    return a.done == b.done && a.guideState == b.guideState && sameBytes(a.id, b.id) &&
+           same(a.text, b.text) && same(a.createdAt, b.createdAt) && same(a.doneAt, b.doneAt) &&
+           same(a.remindAt, b.remindAt) && same(a.guide, b.guide) && same(a.repeat, b.repeat) &&
+           same(a.unknown, b.unknown);
 }
 
 QList<QUuid> TodoListModel::update(const QList<Wanted>& rows)
@@ -343,17 +412,4 @@ QList<QUuid> TodoListModel::update(const QList<Wanted>& rows)
             guides.append(now.todo.id);
     }
     return guides;
-}
-
-void TodoListModel::reindex()
-{
-    m_todoRow.clear();
-    m_todoRow.reserve(m_rows.size());
-    m_pending = 0;
-    for (int i = 0; i < m_rows.size(); ++i) {
-        if (m_rows[i].kind != Kind::todo)
-            continue;
-        m_todoRow.insert(m_rows[i].todo.id, i);
-        m_pending += m_rows[i].todo.guideState == GuideState::pending;
-    }
 }

@@ -21,7 +21,7 @@ using Kind = TodoListModel::Kind;
 using Part = TodoDelegate::Part;
 
 TodoListView::TodoListView(Store* store, MinuteClock* clock, Desktop* desktop, QWidget* parent)
-    : QListView(parent)
+    : RowListView(parent)
     , m_store(store)
     , m_desktop(desktop)
     , m_clock(clock)
@@ -29,8 +29,6 @@ TodoListView::TodoListView(Store* store, MinuteClock* clock, Desktop* desktop, Q
     , m_delegate(new TodoDelegate(m_model, this))
 {
     TodoListAccessible::install();
-    // Before the model: set after it, the mode lays every row out once more.
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     // The keyboard stays at its place when its row leaves it (a tick, a snooze): on the row
     // that takes that place, not where Qt would put it (above, or into the done group).
     // Told before the selection model, which moves the current row first.
@@ -52,17 +50,14 @@ TodoListView::TodoListView(Store* store, MinuteClock* clock, Desktop* desktop, Q
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setResizeMode(QListView::Adjust);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(20);
 
-    connect(m_model, &TodoListModel::rowStateChanged, this, [this](const QUuid& id) {
-        syncWidget(id);
-        relayout();
-    });
+    connect(m_model, &TodoListModel::rowStateChanged, this,
+            [this](const QUuid& id) { syncWidget(id); });
     connect(m_model, &TodoListModel::rowsSettled, this, [this] {
         if (m_place >= 0) {
             QModelIndex next = nextActing(std::min(m_place, m_model->rowCount() - 1), 1);
@@ -73,15 +68,15 @@ TodoListView::TodoListView(Store* store, MinuteClock* clock, Desktop* desktop, Q
                 setCurrentIndex(next);
         }
         syncWidgets();
-        relayout();
+        if (const int changed = measureShown(); changed >= 0)
+            placeRows(changed);
         updateSpinner();
         emit listedChanged();
     });
-    // A row's height can follow its content (a guide arrives, the badge comes or goes).
-    connect(m_model, &QAbstractItemModel::dataChanged, this, &TodoListView::relayout);
 
     if (m_clock) {
-        m_clock->watch(this);
+        // The reminder labels name days (오늘 09:00, 내일 09:00): they change at midnight.
+        m_clock->watch(this, [] { return MinuteClock::toNextDay(); });
         connect(m_clock, &MinuteClock::minuteChanged, viewport(), [this] { viewport()->update(); });
     }
     m_spinner.setInterval(100);
@@ -119,19 +114,6 @@ const Todo* TodoListView::todoAt(const QModelIndex& index) const
         return nullptr;
     const TodoListModel::Row& row = m_model->row(index.row());
     return row.kind == Kind::todo ? &row.todo : nullptr;
-}
-
-bool TodoListView::actsOn(const QModelIndex& index) const
-{
-    return index.isValid() && (index.flags() & Qt::ItemIsSelectable);
-}
-
-QModelIndex TodoListView::nextActing(int from, int step) const
-{
-    for (int i = from; i >= 0 && i < m_model->rowCount(); i += step)
-        if (actsOn(m_model->index(i)))
-            return m_model->index(i);
-    return {};
 }
 
 void TodoListView::focusFirstRow()
@@ -325,7 +307,7 @@ void TodoListView::keyPressEvent(QKeyEvent* event)
         event->ignore();
         return;
     default:
-        QListView::keyPressEvent(event);
+        RowListView::keyPressEvent(event);
     }
 }
 
@@ -380,7 +362,7 @@ void TodoListView::mouseMoveEvent(QMouseEvent* event)
 
 void TodoListView::leaveEvent(QEvent* event)
 {
-    QListView::leaveEvent(event);
+    RowListView::leaveEvent(event);
     setHover({}, Part::none);
 }
 
@@ -415,7 +397,7 @@ void TodoListView::contextMenuEvent(QContextMenuEvent* event)
 
 void TodoListView::focusInEvent(QFocusEvent* event)
 {
-    QListView::focusInEvent(event);
+    RowListView::focusInEvent(event);
     if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
         setKeyboardPlace(true);
     // A click picks its own row; moving to the first one first would scroll the list away
@@ -429,7 +411,7 @@ void TodoListView::focusInEvent(QFocusEvent* event)
 
 void TodoListView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
-    QListView::currentChanged(current, previous);
+    RowListView::currentChanged(current, previous);
     viewport()->update();
     // The row the keyboard is on is the one a screen reader reads.
     if (QAccessible::isActive() && hasFocus() && current.isValid()) {
@@ -444,26 +426,21 @@ void TodoListView::currentChanged(const QModelIndex& current, const QModelIndex&
 
 void TodoListView::showEvent(QShowEvent* event)
 {
-    QListView::showEvent(event);
-    // Rows come into sight for the first time, or at another width.
-    if (measureShown())
-        relayout();
+    RowListView::showEvent(event);
     updateSpinner();
 }
 
 void TodoListView::hideEvent(QHideEvent* event)
 {
-    QListView::hideEvent(event);
+    RowListView::hideEvent(event);
     m_spinner.stop();
 }
 
 void TodoListView::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
         m_delegate->clearCache();
-        relayout();
-    }
-    QListView::changeEvent(event);
+    RowListView::changeEvent(event);
 }
 
 void TodoListView::updateSpinner()
@@ -472,11 +449,6 @@ void TodoListView::updateSpinner()
         m_spinner.start();
     else
         m_spinner.stop();
-}
-
-void TodoListView::relayout()
-{
-    scheduleDelayedItemsLayout();
 }
 
 void TodoListView::scrollToRow(const QUuid& id)
@@ -492,53 +464,28 @@ void TodoListView::scrollToRow(const QUuid& id)
         Qt::QueuedConnection);
 }
 
-void TodoListView::doItemsLayout()
+int TodoListView::rowHeight(int row) const
 {
-    QListView::doItemsLayout();
-    if (measureShown())
-        QListView::doItemsLayout();
+    return m_delegate->layout().rowHeight(m_model->index(row));
 }
 
-bool TodoListView::measureShown()
+int TodoListView::layoutWidth() const
 {
-    // Hidden, the list has no place for its rows yet: they are measured once it shows.
-    if (!isVisible() || m_model->rowCount() == 0)
-        return false;
-    const int page = viewport()->height();
-    QModelIndex first = indexAt(QPoint(1, 1));
-    if (!first.isValid())
-        first = m_model->index(0);
-    // A page above and below, so a short scroll meets measured rows.
-    int row = first.row();
-    while (row > 0 && visualRect(m_model->index(row - 1)).bottom() >= -page)
-        --row;
-    const QStyleOptionViewItem option;
-    bool wrong = false;
-    for (QModelIndex i = m_model->index(row); i.isValid(); i = m_model->index(i.row() + 1)) {
-        const QRect rect = visualRect(i);
-        if (rect.isEmpty() || rect.top() > 2 * page)
-            break;
-        m_delegate->layout().measure(i);
-        wrong = wrong || rect.height() != m_delegate->sizeHint(option, i).height();
-    }
-    return wrong;
+    return m_delegate->layout().layoutWidth();
 }
 
-void TodoListView::scrollContentsBy(int dx, int dy)
+void TodoListView::measure(int row) const
 {
-    QListView::scrollContentsBy(dx, dy);
-    // Rows scrolled in were laid out with an estimate until now.
-    if (measureShown())
-        relayout();
+    m_delegate->layout().measure(m_model->index(row));
 }
 
 void TodoListView::resizeEvent(QResizeEvent* event)
 {
-    QListView::resizeEvent(event);
-    // The list lays rows out again only when its height changes; their wrapping follows the
-    // width.
-    if (event->oldSize().width() != event->size().width())
-        relayout();
+    RowListView::resizeEvent(event);
+    // The rows' wrapping follows the layout width, which a scroll bar coming or going leaves
+    // alone; the empty state is as wide as the list.
+    if (m_model->rowCount() > 0 && m_model->row(0).kind == Kind::emptyState)
+        resizeRows(0, 0);
 }
 
 void TodoListView::syncWidgets()
@@ -592,7 +539,7 @@ void TodoListView::syncWidget(const QUuid& id)
                 Qt::QueuedConnection);
         });
         connect(created, &TodoEditor::resized, this, [this, id] {
-            relayout();
+            resizeRows(m_model->rowOf(id), m_model->rowOf(id));
             scrollToRow(id);
         });
         m_widgets.insert(id, created);
@@ -610,4 +557,6 @@ void TodoListView::syncWidget(const QUuid& id)
         box->setTodo(todo);
         box->setEnabled(true);
     }
+    // Its height follows the widget that came, went or changed.
+    resizeRows(row, row);
 }

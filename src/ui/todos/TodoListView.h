@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/todos/Todo.h"
+#include "ui/todos/RowListView.h"
 #include "ui/todos/TodoDelegate.h"
 
 #include <QHash>
-#include <QListView>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
@@ -30,7 +30,7 @@ class TodoListModel;
 // or ask the web AI), F2 edits, the Menu key and Shift+F10 open the row's menu, Delete on the
 // open done bar clears the done to-dos. Escape is left to the host once no editor or menu of
 // the list is open. Every row is read by screen readers as its text, reminder and guide state.
-class TodoListView : public QListView {
+class TodoListView : public RowListView {
     Q_OBJECT
 public:
     TodoListView(Store* store, MinuteClock* clock, Desktop* desktop, QWidget* parent = nullptr);
@@ -51,7 +51,6 @@ public:
     QMenu* openMenu(const QUuid& id);
 
     QSize sizeHint() const override;
-    void doItemsLayout() override;
 
 signals:
     // The rows were brought up to date after a change of the store or of the ids: listedIds()
@@ -61,6 +60,9 @@ signals:
     void leftAtTop();
 
 protected:
+    int rowHeight(int row) const override;
+    int layoutWidth() const override;
+    void measure(int row) const override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -73,7 +75,6 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void scrollContentsBy(int dx, int dy) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
@@ -81,18 +82,12 @@ private:
     friend class TodoRowAccessible;
 
     const Todo* todoAt(const QModelIndex& index) const;
-    bool actsOn(const QModelIndex& index) const;
     void act(const QModelIndex& index, TodoDelegate::Part part);
     void runBadge(const Todo& todo);
     void askClearDone();
-    QModelIndex nextActing(int from, int step) const;
     QMenu* showMenu(const QModelIndex& index, const QPoint& globalPos);
     void syncWidgets();
     void syncWidget(const QUuid& id);
-    void relayout();
-    // Measures the rows shown and a page around them; true when one was laid out with a
-    // height it does not have.
-    bool measureShown();
     void setKeyboardPlace(bool shown);
     void scrollToRow(const QUuid& id);
     void setHover(const QModelIndex& index, TodoDelegate::Part part);
