@@ -17,7 +17,7 @@ constexpr int iconSize = 44;
 
 QPixmap appIcon(const QWidget* widget)
 {
-    return Icons::appIcon().pixmap(QSize(iconSize, iconSize), widget->devicePixelRatioF());
+    return Icons::appPixmap(iconSize, widget->devicePixelRatioF());
 }
 
 } // namespace

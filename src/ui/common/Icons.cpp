@@ -128,4 +128,24 @@ QIcon appIcon()
     return QIcon(QStringLiteral(":/icons/ramong.svg"));
 }
 
+QPixmap appPixmap(int size, qreal devicePixelRatio)
+{
+    loadDrawings();
+    QImageReader reader(QStringLiteral(":/icons/ramong.svg"));
+    // As the icon's engine draws it: the drawing's shape kept, centred.
+    const QSize square = QSize(size, size) * devicePixelRatio;
+    QSize drawn = reader.size().isValid() ? reader.size() : square;
+    drawn.scale(square, Qt::KeepAspectRatio);
+    reader.setScaledSize(drawn);
+    QPixmap pixmap(square);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.drawImage(
+        QPoint((square.width() - drawn.width()) / 2, (square.height() - drawn.height()) / 2),
+        reader.read());
+    painter.end();
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    return pixmap;
+}
+
 } // namespace Icons

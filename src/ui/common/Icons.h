@@ -36,5 +36,9 @@ QIcon icon(Symbol symbol, const QColor& color);
 // The app's own icon in its colours, as the desktop entry shows it: every window's icon and
 // the headers' picture.
 QIcon appIcon();
+// The app's icon drawn once, `size` logical pixels square: not through the icon, whose engine
+// keeps what it draws in Qt's pixmap cache, and that cache's flush timer then wakes the app
+// at rest half a minute later, and again.
+QPixmap appPixmap(int size, qreal devicePixelRatio);
 
 } // namespace Icons

@@ -20,13 +20,13 @@ void RowListView::setModel(QAbstractItemModel* model)
             [this](const QModelIndex&, int first, int last) {
                 if (!m_stale)
                     m_heights.remove(first, last);
-                placeRows();
+                placeRows(first);
             });
     connect(model, &QAbstractItemModel::rowsMoved, this,
             [this](const QModelIndex&, int first, int, const QModelIndex&, int before) {
                 if (!m_stale)
                     m_heights.move(first, before > first ? before - 1 : before);
-                placeRows();
+                placeRows(std::min(first, before));
             });
     relayoutAll();
 }
@@ -55,34 +55,42 @@ void RowListView::resizeRows(int first, int last)
 {
     if (m_stale || first < 0)
         return;
-    bool changed = false;
-    for (int row = first; row <= last && row < m_heights.count(); ++row)
-        changed = m_heights.set(row, rowHeight(row)) || changed;
-    if (changed)
-        placeRows();
+    int changed = -1;
+    for (int row = last; row >= first; --row)
+        if (row < m_heights.count() && m_heights.set(row, rowHeight(row)))
+            changed = row;
+    if (changed >= 0)
+        placeRows(changed);
 }
 
-void RowListView::placeRows()
+void RowListView::placeRows(int from)
 {
     updateGeometries();
-    viewport()->update();
+    // The rows above `from` stay where they are: the area from its top down is painted again.
+    const int top = from <= 0                  ? 0
+                    : from < m_heights.count() ? m_heights.top(from) - verticalOffset()
+                                               : m_heights.total() - verticalOffset();
+    if (top < viewport()->height())
+        viewport()->update(QRect(0, std::max(top, 0), viewport()->width(),
+                                 viewport()->height() - std::max(top, 0)));
 }
 
-bool RowListView::measureShown()
+int RowListView::measureShown()
 {
     // Hidden, the list has no place for its rows yet: they are measured once it shows.
     if (!isVisible() || !model() || model()->rowCount() == 0)
-        return false;
+        return -1;
     ensureHeights();
     const int page = viewport()->height();
     const int offset = verticalOffset();
     // A page above and below, so a short scroll meets measured rows.
     const int first = std::max(m_heights.rowAt(std::max(offset - page, 0)), 0);
-    bool changed = false;
+    int changed = -1;
     for (int row = first; row < m_heights.count() && m_heights.top(row) <= offset + 2 * page;
          ++row) {
         measure(row);
-        changed = m_heights.set(row, rowHeight(row)) || changed;
+        if (m_heights.set(row, rowHeight(row)) && changed < 0)
+            changed = row;
     }
     return changed;
 }
@@ -275,7 +283,7 @@ void RowListView::rowsInserted(const QModelIndex& parent, int first, int last)
     if (!m_stale)
         m_heights.insert(first, last, [this](int row) { return rowHeight(row); });
     QAbstractItemView::rowsInserted(parent, first, last);
-    placeRows();
+    placeRows(first);
 }
 
 void RowListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
@@ -291,8 +299,8 @@ void RowListView::scrollContentsBy(int dx, int dy)
     // Moves the painted rows and the row widgets with them.
     viewport()->scroll(dx, dy);
     // Rows scrolled in were laid out with an estimate until now.
-    if (measureShown())
-        placeRows();
+    if (const int changed = measureShown(); changed >= 0)
+        placeRows(changed);
 }
 
 void RowListView::resizeEvent(QResizeEvent* event)

@@ -32,10 +32,12 @@ protected:
     void relayoutAll();
     // The heights of these rows anew, and the rows placed by them.
     void resizeRows(int first, int last);
-    // Measures the rows shown and a page around them; true when a height changed.
-    bool measureShown();
-    // The scroll bar and the row widgets follow the heights; the rows are painted again.
-    void placeRows();
+    // Measures the rows shown and a page around them; the first row whose height changed, or
+    // -1.
+    int measureShown();
+    // The scroll bar and the row widgets follow the heights; the rows from `from` on, which
+    // moved or changed, are painted again.
+    void placeRows(int from = 0);
     bool actsOn(const QModelIndex& index) const;
     // The first row from `from` on, going by `step`, that takes the keyboard.
     QModelIndex nextActing(int from, int step) const;

@@ -256,6 +256,7 @@ QList<TodoListModel::Wanted> TodoListModel::build(bool unique) const
     // Pointers into the store's list, walked once: no copy of the list or of a to-do.
     const QList<Todo>& todos = m_store->todos();
     QList<const Todo*> active, scheduled, done;
+    active.reserve(todos.size());
     // Rows are keyed by id: a second to-do with the same id (a hand-edited file) is not listed
     // twice.
     QSet<QUuid> seen;
@@ -336,7 +337,7 @@ bool TodoListModel::mayRepeatAnId(const QList<Wanted>& rows) const
             continue;
         const QUuid id = rows[i].todo->id;
         if (std::count_if(todos.cbegin(), todos.cend(),
-                          [&id](const Todo& todo) { return todo.id == id; }) > 1)
+                          [&id](const Todo& todo) { return sameBytes(todo.id, id); }) > 1)
             return true;
     }
     return false;
@@ -385,6 +386,15 @@ void TodoListModel::apply(const QList<Wanted>& rows)
     for (const QUuid& id : guides)
         emit rowStateChanged(id);
     emit rowsSettled();
+}
+
+bool TodoListModel::sameTodo(const Todo& a, const Todo& b)
+{
+    // Every member of Todo, as its operator== compares them.
+    return a.done == b.done && a.guideState == b.guideState && sameBytes(a.id, b.id) &&
+           same(a.text, b.text) && same(a.createdAt, b.createdAt) && same(a.doneAt, b.doneAt) &&
+           same(a.remindAt, b.remindAt) && same(a.guide, b.guide) && same(a.repeat, b.repeat) &&
+           same(a.unknown, b.unknown);
 }
 
 QList<QUuid> TodoListModel::update(const QList<Wanted>& rows)

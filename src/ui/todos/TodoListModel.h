@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QUuid>
 
+#include <cstring>
 #include <optional>
 
 class Store;
@@ -84,7 +85,10 @@ private:
     struct Key {
         Kind kind;
         QUuid id;
-        bool operator==(const Key&) const = default;
+        bool operator==(const Key& other) const
+        {
+            return kind == other.kind && sameBytes(id, other.id);
+        }
     };
     friend size_t qHash(const Key& key, size_t seed)
     {
@@ -106,8 +110,20 @@ private:
     static bool same(const Row& row, const Wanted& wanted)
     {
         return row.kind == wanted.kind && row.count == wanted.count &&
-               (wanted.todo ? row.todo == *wanted.todo : row.todo == Todo());
+               (wanted.todo ? sameTodo(row.todo, *wanted.todo) : row.todo == Todo());
     }
+    // Every change compares each listed to-do with its row: a row copied from the store's
+    // to-do shares its texts and holds the same bytes, so the bytes are compared first.
+    template <typename T> static bool sameBytes(const T& a, const T& b)
+    {
+        return std::memcmp(static_cast<const void*>(&a), static_cast<const void*>(&b), sizeof(T)) ==
+               0;
+    }
+    template <typename T> static bool same(const T& a, const T& b)
+    {
+        return sameBytes(a, b) || a == b;
+    }
+    static bool sameTodo(const Todo& a, const Todo& b);
 
     // `unique`: a to-do whose id is listed already is left out (a hand-edited file can hold
     // two), which costs a look-up for every row.

@@ -68,8 +68,8 @@ TodoListView::TodoListView(Store* store, MinuteClock* clock, Desktop* desktop, Q
                 setCurrentIndex(next);
         }
         syncWidgets();
-        if (measureShown())
-            placeRows();
+        if (const int changed = measureShown(); changed >= 0)
+            placeRows(changed);
         updateSpinner();
         emit listedChanged();
     });
