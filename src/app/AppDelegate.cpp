@@ -10,6 +10,7 @@
 #include "core/tools/ToolSearch.h"
 #include "platform/SystemEvents.h"
 #include "platform/WallClockTimer.h"
+#include "platform/linux/FreedMemory.h"
 #include "platform/linux/HotKey.h"
 #include "platform/linux/Tray.h"
 #include "platform/linux/TrustedPath.h"
@@ -76,7 +77,8 @@ AppDelegate::AppDelegate(ProcessLauncher& launcher, const FileMover& mover, Earl
                                           return acceptsTrusted(provider, path,
                                                                 &TrustedPath::isTrustedFile);
                                       },
-                                      runtimeFolder(), readOnly, /*saveInBackground=*/true})
+                                      runtimeFolder(), readOnly, /*saveInBackground=*/true,
+                                      &FreedMemory::giveBack})
     , m_queue(&m_store, launcher)
     , m_onboarding(
           &m_store, [&launcher](Provider provider) { return detectPath(launcher, provider); },

@@ -2,8 +2,9 @@
 
 #include <QFileInfo>
 
-SaveThread::SaveThread(std::function<void()> done)
+SaveThread::SaveThread(std::function<void()> done, std::function<void()> afterWrite)
     : m_done(std::move(done))
+    , m_afterWrite(std::move(afterWrite))
 {
 }
 
@@ -75,6 +76,8 @@ void SaveThread::run()
         // Let go before the owner hears of it, so that its next change finds its list unshared
         // and copies nothing.
         job = {};
+        if (m_afterWrite)
+            m_afterWrite();
         guard.lock();
         m_outcome = std::move(outcome);
         m_busy = false;

@@ -16,8 +16,9 @@
 // waits without a time-out, so an idle app never wakes for it.
 class SaveThread {
 public:
-    // `done` runs on the thread after each write, to tell the owner's thread.
-    explicit SaveThread(std::function<void()> done);
+    // `done` runs on the thread after each write, to tell the owner's thread; `afterWrite`, if
+    // any, before the write counts as done, once its document is freed.
+    explicit SaveThread(std::function<void()> done, std::function<void()> afterWrite = {});
     // Lets a write under way end first: a change already asked for still reaches the disk.
     ~SaveThread();
 
@@ -40,6 +41,7 @@ private:
     void run();
 
     std::function<void()> m_done;
+    std::function<void()> m_afterWrite;
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::optional<TodoFile::Write> m_job;

@@ -85,6 +85,7 @@ Store::Store(Folder folder, QSettings* settings, const StoreParts& parts, QObjec
     , m_settings(settings)
     , m_watch(m_file.path(), [this] { return m_file.asLastSeen(); })
     , m_background(parts.saveInBackground)
+    , m_afterWrite(parts.afterWrite)
 {
     // Often enough to take the lock soon after a holder's save, which takes milliseconds.
     m_lockRetry.setSingleShot(true);
@@ -374,7 +375,8 @@ void Store::startWrite(TodoFile::Write job, std::unique_ptr<TodoFileLock> lock)
     m_saving = true;
     if (!m_thread)
         m_thread = std::make_unique<SaveThread>(
-            [this] { QMetaObject::invokeMethod(this, [this] { takeSaved(false); }); });
+            [this] { QMetaObject::invokeMethod(this, [this] { takeSaved(false); }); },
+            m_afterWrite);
     m_thread->start(std::move(job), std::move(lock));
 }
 

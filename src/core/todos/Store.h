@@ -46,6 +46,9 @@ struct StoreParts {
     // is tried again every few milliseconds instead of waited for. For the app, whose clicks
     // must not wait for the disk; without it each change returns saved.
     bool saveInBackground = false;
+    // Runs on that thread after each write, once the document is freed: the platform's way to
+    // give the freed pages back. None when empty.
+    std::function<void()> afterWrite{};
 };
 
 // The one source of truth of the running app: the to-dos and the user's settings.
@@ -202,6 +205,7 @@ private:
     TodoMerge::Changes m_unsaved;
     FileWatch m_watch;
     const bool m_background;
+    std::function<void()> m_afterWrite;
     // The background save under way, what it holds of m_unsaved, and the guides that wait for
     // their to-do to be on disk (guideRequested) with it or with the next save.
     std::unique_ptr<SaveThread> m_thread;
