@@ -119,11 +119,14 @@ void storeToggleInBackground(benchmark::State& state, bool untilSaved)
             state.ResumeTiming();
     }
 }
+// A fixed count: the paused save takes a hundred times the click, so reaching the minimum
+// measured time would take hours.
 BENCHMARK_CAPTURE(storeToggleInBackground, click, false)
     ->Arg(listSize)
     ->Arg(100'000)
     ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->Iterations(40);
 BENCHMARK_CAPTURE(storeToggleInBackground, untilSaved, true)
     ->Arg(listSize)
     ->Arg(100'000)

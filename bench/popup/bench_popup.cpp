@@ -155,6 +155,9 @@ int child(int open, int done)
 
     // findChildren: the instruction counts are cut at findChild (see bench/README.md).
     const Paints paints(view.findChildren<TodoListView*>().constFirst()->viewport());
+    // What the show still brings (the window manager's activation, which repaints the whole
+    // window in the active colours) comes before the toggle, not inside its time.
+    QTest::qWait(300);
     double toggle = -1; // nothing to toggle in an empty list
     if (!store.openTodos().isEmpty()) {
         // The file's save comes before the announcement; the timer starts at the announcement.

@@ -208,5 +208,6 @@ CONF
   ours "nothing changed (ETag path)" "$dir/data" "$log"
   change_on_server "$collection" "바뀐 할 일 2"
   ours "one change among $N on the server (ETag path)" "$dir/data" "$log"
+  ours "nothing changed, the missing report remembered (ETag path)" "$dir/data" "$log"
   rm -f "$flag"
 done

@@ -11,9 +11,10 @@ constexpr int settleMs = 250;
 
 } // namespace
 
-FileWatch::FileWatch(const QString& file, QObject* parent)
+FileWatch::FileWatch(const QString& file, std::function<bool()> asLastSeen, QObject* parent)
     : QObject(parent)
     , m_file(file)
+    , m_asLastSeen(std::move(asLastSeen))
 {
     m_settle.setSingleShot(true);
     m_settle.setInterval(settleMs);
@@ -24,18 +25,30 @@ FileWatch::~FileWatch() = default;
 
 void FileWatch::rearm()
 {
-    m_watcher = std::make_unique<QFileSystemWatcher>();
-    // The folder hears a file renamed over the to-do file, the file a write in place.
-    m_watcher->addPath(QFileInfo(m_file).absolutePath());
-    if (QFileInfo::exists(m_file))
+    if (!m_watcher) {
+        m_watcher = std::make_unique<QFileSystemWatcher>();
+        // The folder hears a file renamed over the to-do file, the file a write in place.
+        m_watcher->addPath(QFileInfo(m_file).absolutePath());
+        connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, this, &FileWatch::heard);
+        connect(m_watcher.get(), &QFileSystemWatcher::fileChanged, this, &FileWatch::heard);
+    }
+    // A rename over the file ends the watch of the file it replaced.
+    if (!m_watcher->files().contains(m_file) && QFileInfo::exists(m_file))
         m_watcher->addPath(m_file);
-    const auto settle = [this] { m_settle.start(); };
-    connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, this, settle);
-    connect(m_watcher.get(), &QFileSystemWatcher::fileChanged, this, settle);
+    m_paused = false;
 }
 
 void FileWatch::pause()
 {
-    m_watcher.reset();
+    m_paused = true;
     m_settle.stop();
+}
+
+void FileWatch::heard()
+{
+    if (!m_watcher->files().contains(m_file) && QFileInfo::exists(m_file))
+        m_watcher->addPath(m_file);
+    if (m_paused || (m_asLastSeen && m_asLastSeen()))
+        return;
+    m_settle.start();
 }

@@ -1,5 +1,7 @@
 #include "core/todos/SaveThread.h"
 
+#include <QFileInfo>
+
 SaveThread::SaveThread(std::function<void()> done)
     : m_done(std::move(done))
 {
@@ -22,7 +24,7 @@ void SaveThread::start(TodoFile::Write job, std::unique_ptr<TodoFileLock> lock)
         const std::lock_guard guard(m_mutex);
         m_job = std::move(job);
         m_lock = std::move(lock);
-        m_written.reset();
+        m_outcome.reset();
         m_busy = true;
     }
     // Started at the first save, so that a run that changes nothing has no thread.
@@ -40,11 +42,11 @@ bool SaveThread::busy() const
     return m_busy;
 }
 
-std::optional<TodoFile::Written> SaveThread::take()
+std::optional<SaveThread::Outcome> SaveThread::take()
 {
     std::unique_lock guard(m_mutex);
     m_wake.wait(guard, [this] { return !m_busy; });
-    return std::exchange(m_written, std::nullopt);
+    return std::exchange(m_outcome, std::nullopt);
 }
 
 void SaveThread::run()
@@ -58,14 +60,23 @@ void SaveThread::run()
         m_job.reset();
         std::unique_ptr<TodoFileLock> lock = std::move(m_lock);
         guard.unlock();
-        TodoFile::Written written = TodoFile::write(job);
+        Outcome outcome;
+        if (!lock) {
+            lock = std::make_unique<TodoFileLock>(QFileInfo(job.path).absolutePath());
+            if (!lock->lock(0))
+                outcome.heldBy = lock->heldMessage();
+            else
+                outcome.changedOutside = !TodoFile::unchangedSince(job);
+        }
+        if (!outcome.heldBy && !outcome.changedOutside)
+            outcome.written = TodoFile::write(job);
         // Held from the owner's last read of the file to the rename, as by every writer.
         lock.reset();
         // Let go before the owner hears of it, so that its next change finds its list unshared
         // and copies nothing.
         job = {};
         guard.lock();
-        m_written = std::move(written);
+        m_outcome = std::move(outcome);
         m_busy = false;
         m_wake.notify_all();
         guard.unlock();

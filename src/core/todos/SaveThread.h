@@ -21,11 +21,20 @@ public:
     // Lets a write under way end first: a change already asked for still reaches the disk.
     ~SaveThread();
 
-    // Writes `job` while holding `lock`, which is let go after the rename. Only when idle.
+    struct Outcome {
+        TodoFile::Written written;
+        // Nothing was written: another writer holds todos.lock (why, for a person)...
+        std::optional<QString> heldBy;
+        // ...or the file changed since the owner last read it, which must be merged first.
+        bool changedOutside = false;
+    };
+    // Writes `job` while holding `lock`, which is let go after the rename; without one the
+    // thread takes it (creating the lock file waits for the disk too), and writes only while
+    // the file is as the job found it. Only when idle.
     void start(TodoFile::Write job, std::unique_ptr<TodoFileLock> lock);
     bool busy() const;
     // The outcome of the last write started, waiting for it; nothing when already taken.
-    std::optional<TodoFile::Written> take();
+    std::optional<Outcome> take();
 
 private:
     void run();
@@ -35,7 +44,7 @@ private:
     std::condition_variable m_wake;
     std::optional<TodoFile::Write> m_job;
     std::unique_ptr<TodoFileLock> m_lock;
-    std::optional<TodoFile::Written> m_written;
+    std::optional<Outcome> m_outcome;
     bool m_busy = false;
     bool m_stop = false;
     std::unique_ptr<QThread> m_thread;

@@ -83,7 +83,7 @@ Store::Store(Folder folder, QSettings* settings, const StoreParts& parts, QObjec
     , m_runtimeFolder(parts.runtimeFolder)
     , m_file(m_dir, parts.mover, m_clock)
     , m_settings(settings)
-    , m_watch(m_file.path())
+    , m_watch(m_file.path(), [this] { return m_file.asLastSeen(); })
     , m_background(parts.saveInBackground)
 {
     // Often enough to take the lock soon after a holder's save, which takes milliseconds.
@@ -322,21 +322,22 @@ void Store::requestSave()
 
 void Store::startSave()
 {
-    if (m_file.blocked()) {
-        saveLocked(std::nullopt);
+    std::optional<TodoFile::Write> job = m_file.prepareSave(m_todos);
+    if (!job) {
+        saveLocked(std::nullopt); // blocked: says so
         return;
     }
+    // The lock and the look at the file are the thread's: making the lock file waits for the
+    // disk too.
+    startWrite(std::move(*job), nullptr);
+}
+
+void Store::startSaveAfterMerge()
+{
+    // From the read of their file to our rename, the lock is held.
     auto lock = std::make_unique<TodoFileLock>(m_dir);
     if (!lock->lock(0)) {
-        if (!m_lockWait.isValid())
-            m_lockWait.start();
-        if (m_lockWait.elapsed() < TodoFileLock::waitMs) {
-            m_lockRetry.start();
-            return;
-        }
-        // Held all along, as long as a save would have waited: it fails the same way.
-        m_lockWait.invalidate();
-        saveLocked(lock->heldMessage());
+        waitForLock(lock->heldMessage());
         return;
     }
     m_lockWait.invalidate();
@@ -344,10 +345,27 @@ void Store::startSave()
         emit todosChanged();
     std::optional<TodoFile::Write> job = m_file.prepareSave(m_todos);
     if (!job) {
-        // A damaged file found just now that could not be set aside.
-        saveLocked(std::nullopt);
+        saveLocked(std::nullopt); // a damaged file that could not be set aside
         return;
     }
+    startWrite(std::move(*job), std::move(lock));
+}
+
+void Store::waitForLock(const QString& heldBy)
+{
+    if (!m_lockWait.isValid())
+        m_lockWait.start();
+    if (m_lockWait.elapsed() < TodoFileLock::waitMs) {
+        m_lockRetry.start();
+        return;
+    }
+    // Held all along, as long as a save would have waited: it fails the same way.
+    m_lockWait.invalidate();
+    saveLocked(heldBy);
+}
+
+void Store::startWrite(TodoFile::Write job, std::unique_ptr<TodoFileLock> lock)
+{
     // The watch would hear this save's own rename and the lock going; it is made anew when the
     // save is done.
     m_watch.pause();
@@ -357,7 +375,7 @@ void Store::startSave()
     if (!m_thread)
         m_thread = std::make_unique<SaveThread>(
             [this] { QMetaObject::invokeMethod(this, [this] { takeSaved(false); }); });
-    m_thread->start(std::move(*job), std::move(lock));
+    m_thread->start(std::move(job), std::move(lock));
 }
 
 void Store::takeSaved(bool wait)
@@ -366,9 +384,10 @@ void Store::takeSaved(bool wait)
     // under way.
     if (!m_saving || (!wait && m_thread->busy()))
         return;
-    const std::optional<TodoFile::Written> written = m_thread->take();
+    const std::optional<SaveThread::Outcome> outcome = m_thread->take();
     m_saving = false;
-    if (!written || !m_file.finishSave(*written)) {
+    const bool tried = outcome && !outcome->heldBy && !outcome->changedOutside;
+    if (!tried || !m_file.finishSave(outcome->written)) {
         // The file still holds what it held before this save: the changes it carried are
         // unsaved again, each against that older state.
         for (auto it = m_inFlight.cbegin(); it != m_inFlight.cend(); ++it)
@@ -376,6 +395,18 @@ void Store::takeSaved(bool wait)
     }
     m_inFlight.clear();
     m_watch.rearm();
+    if (!tried) {
+        // Nothing was written: the same save again, once the lock is free or their file merged.
+        m_guidesWaiting = m_guidesInFlight + m_guidesWaiting;
+        m_guidesInFlight.clear();
+        m_saveAgain = false;
+        if (outcome && outcome->heldBy)
+            waitForLock(*outcome->heldBy);
+        else
+            startSaveAfterMerge();
+        return;
+    }
+    m_lockWait.invalidate();
     setSaveFailed(m_file.writeFailed());
     sendGuides(std::exchange(m_guidesInFlight, {}));
     if (std::exchange(m_saveAgain, false)) {

@@ -23,6 +23,7 @@
 
 class FileMover;
 class SaveThread;
+class TodoFileLock;
 
 // What the store is handed from outside; tests give their own.
 // Every member has an initializer, so a caller names only the parts it hands in.
@@ -174,6 +175,11 @@ private:
     // In the background: starts a save, or marks one due after the one under way.
     void requestSave();
     void startSave();
+    // The save thread found the file changed by another program: merged here, under the lock.
+    void startSaveAfterMerge();
+    // Tried again shortly, until the usual wait has passed.
+    void waitForLock(const QString& heldBy);
+    void startWrite(TodoFile::Write job, std::unique_ptr<TodoFileLock> lock);
     // A background save's outcome, on the main thread; with `wait`, once it is there.
     void takeSaved(bool wait);
     void sendGuides(QList<QUuid> ids);

@@ -222,8 +222,20 @@ std::optional<TodoFile::Write> TodoFile::prepareSave(const QList<Todo>& todos)
         m_saveProblem = m_lockedOut;
         return std::nullopt;
     }
-    return Write{todos,   m_path,       m_backupPath,
-                 m_mover, m_fileIsGood, m_clock().toLocalTime().date()};
+    return Write{todos, m_path, m_backupPath, m_mover, m_fileIsGood, m_clock().toLocalTime().date(),
+                 m_seen};
+}
+
+bool TodoFile::unchangedSince(const Write& job)
+{
+    const std::optional<Seen> now = look(job.path, nullptr);
+    return !now || (job.seen && job.seen->sameFileAs(*now));
+}
+
+bool TodoFile::asLastSeen() const
+{
+    const std::optional<Seen> now = look(m_path, nullptr);
+    return !now || (m_seen && m_seen->sameFileAs(*now));
 }
 
 TodoFile::Written TodoFile::write(const Write& job)

@@ -60,6 +60,8 @@ public:
         // The day's backup is due when the backup is not from `today` (the local day).
         bool backup = false;
         QDate today;
+        // How the file looked when this object last read or wrote it.
+        std::optional<Seen> seen;
     };
     struct Written {
         bool ok = false;
@@ -70,6 +72,9 @@ public:
     // Nothing when saving is off (blocked, locked out): the save failed as save() tells.
     std::optional<Write> prepareSave(const QList<Todo>& todos);
     static Written write(const Write& job);
+    // Whether the file is still as the job found it (or gone), so that nothing read since needs
+    // merging first; any thread.
+    static bool unchangedSince(const Write& job);
     // True when the file holds the job's list.
     bool finishSave(const Written& written);
     // Set while another writer holds todos.lock past the wait (see TodoFileLock): nothing is
@@ -88,6 +93,8 @@ public:
     // overwrite it); otherwise it is taken as a write still under way and nothing is returned.
     // A damaged file that cannot be moved blocks saving, with `notice` telling so.
     std::optional<OutsideChange> readIfChanged(bool moveDamagedAside);
+    // The file is as this app last read or wrote it, by its size and times, or gone.
+    bool asLastSeen() const;
 
     QString path() const { return m_path; }
     QString backupPath() const { return m_backupPath; }
