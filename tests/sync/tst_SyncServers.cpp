@@ -270,7 +270,17 @@ private slots:
         }
         // Else the rounds prove nothing.
         QVERIFY2(killed > 0, "no sync was killed before its end");
-        const Run last = here.sync(server.url());
+        // A kill inside Qt's own lock-file handling (after it made todos.lock, or the
+        // .rmlock it takes to clear a stale one, and before the pid is in it) leaves a lock that
+        // only its stale time (30 s) frees: the sync says the file is being written and writes
+        // nothing. That is waited out; what counts here is that nothing is lost or doubled.
+        Run last = here.sync(server.url());
+        const QDeadlineTimer staleTime(40000);
+        while (last.exitCode != 0 && last.output.contains(QStringLiteral("할 일 파일을 쓰는 중")) &&
+               !staleTime.hasExpired()) {
+            QTest::qWait(2000);
+            last = here.sync(server.url());
+        }
         QVERIFY2(last.exitCode == 0, qPrintable(last.output));
         QCOMPARE(textsHere(here), sorted(expected));
         QCOMPARE(sorted(phone.list().values()), sorted(expected));
