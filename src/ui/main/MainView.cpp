@@ -144,7 +144,13 @@ QWidget* MainView::buildFooter()
 
 QString MainView::subtitleAt(const Store& store, const QDateTime& now)
 {
-    if (const std::optional<QDateTime> next = store.nextReminder(now))
+    return subtitleAt(store, now, store.nextReminder(now));
+}
+
+QString MainView::subtitleAt(const Store& store, const QDateTime& now,
+                             const std::optional<QDateTime>& next)
+{
+    if (next)
         return QStringLiteral("다음 알림  ") + QuickReminder::label(*next, now);
     const auto times = TimeList::parse(store.timesText());
     if (times && !times->isEmpty())
@@ -232,7 +238,10 @@ void MainView::orderTabs()
 
 void MainView::refreshSubtitle()
 {
-    QString subtitle = subtitleAt(*m_store, m_store->now());
+    const QDateTime now = m_store->now();
+    // Kept for the clock, which asks when the line changes next: a walk of the list less.
+    m_nextReminder = m_store->nextReminder(now);
+    QString subtitle = subtitleAt(*m_store, now, m_nextReminder);
     const QString sync = syncLine(*m_sync);
     if (!sync.isEmpty())
         subtitle += u'\n' + sync;
@@ -243,9 +252,8 @@ void MainView::refreshSubtitle()
 qint64 MainView::toSubtitleChange() const
 {
     qint64 soonest = MinuteClock::toNextDay();
-    const QDateTime now = m_store->now();
-    if (const std::optional<QDateTime> next = m_store->nextReminder(now))
-        soonest = std::min(soonest, now.msecsTo(*next));
+    if (m_nextReminder)
+        soonest = std::min(soonest, m_store->now().msecsTo(*m_nextReminder));
     return soonest;
 }
 

@@ -5,6 +5,8 @@
 #include <QSize>
 #include <QWidget>
 
+#include <optional>
+
 class AppHeader;
 class BorderlessButton;
 class Composer;
@@ -68,6 +70,8 @@ protected:
 private:
     QWidget* buildHeader();
     QWidget* buildFooter();
+    static QString subtitleAt(const Store& store, const QDateTime& now,
+                              const std::optional<QDateTime>& next);
     void refreshSubtitle();
     // Until the subtitle changes with the time: the next reminder comes, or a new day.
     qint64 toSubtitleChange() const;
@@ -90,4 +94,5 @@ private:
     BorderlessButton* m_remindNow;
     BorderlessButton* m_quit;
     QLabel* m_hotKey;
+    std::optional<QDateTime> m_nextReminder; // as the subtitle shows it
 };

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 TodoListModel::TodoListModel(Store* store, QObject* parent)
     : QAbstractListModel(parent)
@@ -255,7 +256,9 @@ QList<TodoListModel::Wanted> TodoListModel::build(bool unique) const
 {
     // Pointers into the store's list, walked once: no copy of the list or of a to-do.
     const QList<Todo>& todos = m_store->todos();
-    QList<const Todo*> active, scheduled, done;
+    // Plain vectors: every change walks the whole list, and QList's append costs several times
+    // a push_back.
+    std::vector<const Todo*> active, scheduled, done;
     active.reserve(todos.size());
     // Rows are keyed by id: a second to-do with the same id (a hand-edited file) is not listed
     // twice.
@@ -277,13 +280,16 @@ QList<TodoListModel::Wanted> TodoListModel::build(bool unique) const
                 continue;
             seen.insert(todo.id);
         }
-        (todo.done ? done : todo.remindAt ? scheduled : active).append(&todo);
+        (todo.done ? done : todo.remindAt ? scheduled : active).push_back(&todo);
     }
     QList<Wanted> rows;
-    rows.reserve(active.size() + scheduled.size() + done.size() + 4);
-    auto add = [&rows](const QList<const Todo*>& list) {
+    rows.reserve(qsizetype(active.size() + scheduled.size() + done.size()) + 4);
+    auto add = [&rows](const std::vector<const Todo*>& list) {
+        const qsizetype at = rows.size();
+        rows.resize(at + qsizetype(list.size()));
+        Wanted* out = rows.data() + at;
         for (const Todo* todo : list)
-            rows.append(Wanted{Kind::todo, todo, 0});
+            *out++ = Wanted{Kind::todo, todo, 0};
     };
     if (m_reminderIds) {
         add(active);
@@ -291,13 +297,13 @@ QList<TodoListModel::Wanted> TodoListModel::build(bool unique) const
     }
     std::stable_sort(scheduled.begin(), scheduled.end(),
                      [](const Todo* a, const Todo* b) { return *a->remindAt < *b->remindAt; });
-    if (active.isEmpty() && scheduled.isEmpty())
+    if (active.empty() && scheduled.empty())
         rows.append(Wanted{Kind::emptyState, nullptr, 0});
-    if (!active.isEmpty()) {
+    if (!active.empty()) {
         rows.append(Wanted{Kind::activeHeading, nullptr, int(active.size())});
         add(active);
     }
-    if (!scheduled.isEmpty()) {
+    if (!scheduled.empty()) {
         rows.append(Wanted{Kind::scheduledHeading, nullptr, int(scheduled.size())});
         add(scheduled);
     }
