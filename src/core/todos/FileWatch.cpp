@@ -27,15 +27,22 @@ void FileWatch::rearm()
 {
     if (!m_watcher) {
         m_watcher = std::make_unique<QFileSystemWatcher>();
-        // The folder hears a file renamed over the to-do file, the file a write in place.
-        m_watcher->addPath(QFileInfo(m_file).absolutePath());
         connect(m_watcher.get(), &QFileSystemWatcher::directoryChanged, this, &FileWatch::heard);
         connect(m_watcher.get(), &QFileSystemWatcher::fileChanged, this, &FileWatch::heard);
     }
-    // A rename over the file ends the watch of the file it replaced.
+    watchAgain();
+    m_paused = false;
+}
+
+void FileWatch::watchAgain()
+{
+    // The folder hears a file renamed over the to-do file, the file a write in place. A rename
+    // over the file ends the watch of the file it replaced, a folder made anew that of the old.
+    const QString folder = QFileInfo(m_file).absolutePath();
+    if (!m_watcher->directories().contains(folder) && QFileInfo(folder).isDir())
+        m_watcher->addPath(folder);
     if (!m_watcher->files().contains(m_file) && QFileInfo::exists(m_file))
         m_watcher->addPath(m_file);
-    m_paused = false;
 }
 
 void FileWatch::pause()
@@ -46,8 +53,7 @@ void FileWatch::pause()
 
 void FileWatch::heard()
 {
-    if (!m_watcher->files().contains(m_file) && QFileInfo::exists(m_file))
-        m_watcher->addPath(m_file);
+    watchAgain();
     if (m_paused || (m_asLastSeen && m_asLastSeen()))
         return;
     m_settle.start();

@@ -33,6 +33,7 @@ signals:
 
 private:
     void heard();
+    void watchAgain();
 
     QString m_file;
     std::function<bool()> m_asLastSeen;
