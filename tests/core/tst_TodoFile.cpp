@@ -193,6 +193,36 @@ private slots:
         }
     }
 
+    void namelessLockFile_data()
+    {
+        QTest::addColumn<bool>("named");
+        QTest::addColumn<int>("ageMs");
+        QTest::addColumn<bool>("taken");
+        // A writer killed before it wrote its process id: saves must not wait out Qt's 30 s.
+        QTest::newRow("names nobody, old") << false << 5000 << true;
+        QTest::newRow("names nobody, being written") << false << 0 << false;
+        QTest::newRow("a living writer's, old") << true << 5000 << false;
+    }
+
+    void namelessLockFile()
+    {
+        QFETCH(bool, named);
+        QFETCH(int, ageMs);
+        QFETCH(bool, taken);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("todos.lock"));
+        TodoFileLock holder(dir.path());
+        if (named)
+            QVERIFY(holder.lock(0));
+        QFile file(path);
+        QVERIFY(file.open(named ? QIODevice::ReadWrite : QIODevice::WriteOnly));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTime().addMSecs(-ageMs),
+                                 QFileDevice::FileModificationTime));
+        file.close();
+        TodoFileLock writer(dir.path());
+        QCOMPARE(writer.lock(0), taken);
+    }
+
     void missingFileWithUnusableBackup()
     {
         QTemporaryDir dir;

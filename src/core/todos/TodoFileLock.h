@@ -12,6 +12,8 @@ public:
     // still finds it held writes nothing (its rename could undo the holder's coming one) and
     // tries again later.
     static constexpr int waitMs = 3000;
+    // How old a lock file that names no holder must be before it counts as left by a dead one.
+    static constexpr int namelessStaleMs = 2000;
 
     explicit TodoFileLock(const QString& dataDir);
     // False only when another writer held it all the time. A folder that takes no lock file
