@@ -3,6 +3,7 @@
 #include "LockHolder.h"
 #include "MakeTodo.h"
 #include "StoreFixture.h"
+#include "core/todos/TodoCommands.h"
 #include "core/todos/TodoFile.h"
 
 #include <QSignalSpy>
@@ -134,6 +135,30 @@ private slots:
         QTRY_COMPARE(f.onDisk(), store.todos());
         QVERIFY(!store.saveFailed());
         QCOMPARE(store.todos().size(), heldPastTheWait ? 3 : 2);
+    }
+
+    // `ramong --add` handed to the running app: its answer says what became of the save.
+    void aHandedOffAddAnswersAfterItsSave_data()
+    {
+        QTest::addColumn<bool>("saving");
+        QTest::newRow("saved") << true;
+        QTest::newRow("the disk refuses it") << false;
+    }
+    void aHandedOffAddAnswersAfterItsSave()
+    {
+        QFETCH(bool, saving);
+        Fixture f;
+        Store& store = f.open();
+        if (!saving)
+            f.breakSaving();
+        const TodoCommands::Answer answer =
+            TodoCommands::answer(store, {u"--add"_s, u"우유 사기"_s});
+        QCOMPARE(answer.status, saving ? 0 : 1);
+        QVERIFY2(
+            answer.lines.join(u'\n').contains(saving ? u"추가했어요"_s : u"저장하지 못했어요"_s),
+            qPrintable(answer.lines.join(u'\n')));
+        if (saving)
+            QCOMPARE(textsOf(f.onDisk()), QStringList{u"우유 사기"_s});
     }
 
     // A quit (the quit guard, the store's end) waits for what is under way or still due.

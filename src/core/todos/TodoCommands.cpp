@@ -71,6 +71,9 @@ Answer add(Store& store, const QString& phrase)
         return {1, {QStringLiteral("추가할 할 일이 비어 있어요")}};
     // As the composer adds with its AI switch on: the guide is asked when a tool is set up.
     store.add(text, true, remindAt, repeat);
+    // The running app saves on a thread of its own: the answer waits for that save, so a
+    // failed one is never reported as added.
+    store.finishSaves();
     if (store.saveFailed())
         return {1,
                 {QStringLiteral("할 일을 파일에 저장하지 못했어요%1")
