@@ -63,6 +63,8 @@ class TestReminderView : public QObject {
     std::unique_ptr<ReminderView> m_view;
     // The store's "now" where a test fixes it.
     std::optional<QDateTime> m_now;
+    // Saving on the store's own thread, as the app does.
+    bool m_inBackground = false;
 
     QString dataDir() const { return m_fixture->dataDir(); }
 
@@ -72,6 +74,7 @@ class TestReminderView : public QObject {
         StoreParts parts;
         if (m_now)
             parts.clock = [now = *m_now] { return now; };
+        parts.saveInBackground = m_inBackground;
         m_fixture->open(parts);
         m_view = std::make_unique<ReminderView>(m_fixture->store.get(), &*m_list, &*m_clock,
                                                 &*m_desktop);
@@ -113,6 +116,7 @@ private slots:
     {
         m_fixture.emplace();
         m_now.reset();
+        m_inBackground = false;
         qputenv("HOME", QFile::encodeName(m_fixture->tmp.filePath(u"home"_s)));
         m_list.emplace();
         m_clock.emplace();
@@ -255,8 +259,17 @@ private slots:
         QCOMPARE(textsOf(m_fixture->store->scheduledTodos()), (QStringList{u"둘"_s, u"하나"_s}));
     }
 
+    void aSnoozeThatCannotBeSavedKeepsTheWindow_data()
+    {
+        QTest::addColumn<bool>("inBackground");
+        QTest::newRow("saved on the spot") << false;
+        QTest::newRow("saved in the background") << true;
+    }
     void aSnoozeThatCannotBeSavedKeepsTheWindow()
     {
+        QFETCH(bool, inBackground);
+        m_inBackground = inBackground;
+        open();
         const QList<QUuid> ids = add({u"하나"_s});
         m_list->setIds({ids.first()});
         m_view->show();

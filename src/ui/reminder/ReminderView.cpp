@@ -145,6 +145,8 @@ void ReminderView::snooze(int minutes)
         return;
     m_store->schedule(ids, m_store->now().addSecs(qint64(minutes) * 60));
     // A snooze that could not be saved would be lost at quit: the window stays with the notice.
+    // The app saves on a thread of its own, so the window waits for that save's outcome.
+    m_store->finishSaves();
     if (!m_store->saveFailed())
         emit closeRequested();
 }
