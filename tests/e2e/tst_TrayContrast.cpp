@@ -194,7 +194,8 @@ private slots:
         });
         QTRY_VERIFY_WITH_TIMEOUT(xvfb.canReadLine(), 10000);
         m_display = u":"_s + QString::fromUtf8(xvfb.readLine().trimmed());
-        QTRY_VERIFY(run({u"xdpyinfo"_s}).has_value());
+        // One look at a server that has just started can take seconds on a loaded machine.
+        QTRY_VERIFY_WITH_TIMEOUT(run({u"xdpyinfo"_s}).has_value(), 30000);
 
         // A panel wider than the icon, so its own colour shows beside it.
         QProcess trayer;
@@ -210,7 +211,8 @@ private slots:
             trayer.terminate();
             trayer.waitForFinished(5000);
         });
-        QTRY_VERIFY(run({u"xdotool"_s, u"search"_s, u"--class"_s, u"trayer"_s}).has_value());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            run({u"xdotool"_s, u"search"_s, u"--class"_s, u"trayer"_s}).has_value(), 30000);
 
         // No StatusNotifier host on a bus of the desktop: the panel embeds the icon.
         RealApp app;
