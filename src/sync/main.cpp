@@ -44,12 +44,14 @@ QString readPassword()
 {
     const bool terminal = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &beforePrompt) == 0;
     if (terminal) {
-        std::fputs("비밀번호: ", stderr);
         for (const int signal : endingSignals)
             std::signal(signal, restoreTerminalAndEnd);
         termios quiet = beforePrompt;
         quiet.c_lflag &= ~tcflag_t(ECHO);
+        // Quiet before the prompt shows: turning echo off discards what was typed so far, so a
+        // password typed or pasted the moment the prompt appears would be shown and then lost.
         ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        std::fputs("비밀번호: ", stderr);
     }
     QTextStream in(stdin);
     QString line = in.readLine();

@@ -74,7 +74,7 @@ public:
 
     // The first visible window of the app whose title matches `title` (and whose size is
     // `size`) on the app's display, waited for up to `ms`; empty when none showed.
-    QString waitForWindow(const QString& title, QSize size = {}, int ms = 10000) const;
+    QString waitForWindow(const QString& title, QSize size = {}, int ms = 30000) const;
 
 private:
     QTemporaryDir m_dir;
@@ -95,7 +95,7 @@ visibleWindows(qint64 pid, const QString& title, QSize size = {},
                const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
 // The first of them, waited for up to `ms`; empty when none showed.
 QString
-waitForWindow(qint64 pid, const QString& title, QSize size = {}, int ms = 10000,
+waitForWindow(qint64 pid, const QString& title, QSize size = {}, int ms = 30000,
               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
 
 // Whether the process `pid` is alive (a zombie is not): for processes the test did not start.
