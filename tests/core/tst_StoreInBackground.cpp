@@ -133,7 +133,8 @@ private slots:
             holder.end();
         }
         QTRY_COMPARE(f.onDisk(), store.todos());
-        QVERIFY(!store.saveFailed());
+        // The file is written before the store hears that its save went through.
+        QTRY_VERIFY(!store.saveFailed());
         QCOMPARE(store.todos().size(), heldPastTheWait ? 3 : 2);
     }
 

@@ -17,6 +17,9 @@ SaveThread::~SaveThread()
     m_wake.notify_all();
     if (m_thread)
         m_thread->wait();
+    // The thread ended holding this lock. Taking it once more makes that end visible to
+    // ThreadSanitizer, to which Qt's own join is not (Debian's Qt is built without it).
+    const std::lock_guard guard(m_mutex);
 }
 
 void SaveThread::start(TodoFile::Write job, std::unique_ptr<TodoFileLock> lock)
